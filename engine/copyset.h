@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "engine/datetime.h"
+#include "engine/file_identity.h"
+#include "engine/string_arena.h"
+
+namespace corvane {
+
+// One folder that holds a copy, with what the scan met there.
+struct Location {
+  ArenaString folder;        // no trailing "/", except for "/" itself
+  ArenaString ownName;       // the copy's name when its bytes differ from the group's FileName
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t modifiedNanoseconds = 0;
+};
+
+// The path of a file in a folder, without a doubled "/" below the root.
+std::string JoinPath(std::string_view folder, std::string_view name);
+
+// One duplicate group: a name, a size, one content, and the folders in which a copy was met,
+// first met first.
+class TCopyset {
+ public:
+  TCopyset(ArenaString name, std::int64_t size, FileTime created, const Location& first);
+
+  std::string_view FileName() const { return name_.View(); }
+  std::int64_t Size() const { return size_; }
+  // The creation time of the file that opened the group, in local time.
+  TDateTime Created() const;
+  FileTime CreatedUtc() const { return created_; }
+
+  void AddLocation(const Location& location);
+  void RemoveLocation(std::size_t index);
+  std::size_t LocationCount() const { return Locations().size(); }
+  std::span<const Location> Locations() const;
+
+  std::string_view Folder(std::size_t index) const { return Locations()[index].folder.View(); }
+  // The name of the copy at a location: the group's name unless that copy's letters differ.
+  std::string_view CopyName(std::size_t index) const;
+  std::string FullPath(std::size_t index) const;
+  FileIdentity Identity(std::size_t index) const;
+  bool HoldsFile(std::uint64_t device, std::uint64_t inode) const;
+
+ private:
+  ArenaString name_;
+  std::int64_t size_;
+  FileTime created_;
+  // Most groups never get a second copy, so the first location lives inline.
+  std::variant<Location, std::vector<Location>> locations_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,63 @@
+#include "engine/datetime.h"
+
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+namespace corvane {
+namespace {
+
+constexpr std::chrono::sys_days kEpoch = std::chrono::year{1899} / 12 / 30;
+constexpr double kMillisecondsPerDay = 86'400'000.0;
+
+}  // namespace
+
+TDateTime EncodeDateTime(const CalendarTime& t) {
+  using namespace std::chrono;
+  const sys_days date = year{t.year} / month{static_cast<unsigned>(t.month)} /
+                        day{static_cast<unsigned>(t.day)};
+  const double days = static_cast<double>((date - kEpoch).count());
+  const double fraction =
+      ((t.hour * 60.0 + t.minute) * 60.0 + t.second) * 1000.0 + t.millisecond;
+  const double time = fraction / kMillisecondsPerDay;
+  return days >= 0 ? days + time : days - time;
+}
+
+CalendarTime DecodeDateTime(TDateTime value) {
+  using namespace std::chrono;
+  const double whole = std::trunc(value);
+  const double fraction = std::fabs(value - whole);
+  const sys_days date = kEpoch + days{static_cast<long>(whole)};
+  const year_month_day ymd{date};
+  auto ms = static_cast<long long>(std::llround(fraction * kMillisecondsPerDay));
+  CalendarTime t;
+  t.year = static_cast<int>(ymd.year());
+  t.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+  t.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+  t.millisecond = static_cast<int>(ms % 1000);
+  ms /= 1000;
+  t.second = static_cast<int>(ms % 60);
+  ms /= 60;
+  t.minute = static_cast<int>(ms % 60);
+  t.hour = static_cast<int>(ms / 60);
+  return t;
+}
+
+TDateTime FileTimeToDateTime(FileTime utc) {
+  const std::time_t seconds = static_cast<std::time_t>(utc.seconds);
+  std::tm local{};
+  if (localtime_r(&seconds, &local) == nullptr) {
+    return 0.0;
+  }
+  CalendarTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec == 60 ? 59 : local.tm_sec;
+  t.millisecond = utc.nanoseconds / 1'000'000;
+  return EncodeDateTime(t);
+}
+
+}  // namespace corvane

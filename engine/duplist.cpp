@@ -1,0 +1,154 @@
+#include "engine/duplist.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/name_rules.h"
+
+namespace corvane {
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
+  const std::uint64_t nameHash = std::hash<std::string_view>{}(foldedName);
+  return nameHash ^ (static_cast<std::uint64_t>(size) * 0x9E3779B97F4A7C15ULL);
+}
+
+}  // namespace
+
+Location DupList::MakeLocation(std::string_view name, std::string_view groupName,
+                               ArenaString folder, const FileFacts& facts) {
+  Location location;
+  location.folder = folder;
+  if (name != groupName) {
+    location.ownName = strings_.Store(name);
+  }
+  location.device = facts.identity.device;
+  location.inode = facts.identity.inode;
+  location.modifiedNanoseconds =
+      facts.identity.modified.seconds * kNanosecondsPerSecond + facts.identity.modified.nanoseconds;
+  return location;
+}
+
+std::uint32_t DupList::OpenGroup(std::string_view name, ArenaString folder,
+                                 const FileFacts& facts) {
+  const ArenaString storedName = strings_.Store(name);
+  groups_.emplace_back(storedName, facts.identity.size, facts.created,
+                       MakeLocation(name, name, folder, facts));
+  nextWithSameKey_.push_back(GroupKeyIndex::kNone);
+  return static_cast<std::uint32_t>(groups_.size() - 1);
+}
+
+std::uint32_t DupList::FindFirstWithKey(std::string_view foldedName, std::int64_t size,
+                                        std::uint64_t hash) {
+  return keyIndex_.Find(hash, [&](std::uint32_t index) {
+    const TCopyset& group = groups_[index];
+    if (group.Size() != size) return false;
+    FoldName(group.FileName(), foldedOther_);
+    return foldedOther_ == foldedName;
+  });
+}
+
+AddOutcome DupList::AddEntry(std::string_view name, ArenaString folder, const FileFacts& facts,
+                             const std::atomic<bool>* stop) {
+  if (keyIndexStale_) {
+    RebuildKeyIndex();
+  }
+  const std::int64_t size = facts.identity.size;
+  FoldName(name, foldedName_);
+  const std::uint64_t hash = HashKey(foldedName_, size);
+  std::uint32_t current = FindFirstWithKey(foldedName_, size, hash);
+  if (current == GroupKeyIndex::kNone) {
+    keyIndex_.Insert(hash, OpenGroup(name, folder, facts));
+    return AddOutcome::OpenedGroup;
+  }
+
+  const FileToCompare candidate{JoinPath(folder.View(), name), facts.identity};
+  for (;;) {
+    TCopyset& group = groups_[current];
+    // A second path to a file already in the group (a hard link) is not a copy of it.
+    if (!group.HoldsFile(facts.identity.device, facts.identity.inode)) {
+      const FileToCompare first{group.FullPath(0), group.Identity(0)};
+      const CompareResult result = comparer_.Compare(first, candidate, stop);
+      if (result == CompareResult::Stopped) {
+        return AddOutcome::Stopped;
+      }
+      if (result == CompareResult::Identical) {
+        group.AddLocation(MakeLocation(name, group.FileName(), folder, facts));
+        if (group.LocationCount() == 2) {
+          ++filesFound_;
+        }
+        return AddOutcome::JoinedGroup;
+      }
+    }
+    if (nextWithSameKey_[current] == GroupKeyIndex::kNone) {
+      break;
+    }
+    current = nextWithSameKey_[current];
+  }
+  nextWithSameKey_[current] = OpenGroup(name, folder, facts);
+  return AddOutcome::OpenedGroup;
+}
+
+void DupList::RebuildKeyIndex() {
+  keyIndex_.Clear();
+  std::fill(nextWithSameKey_.begin(), nextWithSameKey_.end(), GroupKeyIndex::kNone);
+  for (std::uint32_t index = 0; index < groups_.size(); ++index) {
+    const TCopyset& group = groups_[index];
+    FoldName(group.FileName(), foldedName_);
+    const std::uint64_t hash = HashKey(foldedName_, group.Size());
+    std::uint32_t current = FindFirstWithKey(foldedName_, group.Size(), hash);
+    if (current == GroupKeyIndex::kNone) {
+      keyIndex_.Insert(hash, index);
+      continue;
+    }
+    while (nextWithSameKey_[current] != GroupKeyIndex::kNone) {
+      current = nextWithSameKey_[current];
+    }
+    nextWithSameKey_[current] = index;
+  }
+  keyIndexStale_ = false;
+}
+
+void DupList::ClearGroups() {
+  groups_.clear();
+  nextWithSameKey_.clear();
+  keyIndex_.Clear();
+  keyIndexStale_ = false;
+  strings_.Clear();
+  filesFound_ = 0;
+}
+
+void DupList::PruneGroups() {
+  std::erase_if(groups_, [](const TCopyset& group) { return group.LocationCount() == 1; });
+  nextWithSameKey_.assign(groups_.size(), GroupKeyIndex::kNone);
+  keyIndex_.Clear();
+  keyIndexStale_ = true;
+}
+
+void DupList::FreeGroups() {
+  ClearGroups();
+  std::deque<TCopyset>().swap(groups_);
+  std::deque<std::uint32_t>().swap(nextWithSameKey_);
+}
+
+void DupList::DeleteGroup(std::size_t index) {
+  if (groups_[index].LocationCount() >= 2) {
+    --filesFound_;
+  }
+  groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index));
+  nextWithSameKey_.assign(groups_.size(), GroupKeyIndex::kNone);
+  keyIndex_.Clear();
+  keyIndexStale_ = true;
+}
+
+void DupList::RemoveLocation(std::size_t group, std::size_t location) {
+  TCopyset& copyset = groups_[group];
+  if (copyset.LocationCount() == 2) {
+    --filesFound_;
+  }
+  copyset.RemoveLocation(location);
+}
+
+}  // namespace corvane

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "engine/content_compare.h"
+#include "engine/copyset.h"
+#include "engine/group_key_index.h"
+#include "engine/string_arena.h"
+
+namespace corvane {
+
+// What the walker knows of a file it accepted.
+struct FileFacts {
+  FileIdentity identity;  // identity.size is the file's size
+  FileTime created;
+};
+
+enum class AddOutcome { OpenedGroup, JoinedGroup, Stopped };
+
+// The duplicate index: groups in the order in which they were opened. A file joins the first
+// group of its name (letter case aside) and size whose first copy it equals byte for byte.
+class DupList {
+ public:
+  std::size_t Count() const { return groups_.size(); }
+  bool IsEmpty() const { return groups_.empty(); }
+  const TCopyset& operator[](std::size_t index) const { return groups_[index]; }
+  TCopyset& operator[](std::size_t index) { return groups_[index]; }
+  auto begin() const { return groups_.begin(); }
+  auto end() const { return groups_.end(); }
+
+  // Groups that hold two or more copies.
+  std::int32_t FilesFound() const { return filesFound_; }
+
+  // Keeps a folder path once for all the files found in it.
+  ArenaString AddFolder(std::string_view path) { return strings_.Store(path); }
+
+  // The grouping rule. A stop seen during a comparison leaves the file out of the index.
+  AddOutcome AddEntry(std::string_view name, ArenaString folder, const FileFacts& facts,
+                      const std::atomic<bool>* stop = nullptr);
+
+  // Empties the index before a run.
+  void ClearGroups();
+  // Drops every group left with a single copy, keeping the order of the others.
+  void PruneGroups();
+  // Empties the index and gives its memory back.
+  void FreeGroups();
+  // Drops one group, as when a removal leaves it with fewer than two copies.
+  void DeleteGroup(std::size_t index);
+  // Removes one location of a group, keeping FilesFound in step.
+  void RemoveLocation(std::size_t group, std::size_t location);
+
+ private:
+  std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,
+                                 std::uint64_t hash);
+  std::uint32_t OpenGroup(std::string_view name, ArenaString folder, const FileFacts& facts);
+  void RebuildKeyIndex();
+  Location MakeLocation(std::string_view name, std::string_view groupName, ArenaString folder,
+                        const FileFacts& facts);
+
+  std::deque<TCopyset> groups_;
+  // For each group, the next group with the same folded name and size, in list order.
+  std::deque<std::uint32_t> nextWithSameKey_;
+  GroupKeyIndex keyIndex_;
+  bool keyIndexStale_ = false;
+  StringArena strings_;
+  ContentComparer comparer_;
+  std::int32_t filesFound_ = 0;
+  std::string foldedName_;
+  std::string foldedOther_;
+};
+
+}  // namespace corvane

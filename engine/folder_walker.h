@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+
+#include "engine/duplist.h"
+#include "engine/platform/file_system.h"
+#include "engine/scan_options.h"
+#include "engine/scan_state.h"
+
+namespace corvane {
+
+// Walks a folder depth first, applies the skip rules and the filters, and hands every accepted
+// file to the index. Stays on the file system of its root and walks no folder twice in a run.
+class FolderWalker {
+ public:
+  FolderWalker(DupList& index, ScanState& state, const TScanOptions& options,
+               const ScanHooks& hooks);
+
+  void RecursiveScan(const std::string& root);
+
+ private:
+  struct FolderKey {
+    std::uint64_t device;
+    std::uint64_t inode;
+    friend bool operator==(const FolderKey&, const FolderKey&) = default;
+  };
+  struct FolderKeyHash {
+    std::size_t operator()(const FolderKey& key) const {
+      return std::hash<std::uint64_t>{}(key.inode * 31 + key.device);
+    }
+  };
+
+  void Walk(platform::Directory& directory, const std::string& folder);
+  void WalkSubfolder(platform::Directory& parent, const platform::DirectoryEntry& entry,
+                     const std::string& folder, const platform::NodeStatus* known);
+  bool AcceptFile(const platform::Directory& directory, const platform::DirectoryEntry& entry,
+                  platform::NodeStatus& status, bool statusKnown) const;
+  bool OnRootFileSystem(const platform::NodeStatus& status) const;
+  bool FirstVisit(const platform::NodeStatus& status);
+  void Progress();
+  std::uint32_t Tick() const;
+  bool StopRequested() const { return state_.stopRequested.load(std::memory_order_relaxed); }
+
+  DupList& index_;
+  ScanState& state_;
+  const TScanOptions options_;
+  const ScanHooks& hooks_;
+  std::unordered_set<FolderKey, FolderKeyHash> walked_;
+  platform::NodeStatus root_;
+  bool askDosAttributes_ = false;
+};
+
+}  // namespace corvane

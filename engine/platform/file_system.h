@@ -1,0 +1,107 @@
+#pragma once
+
+// The thin layer over the operating system that the walker and the comparison use. Paths and
+// names are byte strings; nothing here follows a symbolic link.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "engine/file_identity.h"
+
+namespace corvane::platform {
+
+enum class EntryKind {
+  Unknown,    // the listing did not say; ask with Stat
+  Directory,
+  Regular,
+  Other,      // symbolic link, FIFO, socket, device: never followed, never opened
+};
+
+struct DirectoryEntry {
+  const char* name = nullptr;  // valid until the next call of Next
+  std::size_t length = 0;
+  EntryKind kind = EntryKind::Unknown;
+
+  std::string_view Name() const { return {name, length}; }
+};
+
+struct NodeStatus {
+  EntryKind kind = EntryKind::Unknown;
+  FileIdentity identity;
+  FileTime created;            // birth time, or the modification time where none is kept
+  std::uint64_t mountId = 0;   // 0 when the system does not tell
+};
+
+// File attributes of the DOS family, where the file system keeps them.
+struct DosAttributes {
+  bool hidden = false;
+  bool system = false;
+};
+
+// One open folder, listed in the order in which the system returns its entries.
+class Directory {
+ public:
+  Directory() = default;
+  ~Directory();
+  Directory(Directory&& other) noexcept;
+  Directory& operator=(Directory&& other) noexcept;
+  Directory(const Directory&) = delete;
+  Directory& operator=(const Directory&) = delete;
+
+  // Opens a folder by path; a final symbolic link is not followed.
+  static Directory Open(const std::string& path, std::error_code& error);
+  // Opens a subfolder of this folder; a symbolic link is not followed.
+  Directory OpenChild(const char* name, std::error_code& error) const;
+
+  bool IsOpen() const { return stream_ != nullptr; }
+  // False at the end of the listing or when it fails part way.
+  bool Next(DirectoryEntry& entry);
+
+  // Facts about a child, without following a link or triggering an automount.
+  bool StatChild(const char* name, NodeStatus& status) const;
+  bool StatSelf(NodeStatus& status) const;
+
+  // Whether files below this folder carry DOS attributes worth asking for.
+  bool KeepsDosAttributes() const;
+  DosAttributes DosAttributesOfChild(const char* name) const;
+
+ private:
+  explicit Directory(void* stream) : stream_(stream) {}
+  int Descriptor() const;
+
+  void* stream_ = nullptr;  // the system's directory stream
+};
+
+// A regular file opened for reading, checked to be the file the scan met.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ~ReadOnlyFile();
+  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  // Fails unless the path names, without a symbolic link in its last part, a regular file with
+  // the expected device, inode and size.
+  static ReadOnlyFile OpenExpected(const std::string& path, const FileIdentity& expected);
+
+  bool IsOpen() const { return descriptor_ >= 0; }
+  // Fills as much of the buffer as the file still holds; -1 on a read error.
+  std::int64_t Read(std::byte* buffer, std::size_t size);
+
+ private:
+  explicit ReadOnlyFile(int descriptor) : descriptor_(descriptor) {}
+  int descriptor_ = -1;
+};
+
+// Facts about the node at a path, without following a link in its last part.
+bool StatPath(const std::string& path, NodeStatus& status);
+
+// A millisecond count that wraps at 2^32, like the classic system tick count.
+std::uint32_t GetTickCount();
+
+}  // namespace corvane::platform

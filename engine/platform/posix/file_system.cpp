@@ -1,0 +1,267 @@
+#include "engine/platform/file_system.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <algorithm>
+#include <cerrno>
+#include <vector>
+#include <utility>
+
+#ifndef STATX_MNT_ID
+#define STATX_MNT_ID 0x00001000U
+#endif
+
+namespace corvane::platform {
+namespace {
+
+constexpr long kExfatMagic = 0x2011BAB0;
+constexpr long kNtfsMagic = 0x5346544e;
+constexpr long kFuseMagic = 0x65735546;
+
+EntryKind KindOfDirent(unsigned char type) {
+  switch (type) {
+    case DT_DIR: return EntryKind::Directory;
+    case DT_REG: return EntryKind::Regular;
+    case DT_UNKNOWN: return EntryKind::Unknown;
+    default: return EntryKind::Other;
+  }
+}
+
+EntryKind KindOfMode(unsigned mode) {
+  if (S_ISDIR(mode)) return EntryKind::Directory;
+  if (S_ISREG(mode)) return EntryKind::Regular;
+  return EntryKind::Other;
+}
+
+void CloseQuietly(int descriptor) {
+  if (descriptor >= 0) {
+    ::close(descriptor);
+  }
+}
+
+// open() that never follows a link in the last part, with a component-wise fallback for paths
+// longer than the system accepts in one call.
+int OpenPath(const std::string& path, int flags) {
+  flags |= O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  const int descriptor = ::open(path.c_str(), flags);
+  if (descriptor >= 0 || errno != ENAMETOOLONG) {
+    return descriptor;
+  }
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (parts.empty()) {
+    return -1;
+  }
+  int current = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (std::size_t i = 0; current >= 0 && i + 1 < parts.size(); ++i) {
+    const int child =
+        ::openat(current, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    ::close(current);
+    current = child;
+  }
+  if (current < 0) {
+    return -1;
+  }
+  const int opened = ::openat(current, parts.back().c_str(), flags);
+  const int savedErrno = errno;
+  ::close(current);
+  errno = savedErrno;
+  return opened;
+}
+
+bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
+  struct statx facts {};
+  const unsigned wanted = STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME |
+                          STATX_MNT_ID;
+  if (::statx(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &facts) != 0) {
+    return false;
+  }
+  status.kind = KindOfMode(facts.stx_mode);
+  status.identity.device = makedev(facts.stx_dev_major, facts.stx_dev_minor);
+  status.identity.inode = facts.stx_ino;
+  status.identity.size = static_cast<std::int64_t>(facts.stx_size);
+  status.identity.modified = {facts.stx_mtime.tv_sec, static_cast<std::int32_t>(facts.stx_mtime.tv_nsec)};
+  status.created = (facts.stx_mask & STATX_BTIME)
+                       ? FileTime{facts.stx_btime.tv_sec, static_cast<std::int32_t>(facts.stx_btime.tv_nsec)}
+                       : status.identity.modified;
+  status.mountId = (facts.stx_mask & STATX_MNT_ID) ? facts.stx_mnt_id : 0;
+  return true;
+}
+
+}  // namespace
+
+// ---- Directory ----
+
+Directory::~Directory() {
+  if (stream_ != nullptr) {
+    ::closedir(static_cast<DIR*>(stream_));
+  }
+}
+
+Directory::Directory(Directory&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+
+Directory& Directory::operator=(Directory&& other) noexcept {
+  if (this != &other) {
+    Directory old(std::move(*this));
+    stream_ = std::exchange(other.stream_, nullptr);
+  }
+  return *this;
+}
+
+int Directory::Descriptor() const { return ::dirfd(static_cast<DIR*>(stream_)); }
+
+Directory Directory::Open(const std::string& path, std::error_code& error) {
+  const int descriptor = OpenPath(path, O_RDONLY | O_DIRECTORY);
+  if (descriptor < 0) {
+    error.assign(errno, std::generic_category());
+    return {};
+  }
+  DIR* stream = ::fdopendir(descriptor);
+  if (stream == nullptr) {
+    error.assign(errno, std::generic_category());
+    CloseQuietly(descriptor);
+    return {};
+  }
+  error.clear();
+  return Directory(stream);
+}
+
+Directory Directory::OpenChild(const char* name, std::error_code& error) const {
+  const int descriptor =
+      ::openat(Descriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    error.assign(errno, std::generic_category());
+    return {};
+  }
+  DIR* stream = ::fdopendir(descriptor);
+  if (stream == nullptr) {
+    error.assign(errno, std::generic_category());
+    CloseQuietly(descriptor);
+    return {};
+  }
+  error.clear();
+  return Directory(stream);
+}
+
+bool Directory::Next(DirectoryEntry& entry) {
+  const dirent* found = ::readdir(static_cast<DIR*>(stream_));
+  if (found == nullptr) {
+    return false;
+  }
+  entry.name = found->d_name;
+  entry.length = std::char_traits<char>::length(found->d_name);
+  entry.kind = KindOfDirent(found->d_type);
+  return true;
+}
+
+bool Directory::StatChild(const char* name, NodeStatus& status) const {
+  return StatAt(Descriptor(), name, 0, status);
+}
+
+bool Directory::StatSelf(NodeStatus& status) const {
+  return StatAt(Descriptor(), "", AT_EMPTY_PATH, status);
+}
+
+bool Directory::KeepsDosAttributes() const {
+  struct statfs facts {};
+  if (::fstatfs(Descriptor(), &facts) != 0) {
+    return false;
+  }
+  const long type = static_cast<long>(facts.f_type);
+  return type == MSDOS_SUPER_MAGIC || type == kExfatMagic || type == kNtfsMagic ||
+         type == kFuseMagic;
+}
+
+DosAttributes Directory::DosAttributesOfChild(const char* name) const {
+  const int descriptor = ::openat(Descriptor(), name,
+                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    return {};
+  }
+  DosAttributes attributes;
+  std::uint32_t bits = 0;
+  std::uint32_t bigEndian = 0;
+  if (::ioctl(descriptor, FAT_IOCTL_GET_ATTRIBUTES, &bits) == 0) {
+    attributes = {(bits & ATTR_HIDDEN) != 0, (bits & ATTR_SYS) != 0};
+  } else if (::fgetxattr(descriptor, "system.ntfs_attrib_be", &bigEndian, sizeof bigEndian) ==
+             static_cast<ssize_t>(sizeof bigEndian)) {
+    bits = ntohl(bigEndian);
+    attributes = {(bits & ATTR_HIDDEN) != 0, (bits & ATTR_SYS) != 0};
+  }
+  CloseQuietly(descriptor);
+  return attributes;
+}
+
+// ---- ReadOnlyFile ----
+
+ReadOnlyFile::~ReadOnlyFile() { CloseQuietly(descriptor_); }
+
+ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
+  if (this != &other) {
+    CloseQuietly(std::exchange(descriptor_, std::exchange(other.descriptor_, -1)));
+  }
+  return *this;
+}
+
+ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected) {
+  // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
+  const int descriptor = OpenPath(path, O_RDONLY | O_NONBLOCK);
+  if (descriptor < 0) {
+    return {};
+  }
+  struct stat facts {};
+  if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode) ||
+      facts.st_dev != expected.device || facts.st_ino != expected.inode ||
+      facts.st_size != expected.size) {
+    CloseQuietly(descriptor);
+    return {};
+  }
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return ReadOnlyFile(descriptor);
+}
+
+std::int64_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = ::read(descriptor_, buffer + filled, size - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(filled);
+}
+
+bool StatPath(const std::string& path, NodeStatus& status) {
+  return StatAt(AT_FDCWD, path.c_str(), 0, status);
+}
+
+std::uint32_t GetTickCount() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
+                            static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
+  return static_cast<std::uint32_t>(milliseconds);
+}
+
+}  // namespace corvane::platform

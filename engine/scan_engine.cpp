@@ -1,0 +1,50 @@
+#include "engine/scan_engine.h"
+
+#include "engine/folder_walker.h"
+#include "engine/platform/file_system.h"
+
+namespace corvane {
+namespace {
+
+ScanProgress Snapshot(const ScanState& state, const DupList& index) {
+  return {state.filesScanned.load(), index.FilesFound()};
+}
+
+}  // namespace
+
+std::string ScanRootOf(std::string path) {
+  while (path.size() > 1 && path.ends_with('/')) {
+    path.pop_back();
+  }
+  return path;
+}
+
+void ScanEngine::BeginRun(const ScanHooks& hooks) {
+  state_.scanning.store(true);
+  state_.stopRequested.store(false);
+  index_.ClearGroups();
+  state_.filesScanned.store(0);
+  state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
+}
+
+void ScanEngine::Run(const std::vector<std::string>& roots, const TScanOptions& options,
+                     const ScanHooks& hooks) {
+  if (!state_.scanning.load()) {
+    BeginRun(hooks);
+  }
+  if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
+
+  FolderWalker walker(index_, state_, options, hooks);
+  for (const std::string& root : roots) {
+    walker.RecursiveScan(ScanRootOf(root));
+    if (state_.stopRequested.load()) {
+      break;
+    }
+  }
+
+  if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
+  index_.PruneGroups();
+  state_.scanning.store(false);
+}
+
+}  // namespace corvane

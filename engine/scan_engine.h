@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/duplist.h"
+#include "engine/scan_options.h"
+#include "engine/scan_state.h"
+
+namespace corvane {
+
+// The duplicate search as one object: the index and the state of the scan that fills it.
+// A run may be driven on any thread; StopScanning may be called from any other. Between runs the
+// index belongs to whoever owns the engine.
+class ScanEngine {
+ public:
+  DupList& Groups() { return index_; }
+  const DupList& Groups() const { return index_; }
+
+  bool Scanning() const { return state_.scanning.load(); }
+  bool StopRequested() const { return state_.stopRequested.load(); }
+  std::int32_t FilesScanned() const { return state_.filesScanned.load(); }
+  // Read it between runs; during a run the progress hook carries it.
+  std::int32_t FilesFound() const { return index_.FilesFound(); }
+  std::uint32_t LastProgress() const { return state_.lastProgress; }
+
+  // Marks a run as started: stop flag cleared, index emptied, counters zeroed. A front end that
+  // runs the scan on another thread calls this first on its own, so that no Stop is lost.
+  void BeginRun(const ScanHooks& hooks = {});
+  // Walks each root in order (beginning the run unless BeginRun came first), stops between roots
+  // when asked to, shows the final counts and prunes the index.
+  void Run(const std::vector<std::string>& roots, const TScanOptions& options,
+           const ScanHooks& hooks = {});
+  void StopScanning() { state_.stopRequested.store(true); }
+
+ private:
+  DupList index_;
+  ScanState state_;
+};
+
+// A root as the walker wants it: no trailing "/", except for "/" itself.
+std::string ScanRootOf(std::string path);
+
+}  // namespace corvane

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what Corvane needs to build, test and run on Debian 12.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libicu-dev libgtest-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-liberation
+  xvfb xauth
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -eq 0 ]; then
+  as_root=()
+else
+  as_root=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${as_root[@]}" apt-get update -qq
+"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
