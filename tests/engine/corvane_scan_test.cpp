@@ -1,0 +1,136 @@
+// corvane-scan as scripts see it: its output, its messages and its exit status.
+
+#include <signal.h>
+#include <spawn.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/engine/test_tree.h"
+
+extern char** environ;
+
+namespace corvane::testing {
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs corvane-scan with the arguments; `whileRunning` gets the process id.
+Outcome RunScan(const std::vector<std::string>& arguments,
+                const std::function<void(pid_t)>& whileRunning = {}) {
+  TempTree io;
+  const std::string outPath = io.Path("out");
+  const std::string errPath = io.Path("err");
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
+  std::vector<std::string> all = {CORVANE_SCAN_BINARY};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& argument : all) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  Outcome outcome;
+  if (posix_spawn(&child, CORVANE_SCAN_BINARY, &actions, nullptr, argv.data(), environ) != 0) {
+    return outcome;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  if (whileRunning) whileRunning(child);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  outcome.out = ReadWhole(outPath);
+  outcome.err = ReadWhole(errPath);
+  return outcome;
+}
+
+TEST(CorvaneScan, PrintsGroupsAsRawPathsWithAnEmptyLineAfterEach) {
+  TempTree tree;
+  const std::string odd = "new\nline \xFF.txt";
+  tree.File("a/" + odd, "1");
+  tree.File("b/" + odd, "1");
+  tree.File("a/lonely", "2");
+  const Outcome outcome = RunScan({tree.Path("a"), tree.Path("b") + "/"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, tree.Path("a/" + odd) + "\n" + tree.Path("b/" + odd) + "\n\n");
+  EXPECT_EQ(outcome.err, "Files Scanned: 3\nFiles Found: 1\n");
+}
+
+TEST(CorvaneScan, AMissingRootIsNamedAndTheOthersAreScanned) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  const Outcome outcome = RunScan({tree.Path("a"), tree.Path("gone"), tree.Path("b")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.out, tree.Path("a/x") + "\n" + tree.Path("b/x") + "\n\n");
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr(tree.Path("gone") + ": No such file or directory"));
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
+}
+
+TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
+  TempTree tree;
+  tree.File("a/setup.exe", "e");
+  tree.File("b/setup.exe", "e");
+  tree.File("a/notes.txt", "n");
+  tree.File("b/notes.txt", "n");
+  const auto roots = std::vector<std::string>{tree.Path("a"), tree.Path("b")};
+
+  auto skipExe = std::vector<std::string>{"--skip-exe"};
+  skipExe.insert(skipExe.end(), roots.begin(), roots.end());
+  EXPECT_EQ(RunScan(skipExe).out, tree.Path("a/notes.txt") + "\n" + tree.Path("b/notes.txt") + "\n\n");
+
+  auto exeOnly = std::vector<std::string>{"--exe-only"};
+  exeOnly.insert(exeOnly.end(), roots.begin(), roots.end());
+  EXPECT_EQ(RunScan(exeOnly).out, tree.Path("a/setup.exe") + "\n" + tree.Path("b/setup.exe") + "\n\n");
+
+  for (const auto& refused : std::vector<std::vector<std::string>>{
+           {"--exe-only", "--skip-exe", tree.Root()},
+           {"--skip-dll", "--exe-only", tree.Root()},
+           {"--no-such-option", tree.Root()},
+           {}}) {
+    const Outcome outcome = RunScan(refused);
+    EXPECT_EQ(outcome.status, 2);
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("corvane-scan: "));
+  }
+
+  const Outcome help = RunScan({"--help"});
+  EXPECT_EQ(help.status, 0);
+  for (const char* option : {"--skip-hidden", "--skip-system", "--skip-exe", "--skip-dll",
+                             "--exe-only", "Exit status"}) {
+    EXPECT_THAT(help.out, ::testing::HasSubstr(option));
+  }
+}
+
+TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
+  TempTree tree;
+  tree.File("first/small", "s");
+  tree.File("second/small", "s");
+  constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
+  tree.SparseFile("first/huge.img", kFiveGiB);
+  tree.SparseFile("second/huge.img", kFiveGiB);
+  const Outcome outcome = RunScan({tree.Path("first"), tree.Path("second")}, [](pid_t child) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ::kill(child, SIGINT);
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, tree.Path("first/small") + "\n" + tree.Path("second/small") + "\n\n");
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
+}
+
+}  // namespace
+}  // namespace corvane::testing

@@ -1,0 +1,158 @@
+// A run from start to end: roots in order, progress reports, and stopping.
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "tests/engine/test_tree.h"
+
+namespace corvane::testing {
+namespace {
+
+using Groups = std::vector<std::vector<std::string>>;
+
+TEST(ScanRun, RootsAreWalkedInOrderAndAGroupMaySpanThem) {
+  TempTree tree;
+  tree.File("second/b.txt", "b");
+  tree.File("first/a.txt", "a");
+  tree.File("first/b.txt", "b");
+  tree.File("second/a.txt", "a");
+  const Groups groups = ScanGroups({tree.Path("first"), tree.Path("second")});
+  // Groups open in the order of the first root's listing; copies follow the order of the roots.
+  ASSERT_EQ(groups.size(), 2u);
+  for (const auto& group : groups) {
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_TRUE(group[0].starts_with(tree.Path("first/")));
+    EXPECT_TRUE(group[1].starts_with(tree.Path("second/")));
+  }
+}
+
+TEST(ScanRun, ARootThatCannotBeListedIsReportedAndTheOthersAreWalked) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  tree.File("plain-file", "not a folder");
+  std::vector<std::pair<std::string, std::error_code>> failures;
+  ScanHooks hooks;
+  hooks.rootFailed = [&](const std::string& root, std::error_code reason) {
+    failures.emplace_back(root, reason);
+  };
+  ScanEngine engine;
+  engine.Run({tree.Path("a"), tree.Path("missing"), tree.Path("plain-file"), tree.Path("b")}, {},
+             hooks);
+  EXPECT_EQ(engine.Groups().Count(), 1u);
+  ASSERT_EQ(failures.size(), 2u);
+  EXPECT_EQ(failures[0].first, tree.Path("missing"));
+  EXPECT_EQ(failures[0].second, std::errc::no_such_file_or_directory);
+  EXPECT_EQ(failures[1].first, tree.Path("plain-file"));
+  EXPECT_EQ(failures[1].second, std::errc::not_a_directory);
+}
+
+TEST(ScanRun, ProgressAtStartAtMostEvery500TicksAndAtTheEnd) {
+  TempTree tree;
+  for (int i = 0; i < 40; ++i) tree.File("a/f" + std::to_string(i), "x");
+  struct Case {
+    const char* what;
+    std::uint32_t start;
+    std::uint32_t step;  // ticks that pass between two readings of the clock
+    bool reportsDuringTheWalk;
+  };
+  const std::vector<Case> cases = {
+      {"the clock stands still", 1000, 0, false},
+      {"slow clock", 1000, 10, false},  // fewer than 500 ticks pass in the whole walk
+      {"the clock wraps past zero", UINT32_MAX - 300, 100, true},
+  };
+  for (const Case& c : cases) {
+    std::uint32_t now = c.start;
+    std::vector<ScanProgress> reports;
+    ScanHooks hooks;
+    hooks.tickCount = [&] { return now += c.step; };
+    hooks.showProgress = [&](const ScanProgress& progress) { reports.push_back(progress); };
+    ScanEngine engine;
+    engine.Run({tree.Path("a")}, {}, hooks);
+    ASSERT_GE(reports.size(), 2u) << c.what;
+    EXPECT_EQ(reports.front().filesScanned, 0) << c.what;
+    EXPECT_EQ(reports.back().filesScanned, 40) << c.what;
+    const std::size_t duringWalk = reports.size() - 2;
+    if (c.step == 0) {
+      EXPECT_EQ(duringWalk, 0u) << c.what;
+    }
+    if (c.reportsDuringTheWalk) {
+      EXPECT_GE(duringWalk, 1u) << c.what;
+    }
+    // Never more often than once per 500 ticks.
+    const std::uint64_t ticksPassed = static_cast<std::uint64_t>(c.step) * 200;
+    EXPECT_LE(duringWalk, ticksPassed / 500 + 1) << c.what;
+    for (std::size_t i = 1; i < reports.size(); ++i) {
+      EXPECT_GE(reports[i].filesScanned, reports[i - 1].filesScanned) << c.what;
+    }
+  }
+}
+
+TEST(ScanRun, StopBeforeTheFirstFolderListsNothing) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  ScanEngine engine;
+  engine.BeginRun();
+  engine.StopScanning();
+  engine.Run({tree.Path("a"), tree.Path("b")}, {});
+  EXPECT_EQ(engine.FilesScanned(), 0);
+  EXPECT_EQ(engine.FilesFound(), 0);
+  EXPECT_TRUE(engine.Groups().IsEmpty());
+  EXPECT_FALSE(engine.Scanning());
+  EXPECT_TRUE(engine.StopRequested());  // until the next run starts
+}
+
+TEST(ScanRun, StopPartWayKeepsWhatWasFoundAndWalksNoFurtherRoot) {
+  TempTree tree;
+  tree.File("first/a/x", "1");
+  tree.File("first/b/x", "1");
+  for (int i = 0; i < 50; ++i) tree.File("first/c/f" + std::to_string(i), "f");
+  tree.File("second/x", "1");
+  // Walk "a" and "b" before the big folder: the root's own listing order decides.
+  std::uint32_t now = 0;
+  ScanEngine engine;
+  ScanHooks hooks;
+  hooks.tickCount = [&] { return now += 1000; };  // every entry is due for a report
+  hooks.showProgress = [&](const ScanProgress& progress) {
+    if (progress.filesScanned >= 2 && progress.filesFound == 1) engine.StopScanning();
+  };
+  engine.Run({tree.Path("first"), tree.Path("second")}, {}, hooks);
+  ASSERT_EQ(engine.Groups().Count(), 1u);
+  EXPECT_EQ(engine.Groups()[0].LocationCount(), 2u);  // the copy in "second" was not reached
+  EXPECT_LT(engine.FilesScanned(), 53);
+  EXPECT_EQ(engine.FilesFound(), 1);
+}
+
+// Two large files of equal name and size: the comparison reads them block by block and must
+// give way to a stop request.
+TEST(ScanRun, StopDuringTheComparisonOfLargeFiles) {
+  TempTree tree;
+  tree.File("first/small", "s");
+  tree.File("second/small", "s");
+  constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
+  tree.SparseFile("first/huge.img", kFiveGiB);
+  tree.SparseFile("second/huge.img", kFiveGiB);
+  ScanEngine engine;
+  std::thread run([&] { engine.Run({tree.Path("first"), tree.Path("second")}, {}); });
+  // The counter is raised just before a file is compared: then the comparison has begun.
+  while (engine.FilesScanned() < 4 && engine.Scanning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto stoppedAt = std::chrono::steady_clock::now();
+  engine.StopScanning();
+  run.join();
+  const auto waited = std::chrono::steady_clock::now() - stoppedAt;
+  // Had the comparison run to its end, the two huge files would be a group.
+  ASSERT_EQ(engine.Groups().Count(), 1u);
+  EXPECT_EQ(engine.Groups()[0].FileName(), "small");
+  EXPECT_EQ(engine.FilesScanned(), 4);
+  RecordProperty("stop_wait_ms", static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+}
+
+}  // namespace
+}  // namespace corvane::testing
