@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scan_engine.h"
+#include "engine/volume_table.h"
 
 namespace {
 
@@ -28,6 +29,8 @@ Options (each filters files, never folders):
   --skip-dll      skip files ending in .dll, .drv or .sys
   --exe-only      only files ending in .exe, .dll, .drv or .sys
                   (cannot be combined with --skip-exe or --skip-dll)
+  --volumes       list the volumes the window offers for scanning, one line each: the
+                  label, a blank and the mount point in parentheses; then exit
   --help          show this text
 
 Output: each group of copies as the full paths of its copies, one per line, in the order in
@@ -66,6 +69,16 @@ void PrintGroups(const corvane::DupList& groups) {
   }
 }
 
+void PrintVolumes() {
+  std::vector<corvane::TMyDrives> drives;
+  corvane::GetDrives(drives);
+  for (const corvane::TMyDrives& row : drives) {
+    const std::string line = corvane::DriveLine(row);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -80,6 +93,9 @@ int main(int argc, char** argv) {
       optionsEnded = true;
     } else if (argument == "--help") {
       std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      return kExitOk;
+    } else if (argument == "--volumes") {
+      PrintVolumes();
       return kExitOk;
     } else if (argument == "--skip-hidden") {
       options.SkipHidden = true;

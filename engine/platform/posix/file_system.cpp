@@ -1,5 +1,7 @@
 #include "engine/platform/file_system.h"
 
+#include "engine/platform/posix/open_path.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -25,6 +27,8 @@
 namespace corvane::platform {
 namespace {
 
+using posix::OpenPath;
+
 constexpr long kExfatMagic = 0x2011BAB0;
 constexpr long kNtfsMagic = 0x5346544e;
 constexpr long kFuseMagic = 0x65735546;
@@ -48,40 +52,6 @@ void CloseQuietly(int descriptor) {
   if (descriptor >= 0) {
     ::close(descriptor);
   }
-}
-
-// open() that never follows a link in the last part, with a component-wise fallback for paths
-// longer than the system accepts in one call.
-int OpenPath(const std::string& path, int flags) {
-  flags |= O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  const int descriptor = ::open(path.c_str(), flags);
-  if (descriptor >= 0 || errno != ENAMETOOLONG) {
-    return descriptor;
-  }
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  if (parts.empty()) {
-    return -1;
-  }
-  int current = ::open(path.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  for (std::size_t i = 0; current >= 0 && i + 1 < parts.size(); ++i) {
-    const int child =
-        ::openat(current, parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    ::close(current);
-    current = child;
-  }
-  if (current < 0) {
-    return -1;
-  }
-  const int opened = ::openat(current, parts.back().c_str(), flags);
-  const int savedErrno = errno;
-  ::close(current);
-  errno = savedErrno;
-  return opened;
 }
 
 bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
@@ -234,22 +204,16 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
     CloseQuietly(descriptor);
     return {};
   }
-  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return ReadOnlyFile(descriptor);
 }
 
-std::int64_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = ::read(descriptor_, buffer + filled, size - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::pread(descriptor_, buffer, size, offset);
+    if (got >= 0 || errno != EINTR) {
+      return got;
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
   }
-  return static_cast<std::int64_t>(filled);
 }
 
 bool StatPath(const std::string& path, NodeStatus& status) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/duplist.h"
+
+namespace corvane {
+
+enum class RemovalOutcome {
+  Kept,     // the group holds two or more copies and stands where it stood
+  Dropped,  // fewer than two copies were left: the group is gone and those behind it moved up
+  Refused,  // nothing was deleted and the group is unchanged; RemovalResult::refusal says why
+};
+
+enum class NotDeletedBecause {
+  SystemRefused,     // the system's own reason is in the text
+  ChangedSinceScan,  // another file now stands there, or it was written to
+  NotPlainFile,      // not a regular file any more, or reached through a symbolic link
+};
+
+// A chosen copy that is still on disk and keeps its place in the group.
+struct CopyNotDeleted {
+  std::string path;  // raw bytes, as the scan met them
+  NotDeletedBecause because = NotDeletedBecause::SystemRefused;
+  std::string reason;  // a text to show
+};
+
+struct RemovalResult {
+  RemovalOutcome outcome = RemovalOutcome::Kept;
+  std::string refusal;                   // a text to show, when refused
+  std::vector<CopyNotDeleted> notDeleted;  // in location order
+};
+
+// Deletes the copies at the chosen locations of one group and takes their locations out of it;
+// drops the group when fewer than two copies remain. A copy is deleted only while it is still the
+// regular file the scan met, reached without a symbolic link, and only while a copy that is not
+// chosen is still there unchanged, so that the content always keeps a copy.
+RemovalResult RemoveCopies(DupList& groups, std::size_t groupIndex,
+                           std::span<const std::size_t> chosen);
+
+}  // namespace corvane
