@@ -204,16 +204,22 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
     CloseQuietly(descriptor);
     return {};
   }
+  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return ReadOnlyFile(descriptor);
 }
 
-std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::pread(descriptor_, buffer, size, offset);
-    if (got >= 0 || errno != EINTR) {
-      return got;
+std::int64_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
+  std::size_t filled = 0;
+  while (filled < size) {
+    const ssize_t got = ::read(descriptor_, buffer + filled, size - filled);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
     }
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
   }
+  return static_cast<std::int64_t>(filled);
 }
 
 bool StatPath(const std::string& path, NodeStatus& status) {
