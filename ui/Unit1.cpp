@@ -1,0 +1,469 @@
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "resources/version_info.h"
+#include "ui/column_fit.h"
+#include "ui/control_states.h"
+#include "ui/display_text.h"
+#include "ui/gradient_panel.h"
+#include "ui/group_bar.h"
+#include "ui/group_list_model.h"
+#include "ui/hint_timing.h"
+#include "ui/location_list_model.h"
+#include "ui/window_placement.h"
+
+namespace corvane {
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+constexpr int kTitleBandHeight = 65;
+constexpr int kCommandBarWidth = 183;
+constexpr int kLowerStripHeight = 30;
+constexpr int kUpperStripHeight = 29;
+constexpr int kLocationListHeight = 160;
+constexpr QSize kSpeedButtonSize(125, 25);
+constexpr QPoint kSpeedButtonPlace(4, 2);
+// Until the window manager has framed the window, assume the designed frame around the client.
+constexpr QSize kAssumedFrameExtent = TForm1::kMinimumFrameSize - TForm1::kDesignedClientSize;
+
+const QColor kTitleBandStop(204, 224, 255);
+const QColor kStripStop(230, 242, 255);
+
+const QString kFilesScanned = QStringLiteral("Files Scanned:");
+const QString kFilesFound = QStringLiteral("Files Found:");
+
+QFont ArialOfPixelSize(int pixels, bool bold = false) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+QString VersionValue(const FormSetup& setup, std::string_view key) {
+  return QString::fromStdString(setup.version(key));
+}
+
+QToolButton* MakeSpeedButton(const QString& caption, const QString& picture, const QString& hint,
+                             QWidget* strip) {
+  auto* button = new QToolButton(strip);
+  button->setText(caption);
+  button->setIcon(PictureIcon(picture, QSize(16, 16)));
+  button->setToolTip(hint);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFixedSize(kSpeedButtonSize);
+  button->move(kSpeedButtonPlace);
+  return button;
+}
+
+QTableView* MakeReportList(QAbstractItemModel* model, const std::vector<int>& columnWidths,
+                           QWidget* parent) {
+  auto* list = new QTableView(parent);
+  list->setModel(model);
+  list->setFont(ArialOfPixelSize(11));
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  list->setShowGrid(true);
+  list->setWordWrap(false);
+  list->setSortingEnabled(false);
+  list->setCornerButtonEnabled(false);
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
+  QHeaderView* header = list->horizontalHeader();
+  header->setSectionsClickable(false);
+  header->setHighlightSections(false);
+  header->setStretchLastSection(false);
+  header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column) {
+    header->resizeSection(column, columnWidths[static_cast<std::size_t>(column)]);
+  }
+  return list;
+}
+
+int SelectedRowCount(const QTableView& list) {
+  return static_cast<int>(list.selectionModel()->selectedRows().size());
+}
+
+}  // namespace
+
+TForm1::TForm1(FormSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+  if (!setup_.version) setup_.version = VersionString;
+  if (!setup_.drives) setup_.drives = SystemDriveLines;
+  setObjectName(QStringLiteral("Form1"));
+  setFont(ArialOfPixelSize(12));
+  resize(kDesignedClientSize);
+
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  BuildTitleBand();
+  column->addWidget(RzPanel1);
+  auto* row = new QHBoxLayout;
+  row->setSpacing(0);
+  BuildResultArea();
+  BuildCommandBar();
+  row->addWidget(Panel1, 1);
+  row->addWidget(RzGroupBar1);
+  column->addLayout(row, 1);
+
+  connect(&scan_, &BackgroundScan::Progress, this, &TForm1::ShowProgress);
+  connect(&scan_, &BackgroundScan::Finished, this, &TForm1::ScanFinished);
+  FormCreate();
+}
+
+TForm1::~TForm1() {
+  if (Scanning) {
+    engine_.StopScanning();
+    scan_.Wait();
+    QGuiApplication::restoreOverrideCursor();
+  }
+  // The views must not read the index once it is gone.
+  locationRows_->Clear();
+  groupRows_->Clear();
+}
+
+void TForm1::FormCreate() {
+  frameExtent_ = kAssumedFrameExtent;
+  WMGetMinMaxInfo();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) {
+    move(PlaceInWorkArea(screen->availableGeometry(), size() + frameExtent_));
+  }
+
+  AppTitle = VersionValue(setup_, "ProductName");
+  AppVersion = VersionValue(setup_, "FileVersion");
+  AppCopyright = VersionValue(setup_, "LegalCopyright");
+  AppWebsite = VersionValue(setup_, "Website");
+  setWindowTitle(AppTitle + " V" + AppVersion + ", " + AppCopyright + " - " + AppWebsite);
+  lbltitle->setText(AppTitle);
+  lbltitle->adjustSize();
+
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    ApplyHintTiming(*application);
+  }
+  FillDriveList();
+  Scanning = false;
+  for (QCheckBox* box : {ckskiphidden, ckskipsystem, ckskipexe, ckskipdll, ckexeonly}) {
+    const QSignalBlocker quiet(box);
+    box->setChecked(false);
+  }
+  UpdateGui();
+}
+
+void TForm1::BuildTitleBand() {
+  RzPanel1 = new GradientPanel(Qt::white, kTitleBandStop, GradientPanel::Direction::Horizontal, this);
+  RzPanel1->setFixedHeight(kTitleBandHeight);
+  Image1 = new QLabel(RzPanel1);
+  Image1->setPixmap(RenderPicture(QStringLiteral("title.svg"), QSize(58, 60), devicePixelRatioF()));
+  Image1->setAttribute(Qt::WA_TranslucentBackground);
+  Image1->adjustSize();
+  Image1->move(4, 2);
+  lbltitle = new QLabel(QStringLiteral("title"), RzPanel1);
+  lbltitle->setFont(ArialOfPixelSize(27, true));
+  lbltitle->setForegroundRole(QPalette::WindowText);
+  lbltitle->move(80, 18);
+}
+
+void TForm1::BuildResultArea() {
+  Panel1 = new QWidget(this);
+  auto* column = new QVBoxLayout(Panel1);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  groupRows_ = new GroupListModel(this);
+  lv = MakeReportList(groupRows_, {200, 70, 50}, Panel1);
+  connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TForm1::lvSelectItem);
+
+  RzPanel3 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
+  RzPanel3->setFixedHeight(kUpperStripHeight);
+  btnshowcontent = MakeSpeedButton(
+      QStringLiteral("Show Content"), QStringLiteral("show_content.svg"),
+      QStringLiteral("Displays the content of the selected file.\n"
+                     "This function is only available when one file is selected."),
+      RzPanel3);
+
+  locationRows_ = new LocationListModel(this);
+  lvloc = MakeReportList(locationRows_, {200, 130}, Panel1);
+  lvloc->setFixedHeight(kLocationListHeight);
+  connect(lvloc->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TForm1::lvlocSelectItem);
+
+  RzPanel2 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
+  RzPanel2->setFixedHeight(kLowerStripHeight);
+  btndeleteselected = MakeSpeedButton(QStringLiteral("Delete Selected"),
+                                      QStringLiteral("delete.svg"),
+                                      QStringLiteral("Delete the selected files"), RzPanel2);
+
+  column->addWidget(lv, 1);
+  column->addWidget(RzPanel3);
+  column->addWidget(lvloc);
+  column->addWidget(RzPanel2);
+}
+
+void TForm1::BuildCommandBar() {
+  RzGroupBar1 = new GroupBar(this);
+  RzGroupBar1->setFixedWidth(kCommandBarWidth);
+  BuildDrivesGroup();
+  BuildScanGroup();
+  BuildOptionsGroup();
+  BuildMiscGroup();
+}
+
+void TForm1::BuildDrivesGroup() {
+  using Style = GroupBarItem::Style;
+  grpDrives = RzGroupBar1->AddGroup(QStringLiteral("Drives and Folders"), 147, true);
+  const QIcon drive = ImageList1.Image(ItemImageList::kDrive);
+  grpDrives->AddItem(QStringLiteral("Select Drive(s):"), Style::Bold, drive);
+  for (int row = 1; row <= 4; ++row) grpDrives->AddItem();
+  grpDrives->AddItem(QStringLiteral("Select All Drives"), Style::Bold, drive,
+                     QStringLiteral("Click to select all drives in the list."))
+      ->OnClick([this] { SelectAllDrives(); });
+
+  lbdrives = new QListWidget(grpDrives);
+  lbdrives->setGeometry(8, 45, 136, 78);
+  lbdrives->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  lbdrives->setSortingEnabled(false);
+  lbdrives->setToolTip({});
+  connect(lbdrives, &QListWidget::itemSelectionChanged, this, &TForm1::lbdrivesClick);
+}
+
+void TForm1::BuildScanGroup() {
+  using Style = GroupBarItem::Style;
+  grpScan = RzGroupBar1->AddGroup(QStringLiteral("Scanner"), 127, false);
+  grpScan->AddItem(QStringLiteral("Start Scanning"), Style::Bold,
+                   ImageList1.Image(ItemImageList::kStartScanning),
+                   QStringLiteral("Start scanning for duplicate files."))
+      ->OnClick([this] { StartScanning(); });
+  grpScan->AddItem(QStringLiteral("Stop Scanning"), Style::Bold,
+                   ImageList1.Image(ItemImageList::kStopScanning),
+                   QStringLiteral("Abort scanning for duplicate files."))
+      ->OnClick([this] { StopScanning(); });
+  grpScan->AddItem();
+  const QIcon information = ImageList1.Image(ItemImageList::kInformation);
+  grpScan->AddItem(kFilesScanned, Style::Regular, information,
+                   QStringLiteral("Number of files which have been scanned."));
+  grpScan->AddItem(kFilesFound, Style::Regular, information,
+                   QStringLiteral("Number of files which exist more then once."));
+}
+
+void TForm1::BuildOptionsGroup() {
+  RzGroup1 = RzGroupBar1->AddGroup(QStringLiteral("Scanner Options"), 127, false);
+  struct OptionRow {
+    const char* label;
+    const char* labelHint;
+    QCheckBox** box;
+    const char* boxHint;
+  };
+  const OptionRow rows[] = {
+      {"Skip hidden files:", "Skip hidden files", &ckskiphidden, "Check to skip hidden files"},
+      {"Skip system files:", "Skip system files", &ckskipsystem, "Check to skip system files"},
+      {"Skip executable:", "Scan executable files", &ckskipexe, "Check to skip executable files"},
+      {"Skip dll, sys, drv:", "", &ckskipdll, "Check to skip dll, sys and drv files."},
+      {"Exe, dll, sys, drv only:", "", &ckexeonly,
+       "Check to scan only exe, dll, sys and drv files."},
+  };
+  int index = 0;
+  for (const OptionRow& row : rows) {
+    RzGroup1->AddItem(QString::fromLatin1(row.label), GroupBarItem::Style::Regular, {},
+                      QString::fromLatin1(row.labelHint));
+    auto* box = new QCheckBox(RzGroup1);
+    box->setToolTip(QString::fromLatin1(row.boxHint));
+    box->setGeometry(128, 25 + 20 * index, 19, 17);
+    *row.box = box;
+    ++index;
+  }
+  connect(ckskipexe, &QCheckBox::toggled, this, &TForm1::ckskipexeClick);
+  connect(ckskipdll, &QCheckBox::toggled, this, &TForm1::ckskipexeClick);
+  connect(ckexeonly, &QCheckBox::toggled, this, &TForm1::ckexeonlyClick);
+}
+
+void TForm1::BuildMiscGroup() {
+  grpMisc = RzGroupBar1->AddGroup(QStringLiteral("Misc"), 47, false);
+  grpMisc->AddItem(QStringLiteral("Exit"), GroupBarItem::Style::Regular,
+                   ImageList1.Image(ItemImageList::kExit), QStringLiteral("Exit"))
+      ->OnClick([this] { ExitClick(); });
+}
+
+void TForm1::FillDriveList() {
+  drives_ = setup_.drives();
+  for (const DriveLine& line : drives_) {
+    lbdrives->addItem(DisplayText(line.text));
+  }
+}
+
+void TForm1::UpdateGui() {
+  const ControlStates states = DecideControlStates({
+      .scanning = Scanning,
+      .selectedDrives = static_cast<int>(lbdrives->selectedItems().size()),
+      .selectedLocations = SelectedRowCount(*lvloc),
+      .groupSelected = lv->selectionModel()->hasSelection(),
+  });
+  grpDrives->Item(5)->setEnabled(states.selectAllDrives);
+  grpScan->Item(0)->setEnabled(states.startScanning);
+  grpScan->Item(1)->setEnabled(states.stopScanning);
+  grpMisc->Item(0)->setEnabled(states.exit);
+  lbdrives->setEnabled(states.driveList);
+  btndeleteselected->setEnabled(states.deleteSelected);
+  btnshowcontent->setEnabled(states.showContent);
+  for (QCheckBox* box : {ckskiphidden, ckskipsystem, ckskipexe, ckskipdll, ckexeonly}) {
+    box->setEnabled(states.optionBoxes);
+  }
+}
+
+void TForm1::SelectAllDrives() {
+  lbdrives->selectAll();
+  UpdateGui();
+}
+
+void TForm1::lbdrivesClick() { UpdateGui(); }
+
+void TForm1::lvSelectItem() {
+  const QModelIndexList rows = lv->selectionModel()->selectedRows();
+  if (rows.isEmpty()) {
+    locationRows_->Clear();
+  } else {
+    int first = rows.front().row();
+    for (const QModelIndex& row : rows) first = std::min(first, row.row());
+    CurrentDup = &engine_.Groups()[static_cast<std::size_t>(first)];
+    locationRows_->Fill(*CurrentDup);
+  }
+  UpdateGui();
+}
+
+void TForm1::lvlocSelectItem() { UpdateGui(); }
+
+void TForm1::ckexeonlyClick() {
+  const QSignalBlocker quietExe(ckskipexe);
+  const QSignalBlocker quietDll(ckskipdll);
+  ckskipexe->setChecked(false);
+  ckskipdll->setChecked(false);
+}
+
+void TForm1::ckskipexeClick() {
+  const QSignalBlocker quiet(ckexeonly);
+  ckexeonly->setChecked(false);
+}
+
+void TForm1::ShowProgress(int filesScanned, int filesFound) {
+  grpScan->Item(3)->SetCaption(kFilesScanned + ' ' + QString::number(filesScanned));
+  grpScan->Item(4)->SetCaption(kFilesFound + ' ' + QString::number(filesFound));
+}
+
+void TForm1::StartScanning() {
+  if (Scanning) return;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  Scanning = true;
+  // The views let go of the index before the run empties it.
+  locationRows_->Clear();
+  groupRows_->Clear();
+  CurrentDup = nullptr;
+  engine_.BeginRun();
+  ShowProgress(0, 0);
+  UpdateGui();
+  scan_.Start(SelectedScanRoots(), ScanOptionsFromBoxes());
+}
+
+void TForm1::StopScanning() { engine_.StopScanning(); }
+
+void TForm1::ScanFinished() {
+  scan_.Wait();
+  ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
+  FillList();
+  Scanning = false;
+  UpdateGui();
+  QGuiApplication::restoreOverrideCursor();
+  emit RunEnded();
+}
+
+void TForm1::FillList() {
+  locationRows_->Clear();
+  groupRows_->Fill(engine_.Groups());
+  CurrentDup = engine_.Groups().IsEmpty() ? nullptr : &engine_.Groups()[engine_.Groups().Count() - 1];
+}
+
+void TForm1::ExitClick() { close(); }
+
+bool TForm1::FormCloseQuery() { return !Scanning; }
+
+TScanOptions TForm1::ScanOptionsFromBoxes() const {
+  return {
+      .SkipHidden = ckskiphidden->isChecked(),
+      .SkipSystem = ckskipsystem->isChecked(),
+      .SkipExe = ckskipexe->isChecked(),
+      .SkipDll = ckskipdll->isChecked(),
+      .ExeOnly = ckexeonly->isChecked(),
+  };
+}
+
+std::vector<std::string> TForm1::SelectedScanRoots() const {
+  std::vector<std::string> roots;
+  for (int line = 0; line < lbdrives->count(); ++line) {
+    if (lbdrives->item(line)->isSelected()) {
+      roots.push_back(drives_[static_cast<std::size_t>(line)].scanRoot);
+    }
+  }
+  return roots;
+}
+
+void TForm1::FormResize() {
+  const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lv);
+  FitFirstColumn(*lv, *lv->horizontalHeader(), scrollBarWidth);
+  FitFirstColumn(*lvloc, *lvloc->horizontalHeader(), scrollBarWidth);
+}
+
+void TForm1::WMGetMinMaxInfo() {
+  setMinimumSize((kMinimumFrameSize - frameExtent_).expandedTo(QSize(0, 0)));
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  FormResize();
+}
+
+// The frame is known only once the window manager has framed the window; the smallest size
+// is for the window with its frame.
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  if (!isVisible()) return;
+  const QSize extent = frameGeometry().size() - size();
+  if (extent != frameExtent_) {
+    frameExtent_ = extent;
+    WMGetMinMaxInfo();
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  FormResize();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+  if (FormCloseQuery()) {
+    event->accept();
+  } else {
+    event->ignore();
+  }
+}
+
+}  // namespace corvane

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/scan_engine.h"
+
+namespace corvane {
+
+// Runs the engine's scan on a worker thread and reports back on the thread that owns this object:
+// the progress counters while the walk goes on, then the end of the run. Between Start and
+// Finished the worker alone touches the engine's index.
+class BackgroundScan : public QObject {
+  Q_OBJECT
+ public:
+  explicit BackgroundScan(ScanEngine& engine, QObject* parent = nullptr);
+  // Stops a run still going and waits for the worker.
+  ~BackgroundScan() override;
+
+  // The engine's BeginRun must have been called on this thread first.
+  void Start(std::vector<std::string> roots, const TScanOptions& options);
+  // Waits until the worker has returned; call it once Finished has arrived.
+  void Wait();
+
+ signals:
+  void Progress(int filesScanned, int filesFound);
+  void Finished();
+
+ private:
+  ScanEngine& engine_;
+  std::jthread worker_;
+};
+
+}  // namespace corvane

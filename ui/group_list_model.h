@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "engine/duplist.h"
+
+namespace corvane {
+
+// The group list's rows, drawn from the index on demand: name, size, number of copies.
+// It shows nothing while it is cleared, so a run may change the index underneath.
+class GroupListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { kFileName, kSize, kCount, kColumnCount };
+
+  explicit GroupListModel(QObject* parent = nullptr);
+
+  // Shows every group of the index, in index order.
+  void Fill(const DupList& groups);
+  // Shows no rows and lets go of the index.
+  void Clear();
+  const DupList* Groups() const { return groups_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  const DupList* groups_ = nullptr;
+  int rows_ = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QAbstractTableModel>
+
+#include "engine/copyset.h"
+
+namespace corvane {
+
+// The location list's rows: the folders that hold a copy of one group, with its creation time.
+class LocationListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Column { kLocation, kCreated, kColumnCount };
+
+  explicit LocationListModel(QObject* parent = nullptr);
+
+  void Fill(const TCopyset& group);
+  void Clear();
+  const TCopyset* Group() const { return group_; }
+
+  int rowCount(const QModelIndex& parent = {}) const override;
+  int columnCount(const QModelIndex& parent = {}) const override;
+  QVariant data(const QModelIndex& index, int role) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+ private:
+  const TCopyset* group_ = nullptr;
+  int rows_ = 0;
+  QString created_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,57 @@
+#include "ui/pictures.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The pictures live in a static library, whose resource table nothing else would pull in.
+static void LoadPictureResources() {
+  static const bool loaded = [] {
+    Q_INIT_RESOURCE(corvane);
+    return true;
+  }();
+  (void)loaded;
+}
+
+namespace corvane {
+
+QPixmap RenderPicture(const QString& name, const QSize& size, qreal devicePixelRatio) {
+  LoadPictureResources();
+  QSvgRenderer renderer(QStringLiteral(":/pictures/") + name);
+  QPixmap pixmap(size * devicePixelRatio);
+  pixmap.fill(Qt::transparent);
+  if (renderer.isValid()) {
+    QPainter painter(&pixmap);
+    renderer.render(&painter);
+  }
+  pixmap.setDevicePixelRatio(devicePixelRatio);
+  return pixmap;
+}
+
+QIcon PictureIcon(const QString& name, const QSize& size) {
+  QIcon icon;
+  icon.addPixmap(RenderPicture(name, size, 1.0));
+  icon.addPixmap(RenderPicture(name, size, 2.0));
+  return icon;
+}
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+    icon.addPixmap(RenderPicture(QStringLiteral("corvane.svg"), QSize(side, side)));
+  }
+  return icon;
+}
+
+QIcon ItemImageList::Image(int index) const {
+  const QSize size(16, 16);
+  switch (index) {
+    case kExit: return PictureIcon(QStringLiteral("exit.svg"), size);
+    case kStartScanning: return PictureIcon(QStringLiteral("start.svg"), size);
+    case kStopScanning: return PictureIcon(QStringLiteral("stop.svg"), size);
+    case kDrive: return PictureIcon(QStringLiteral("drive.svg"), size);
+    case kInformation: return PictureIcon(QStringLiteral("info.svg"), size);
+    default: return {};
+  }
+}
+
+}  // namespace corvane
