@@ -3,11 +3,6 @@
 #include <algorithm>
 
 namespace corvane {
-namespace {
-
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-}  // namespace
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path;
@@ -21,20 +16,23 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 }
 
 TCopyset::TCopyset(ArenaString name, std::int64_t size, FileTime created, const Location& first)
-    : name_(name), size_(size), created_(created), locations_(first) {}
+    : name_(name),
+      size_(size),
+      createdNanoseconds_(created.ToNanoseconds()),
+      locations_(FirstCopy{first.folder, first.device, first.inode, first.modifiedNanoseconds}) {}
 
-TDateTime TCopyset::Created() const { return FileTimeToDateTime(created_); }
+TDateTime TCopyset::Created() const { return FileTimeToDateTime(CreatedUtc()); }
 
 void TCopyset::AddLocation(const Location& location) {
-  if (auto* single = std::get_if<Location>(&locations_)) {
-    locations_ = std::vector<Location>{*single, location};
+  if (std::holds_alternative<FirstCopy>(locations_)) {
+    locations_ = std::vector<Location>{LocationAt(0), location};
   } else {
     std::get<std::vector<Location>>(locations_).push_back(location);
   }
 }
 
 void TCopyset::RemoveLocation(std::size_t index) {
-  if (std::holds_alternative<Location>(locations_)) {
+  if (std::holds_alternative<FirstCopy>(locations_)) {
     locations_ = std::vector<Location>{};
     return;
   }
@@ -42,15 +40,24 @@ void TCopyset::RemoveLocation(std::size_t index) {
   many.erase(many.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::span<const Location> TCopyset::Locations() const {
-  if (const auto* single = std::get_if<Location>(&locations_)) {
-    return {single, 1};
+std::size_t TCopyset::LocationCount() const {
+  if (std::holds_alternative<FirstCopy>(locations_)) return 1;
+  return std::get<std::vector<Location>>(locations_).size();
+}
+
+Location TCopyset::LocationAt(std::size_t index) const {
+  if (const auto* first = std::get_if<FirstCopy>(&locations_)) {
+    return {first->folder, ArenaString{}, first->device, first->inode, first->modifiedNanoseconds};
   }
-  return std::get<std::vector<Location>>(locations_);
+  return std::get<std::vector<Location>>(locations_).at(index);
+}
+
+std::string_view TCopyset::Folder(std::size_t index) const {
+  return LocationAt(index).folder.View();
 }
 
 std::string_view TCopyset::CopyName(std::size_t index) const {
-  const Location& location = Locations()[index];
+  const Location location = LocationAt(index);
   return location.ownName.IsNull() ? FileName() : location.ownName.View();
 }
 
@@ -59,19 +66,17 @@ std::string TCopyset::FullPath(std::size_t index) const {
 }
 
 FileIdentity TCopyset::Identity(std::size_t index) const {
-  const Location& location = Locations()[index];
-  const std::int64_t ns = location.modifiedNanoseconds;
-  const std::int64_t seconds = ns >= 0 ? ns / kNanosecondsPerSecond
-                                       : -((-ns + kNanosecondsPerSecond - 1) / kNanosecondsPerSecond);
+  const Location location = LocationAt(index);
   return {location.device, location.inode, size_,
-          FileTime{seconds, static_cast<std::int32_t>(ns - seconds * kNanosecondsPerSecond)}};
+          FileTime::FromNanoseconds(location.modifiedNanoseconds)};
 }
 
 bool TCopyset::HoldsFile(std::uint64_t device, std::uint64_t inode) const {
-  const auto locations = Locations();
-  return std::any_of(locations.begin(), locations.end(), [&](const Location& location) {
-    return location.device == device && location.inode == inode;
-  });
+  for (std::size_t i = 0; i < LocationCount(); ++i) {
+    const Location location = LocationAt(i);
+    if (location.device == device && location.inode == inode) return true;
+  }
+  return false;
 }
 
 }  // namespace corvane

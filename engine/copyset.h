@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,14 +35,14 @@ class TCopyset {
   std::int64_t Size() const { return size_; }
   // The creation time of the file that opened the group, in local time.
   TDateTime Created() const;
-  FileTime CreatedUtc() const { return created_; }
+  FileTime CreatedUtc() const { return FileTime::FromNanoseconds(createdNanoseconds_); }
 
   void AddLocation(const Location& location);
   void RemoveLocation(std::size_t index);
-  std::size_t LocationCount() const { return Locations().size(); }
-  std::span<const Location> Locations() const;
+  std::size_t LocationCount() const;
+  Location LocationAt(std::size_t index) const;
 
-  std::string_view Folder(std::size_t index) const { return Locations()[index].folder.View(); }
+  std::string_view Folder(std::size_t index) const;
   // The name of the copy at a location: the group's name unless that copy's letters differ.
   std::string_view CopyName(std::size_t index) const;
   std::string FullPath(std::size_t index) const;
@@ -51,11 +50,19 @@ class TCopyset {
   bool HoldsFile(std::uint64_t device, std::uint64_t inode) const;
 
  private:
+  // The copy that opened the group has the group's name. Most groups never get a second copy,
+  // so that one is kept inline and small; a list is made once a copy is added.
+  struct FirstCopy {
+    ArenaString folder;
+    std::uint64_t device;
+    std::uint64_t inode;
+    std::int64_t modifiedNanoseconds;
+  };
+
   ArenaString name_;
   std::int64_t size_;
-  FileTime created_;
-  // Most groups never get a second copy, so the first location lives inline.
-  std::variant<Location, std::vector<Location>> locations_;
+  std::int64_t createdNanoseconds_;
+  std::variant<FirstCopy, std::vector<Location>> locations_;
 };
 
 }  // namespace corvane

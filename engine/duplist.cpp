@@ -8,8 +8,6 @@
 namespace corvane {
 namespace {
 
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-
 std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
   const std::uint64_t nameHash = std::hash<std::string_view>{}(foldedName);
   return nameHash ^ (static_cast<std::uint64_t>(size) * 0x9E3779B97F4A7C15ULL);
@@ -26,8 +24,7 @@ Location DupList::MakeLocation(std::string_view name, std::string_view groupName
   }
   location.device = facts.identity.device;
   location.inode = facts.identity.inode;
-  location.modifiedNanoseconds =
-      facts.identity.modified.seconds * kNanosecondsPerSecond + facts.identity.modified.nanoseconds;
+  location.modifiedNanoseconds = facts.identity.modified.ToNanoseconds();
   return location;
 }
 
@@ -65,12 +62,26 @@ AddOutcome DupList::AddEntry(std::string_view name, ArenaString folder, const Fi
   }
 
   const FileToCompare candidate{JoinPath(folder.View(), name), facts.identity};
+  comparer_.BeginCandidate(candidate, stop);
+  const AddOutcome outcome = JoinFirstIdentical(current, name, folder, facts);
+  comparer_.EndCandidate();
+  return outcome;
+}
+
+// Walks the groups with the candidate's name and size in list order; opens a group behind the
+// last of them when none holds an identical copy.
+AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, std::string_view name,
+                                       ArenaString folder, const FileFacts& facts) {
   for (;;) {
     TCopyset& group = groups_[current];
     // A second path to a file already in the group (a hard link) is not a copy of it.
     if (!group.HoldsFile(facts.identity.device, facts.identity.inode)) {
       const FileToCompare first{group.FullPath(0), group.Identity(0)};
-      const CompareResult result = comparer_.Compare(first, candidate, stop);
+      std::optional<Fingerprint> print = KnownPrint(current);
+      const CompareResult result = comparer_.CompareWith(first, print);
+      if (print) {
+        firstPrints_[current] = *print;
+      }
       if (result == CompareResult::Stopped) {
         return AddOutcome::Stopped;
       }
@@ -89,6 +100,18 @@ AddOutcome DupList::AddEntry(std::string_view name, ArenaString folder, const Fi
   }
   nextWithSameKey_[current] = OpenGroup(name, folder, facts);
   return AddOutcome::OpenedGroup;
+}
+
+std::optional<Fingerprint> DupList::KnownPrint(std::uint32_t group) const {
+  const auto found = firstPrints_.find(group);
+  return found == firstPrints_.end() ? std::nullopt : std::optional<Fingerprint>(found->second);
+}
+
+void DupList::ForgetGroupIndices() {
+  nextWithSameKey_.assign(groups_.size(), GroupKeyIndex::kNone);
+  keyIndex_.Clear();
+  firstPrints_.clear();
+  keyIndexStale_ = true;
 }
 
 void DupList::RebuildKeyIndex() {
@@ -115,6 +138,7 @@ void DupList::ClearGroups() {
   groups_.clear();
   nextWithSameKey_.clear();
   keyIndex_.Clear();
+  firstPrints_.clear();
   keyIndexStale_ = false;
   strings_.Clear();
   filesFound_ = 0;
@@ -122,9 +146,7 @@ void DupList::ClearGroups() {
 
 void DupList::PruneGroups() {
   std::erase_if(groups_, [](const TCopyset& group) { return group.LocationCount() == 1; });
-  nextWithSameKey_.assign(groups_.size(), GroupKeyIndex::kNone);
-  keyIndex_.Clear();
-  keyIndexStale_ = true;
+  ForgetGroupIndices();
 }
 
 void DupList::FreeGroups() {
@@ -138,9 +160,7 @@ void DupList::DeleteGroup(std::size_t index) {
     --filesFound_;
   }
   groups_.erase(groups_.begin() + static_cast<std::ptrdiff_t>(index));
-  nextWithSameKey_.assign(groups_.size(), GroupKeyIndex::kNone);
-  keyIndex_.Clear();
-  keyIndexStale_ = true;
+  ForgetGroupIndices();
 }
 
 void DupList::RemoveLocation(std::size_t group, std::size_t location) {

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 #include "engine/content_compare.h"
 #include "engine/copyset.h"
@@ -58,6 +60,11 @@ class DupList {
   std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,
                                  std::uint64_t hash);
   std::uint32_t OpenGroup(std::string_view name, ArenaString folder, const FileFacts& facts);
+  AddOutcome JoinFirstIdentical(std::uint32_t first, std::string_view name, ArenaString folder,
+                                const FileFacts& facts);
+  std::optional<Fingerprint> KnownPrint(std::uint32_t group) const;
+  // After groups were removed, the indices held by the lookup structures are no longer valid.
+  void ForgetGroupIndices();
   void RebuildKeyIndex();
   Location MakeLocation(std::string_view name, std::string_view groupName, ArenaString folder,
                         const FileFacts& facts);
@@ -66,6 +73,8 @@ class DupList {
   // For each group, the next group with the same folded name and size, in list order.
   std::deque<std::uint32_t> nextWithSameKey_;
   GroupKeyIndex keyIndex_;
+  // Prints of the first copies that were read during this run, by group index.
+  std::unordered_map<std::uint32_t, Fingerprint> firstPrints_;
   bool keyIndexStale_ = false;
   StringArena strings_;
   ContentComparer comparer_;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -56,7 +57,7 @@ class Directory {
   // Opens a subfolder of this folder; a symbolic link is not followed.
   Directory OpenChild(const char* name, std::error_code& error) const;
 
-  bool IsOpen() const { return stream_ != nullptr; }
+  bool IsOpen() const { return descriptor_ >= 0; }
   // False at the end of the listing or when it fails part way.
   bool Next(DirectoryEntry& entry);
 
@@ -69,10 +70,14 @@ class Directory {
   DosAttributes DosAttributesOfChild(const char* name) const;
 
  private:
-  explicit Directory(void* stream) : stream_(stream) {}
-  int Descriptor() const;
+  explicit Directory(int descriptor);
+  int Descriptor() const { return descriptor_; }
 
-  void* stream_ = nullptr;  // the system's directory stream
+  int descriptor_ = -1;
+  // Entries are read from the system in batches into this buffer.
+  std::unique_ptr<std::byte[]> batch_;
+  std::size_t batchSize_ = 0;
+  std::size_t batchPosition_ = 0;
 };
 
 // A regular file opened for reading, checked to be the file the scan met.
@@ -90,8 +95,8 @@ class ReadOnlyFile {
   static ReadOnlyFile OpenExpected(const std::string& path, const FileIdentity& expected);
 
   bool IsOpen() const { return descriptor_ >= 0; }
-  // Fills as much of the buffer as the file still holds; -1 on a read error.
-  std::int64_t Read(std::byte* buffer, std::size_t size);
+  // One read at an offset: less than `size` only at the end of the file; -1 on a read error.
+  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size);
 
  private:
   explicit ReadOnlyFile(int descriptor) : descriptor_(descriptor) {}

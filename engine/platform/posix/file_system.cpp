@@ -77,23 +77,30 @@ bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
 
 // ---- Directory ----
 
-Directory::~Directory() {
-  if (stream_ != nullptr) {
-    ::closedir(static_cast<DIR*>(stream_));
-  }
-}
+namespace {
+constexpr std::size_t kBatchSize = 32 * 1024;
+}  // namespace
 
-Directory::Directory(Directory&& other) noexcept : stream_(std::exchange(other.stream_, nullptr)) {}
+Directory::Directory(int descriptor)
+    : descriptor_(descriptor), batch_(std::make_unique_for_overwrite<std::byte[]>(kBatchSize)) {}
+
+Directory::~Directory() { CloseQuietly(descriptor_); }
+
+Directory::Directory(Directory&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)),
+      batch_(std::move(other.batch_)),
+      batchSize_(std::exchange(other.batchSize_, 0)),
+      batchPosition_(std::exchange(other.batchPosition_, 0)) {}
 
 Directory& Directory::operator=(Directory&& other) noexcept {
   if (this != &other) {
-    Directory old(std::move(*this));
-    stream_ = std::exchange(other.stream_, nullptr);
+    CloseQuietly(std::exchange(descriptor_, std::exchange(other.descriptor_, -1)));
+    batch_ = std::move(other.batch_);
+    batchSize_ = std::exchange(other.batchSize_, 0);
+    batchPosition_ = std::exchange(other.batchPosition_, 0);
   }
   return *this;
 }
-
-int Directory::Descriptor() const { return ::dirfd(static_cast<DIR*>(stream_)); }
 
 Directory Directory::Open(const std::string& path, std::error_code& error) {
   const int descriptor = OpenPath(path, O_RDONLY | O_DIRECTORY);
@@ -101,14 +108,8 @@ Directory Directory::Open(const std::string& path, std::error_code& error) {
     error.assign(errno, std::generic_category());
     return {};
   }
-  DIR* stream = ::fdopendir(descriptor);
-  if (stream == nullptr) {
-    error.assign(errno, std::generic_category());
-    CloseQuietly(descriptor);
-    return {};
-  }
   error.clear();
-  return Directory(stream);
+  return Directory(descriptor);
 }
 
 Directory Directory::OpenChild(const char* name, std::error_code& error) const {
@@ -118,21 +119,21 @@ Directory Directory::OpenChild(const char* name, std::error_code& error) const {
     error.assign(errno, std::generic_category());
     return {};
   }
-  DIR* stream = ::fdopendir(descriptor);
-  if (stream == nullptr) {
-    error.assign(errno, std::generic_category());
-    CloseQuietly(descriptor);
-    return {};
-  }
   error.clear();
-  return Directory(stream);
+  return Directory(descriptor);
 }
 
 bool Directory::Next(DirectoryEntry& entry) {
-  const dirent* found = ::readdir(static_cast<DIR*>(stream_));
-  if (found == nullptr) {
-    return false;
+  if (batchPosition_ >= batchSize_) {
+    const ssize_t got = ::getdents64(descriptor_, batch_.get(), kBatchSize);
+    if (got <= 0) {
+      return false;  // the end, or a listing that failed part way
+    }
+    batchSize_ = static_cast<std::size_t>(got);
+    batchPosition_ = 0;
   }
+  const auto* found = reinterpret_cast<const dirent64*>(batch_.get() + batchPosition_);
+  batchPosition_ += found->d_reclen;
   entry.name = found->d_name;
   entry.length = std::char_traits<char>::length(found->d_name);
   entry.kind = KindOfDirent(found->d_type);
@@ -204,22 +205,16 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
     CloseQuietly(descriptor);
     return {};
   }
-  ::posix_fadvise(descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
   return ReadOnlyFile(descriptor);
 }
 
-std::int64_t ReadOnlyFile::Read(std::byte* buffer, std::size_t size) {
-  std::size_t filled = 0;
-  while (filled < size) {
-    const ssize_t got = ::read(descriptor_, buffer + filled, size - filled);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
+std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::pread(descriptor_, buffer, size, offset);
+    if (got >= 0 || errno != EINTR) {
+      return got;
     }
-    if (got == 0) break;
-    filled += static_cast<std::size_t>(got);
   }
-  return static_cast<std::int64_t>(filled);
 }
 
 bool StatPath(const std::string& path, NodeStatus& status) {

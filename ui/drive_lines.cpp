@@ -1,9 +1,0 @@
-#include "ui/drive_lines.h"
-
-namespace corvane {
-
-std::vector<DriveLine> SystemDriveLines() {
-  return {DriveLine{" (/)", "/"}};
-}
-
-}  // namespace corvane
