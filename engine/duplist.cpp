@@ -33,7 +33,6 @@ std::uint32_t DupList::OpenGroup(std::string_view name, ArenaString folder,
   const ArenaString storedName = strings_.Store(name);
   groups_.emplace_back(storedName, facts.identity.size, facts.created,
                        MakeLocation(name, name, folder, facts));
-  nextWithSameKey_.push_back(GroupKeyIndex::kNone);
   return static_cast<std::uint32_t>(groups_.size() - 1);
 }
 
@@ -93,12 +92,13 @@ AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, std::string_view n
         return AddOutcome::JoinedGroup;
       }
     }
-    if (nextWithSameKey_[current] == GroupKeyIndex::kNone) {
+    const auto next = nextWithSameKey_.find(current);
+    if (next == nextWithSameKey_.end()) {
       break;
     }
-    current = nextWithSameKey_[current];
+    current = next->second;
   }
-  nextWithSameKey_[current] = OpenGroup(name, folder, facts);
+  nextWithSameKey_.emplace(current, OpenGroup(name, folder, facts));
   return AddOutcome::OpenedGroup;
 }
 
@@ -108,7 +108,7 @@ std::optional<Fingerprint> DupList::KnownPrint(std::uint32_t group) const {
 }
 
 void DupList::ForgetGroupIndices() {
-  nextWithSameKey_.assign(groups_.size(), GroupKeyIndex::kNone);
+  nextWithSameKey_.clear();
   keyIndex_.Clear();
   firstPrints_.clear();
   keyIndexStale_ = true;
@@ -116,7 +116,7 @@ void DupList::ForgetGroupIndices() {
 
 void DupList::RebuildKeyIndex() {
   keyIndex_.Clear();
-  std::fill(nextWithSameKey_.begin(), nextWithSameKey_.end(), GroupKeyIndex::kNone);
+  nextWithSameKey_.clear();
   for (std::uint32_t index = 0; index < groups_.size(); ++index) {
     const TCopyset& group = groups_[index];
     FoldName(group.FileName(), foldedName_);
@@ -126,10 +126,11 @@ void DupList::RebuildKeyIndex() {
       keyIndex_.Insert(hash, index);
       continue;
     }
-    while (nextWithSameKey_[current] != GroupKeyIndex::kNone) {
-      current = nextWithSameKey_[current];
+    for (auto next = nextWithSameKey_.find(current); next != nextWithSameKey_.end();
+         next = nextWithSameKey_.find(current)) {
+      current = next->second;
     }
-    nextWithSameKey_[current] = index;
+    nextWithSameKey_.emplace(current, index);
   }
   keyIndexStale_ = false;
 }
@@ -152,7 +153,7 @@ void DupList::PruneGroups() {
 void DupList::FreeGroups() {
   ClearGroups();
   std::deque<TCopyset>().swap(groups_);
-  std::deque<std::uint32_t>().swap(nextWithSameKey_);
+  std::unordered_map<std::uint32_t, std::uint32_t>().swap(nextWithSameKey_);
 }
 
 void DupList::DeleteGroup(std::size_t index) {

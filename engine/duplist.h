@@ -70,8 +70,9 @@ class DupList {
                         const FileFacts& facts);
 
   std::deque<TCopyset> groups_;
-  // For each group, the next group with the same folded name and size, in list order.
-  std::deque<std::uint32_t> nextWithSameKey_;
+  // The next group with the same folded name and size, in list order, for the few groups that
+  // have one.
+  std::unordered_map<std::uint32_t, std::uint32_t> nextWithSameKey_;
   GroupKeyIndex keyIndex_;
   // Prints of the first copies that were read during this run, by group index.
   std::unordered_map<std::uint32_t, Fingerprint> firstPrints_;
