@@ -108,7 +108,13 @@ int SelectedRowCount(const QTableView& list) {
 
 TForm1::TForm1(FormSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
   if (!setup_.version) setup_.version = VersionString;
-  if (!setup_.drives) setup_.drives = SystemDriveLines;
+  if (!setup_.drives) {
+    setup_.drives = [] {
+      std::vector<TMyDrives> rows;
+      GetDrives(rows);
+      return rows;
+    };
+  }
   setObjectName(QStringLiteral("Form1"));
   setFont(ArialOfPixelSize(12));
   resize(kDesignedClientSize);
@@ -306,9 +312,10 @@ void TForm1::BuildMiscGroup() {
 }
 
 void TForm1::FillDriveList() {
-  drives_ = setup_.drives();
-  for (const DriveLine& line : drives_) {
-    lbdrives->addItem(DisplayText(line.text));
+  Drives = setup_.drives();
+  DriveCount = static_cast<std::int32_t>(Drives.size());
+  for (const TMyDrives& row : Drives) {
+    lbdrives->addItem(DisplayText(DriveLine(row)));
   }
 }
 
@@ -420,7 +427,7 @@ std::vector<std::string> TForm1::SelectedScanRoots() const {
   std::vector<std::string> roots;
   for (int line = 0; line < lbdrives->count(); ++line) {
     if (lbdrives->item(line)->isSelected()) {
-      roots.push_back(drives_[static_cast<std::size_t>(line)].scanRoot);
+      roots.push_back(DriveScanRoot(Drives[static_cast<std::size_t>(line)]));
     }
   }
   return roots;
@@ -441,13 +448,13 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   FormResize();
 }
 
-// The frame is known only once the window manager has framed the window; the smallest size
-// is for the window with its frame.
+// The frame is known only once the window manager has framed the window, which it reports with
+// a move; the smallest size is for the window with its frame. Until then, and on platforms that
+// draw no frame, the designed frame is assumed.
 void TForm1::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
-  if (!isVisible()) return;
   const QSize extent = frameGeometry().size() - size();
-  if (extent != frameExtent_) {
+  if (isVisible() && !extent.isNull() && extent != frameExtent_) {
     frameExtent_ = extent;
     WMGetMinMaxInfo();
   }

@@ -9,7 +9,7 @@
 
 #include "engine/scan_engine.h"
 #include "ui/background_scan.h"
-#include "ui/drive_lines.h"
+#include "engine/volume_table.h"
 #include "ui/pictures.h"
 
 class QCheckBox;
@@ -29,7 +29,7 @@ class LocationListModel;
 // Where the window takes what it shows at start; tests give their own.
 struct FormSetup {
   std::function<std::string(std::string_view key)> version;  // the version strings
-  std::function<std::vector<DriveLine>()> drives;            // the drive list's lines
+  std::function<std::vector<TMyDrives>()> drives;            // the volume table
 };
 
 // The main window: title band, result lists, and the command bar with the drive list, the scan
@@ -74,8 +74,9 @@ class TForm1 : public QWidget {
 
   bool IsScanning() const { return Scanning; }
   const ScanEngine& Engine() const { return engine_; }
-  const std::vector<DriveLine>& Drives() const { return drives_; }
-  int DriveCount() const { return static_cast<int>(drives_.size()); }
+  // The volume table: line i of the drive list shows row i.
+  std::vector<TMyDrives> Drives;
+  std::int32_t DriveCount = 0;
   GroupListModel& GroupRows() const { return *groupRows_; }
   LocationListModel& LocationRows() const { return *locationRows_; }
 
@@ -121,7 +122,6 @@ class TForm1 : public QWidget {
   std::vector<std::string> SelectedScanRoots() const;
 
   FormSetup setup_;
-  std::vector<DriveLine> drives_;
   bool Scanning = false;
   const TCopyset* CurrentDup = nullptr;
   ScanEngine engine_;

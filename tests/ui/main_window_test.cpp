@@ -1,0 +1,450 @@
+// The main window driven through its real widgets on the offscreen platform.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include "resources/version_info.h"
+#include "ui/gradient_panel.h"
+#include "ui/group_bar.h"
+#include "ui/group_list_model.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// The twelve controls of the control-state rule, in its order, as enabled flags.
+QList<bool> ControlStates(const TForm1& window) {
+  return {window.grpDrives->Item(5)->isEnabled(), window.grpScan->Item(0)->isEnabled(),
+          window.grpScan->Item(1)->isEnabled(),   window.grpMisc->Item(0)->isEnabled(),
+          window.lbdrives->isEnabled(),           window.btndeleteselected->isEnabled(),
+          window.btnshowcontent->isEnabled(),     window.ckskiphidden->isEnabled(),
+          window.ckskipsystem->isEnabled(),       window.ckskipexe->isEnabled(),
+          window.ckskipdll->isEnabled(),          window.ckexeonly->isEnabled()};
+}
+
+const QList<bool> kIdleNothingSelected{true, false, false, true, true, false,
+                                       false, true, true, true, true, true};
+const QList<bool> kScanningState{false, false, true, false, false, false,
+                                 false, false, false, false, false, false};
+
+QStringList RowTexts(const QTableView& list, int row) {
+  QStringList texts;
+  for (int column = 0; column < list.model()->columnCount(); ++column) {
+    texts << list.model()->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+void ClickItem(GroupBarItem* item) { QTest::mouseClick(item, Qt::LeftButton); }
+
+void ClickRow(QTableView& list, int row, Qt::KeyboardModifiers modifiers = {}) {
+  const QRect cell = list.visualRect(list.model()->index(row, 0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+// Two groups (a.txt twice, b.bin three times) and one file of its own.
+void BuildSmallTree(const FileTree& tree) {
+  tree.File("one/a.txt", "alpha");
+  tree.File("two/A.TXT", "alpha");
+  tree.File("one/b.bin", QByteArray(1234, 'b'));
+  tree.File("two/b.bin", QByteArray(1234, 'b'));
+  tree.File("three/b.bin", QByteArray(1234, 'b'));
+  tree.File("three/single.txt", "only one");
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void CaptionAndTitleFromVersionStrings() {
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(),
+             QString("Corvane V1.0.0.1, %1 - %2")
+                 .arg(QString::fromStdString(VersionString("LegalCopyright")),
+                      QString::fromStdString(VersionString("Website"))));
+    QCOMPARE(window->lbltitle->text(), QString("Corvane"));
+    QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 150);
+  }
+
+  void CaptionWithMissingKeys_data() {
+    QTest::addColumn<QString>("missing");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("no Website") << "Website" << "Corvane V1.2.0.0, (C) Maker - ";
+    QTest::newRow("no ProductName") << "ProductName" << " V1.2.0.0, (C) Maker - https://maker.test";
+    QTest::newRow("no version at all") << "*" << " V,  - ";
+  }
+  void CaptionWithMissingKeys() {
+    QFETCH(QString, missing);
+    QFETCH(QString, caption);
+    FormSetup setup;
+    setup.drives = [] { return std::vector<TMyDrives>{}; };
+    setup.version = [missing](std::string_view key) -> std::string {
+      if (missing == "*" || missing.toStdString() == key) return {};
+      if (key == "ProductName") return "Corvane";
+      if (key == "FileVersion") return "1.2.0.0";
+      if (key == "LegalCopyright") return "(C) Maker";
+      if (key == "Website") return "https://maker.test";
+      return {};
+    };
+    const TForm1 window(std::move(setup));
+    QCOMPARE(window.windowTitle(), caption);
+    QCOMPARE(window.lbltitle->text(), window.AppTitle);
+  }
+
+  void LayoutOfTheFrame() {
+    const auto window = MakeWindow({Volume("/")});
+    QVERIFY(window);
+    QCOMPARE(window->RzPanel1->height(), 65);
+    QCOMPARE(window->Image1->geometry(), QRect(4, 2, 58, 60));
+    QCOMPARE(window->lbltitle->pos(), QPoint(80, 18));
+    QCOMPARE(window->lbltitle->font().pixelSize(), 27);
+    QVERIFY(window->lbltitle->font().bold());
+    QCOMPARE(window->font().pixelSize(), 12);
+    QCOMPARE(window->RzGroupBar1->width(), 183);
+    QCOMPARE(window->RzGroupBar1->geometry().top(), 65);
+    QCOMPARE(window->RzGroupBar1->geometry().right(), window->width() - 1);
+    QCOMPARE(window->RzPanel3->height(), 29);
+    QCOMPARE(window->lvloc->height(), 160);
+    QCOMPARE(window->RzPanel2->height(), 30);
+    QCOMPARE(window->RzPanel2->geometry().bottom(), window->Panel1->height() - 1);
+    QCOMPARE(window->btnshowcontent->geometry(), QRect(4, 2, 125, 25));
+    QCOMPARE(window->btndeleteselected->geometry(), QRect(4, 2, 125, 25));
+    QCOMPARE(window->lbdrives->geometry(), QRect(8, 45, 136, 78));
+    QCOMPARE(window->lbdrives->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(window->ckskiphidden->geometry(), QRect(128, 25, 19, 17));
+    QCOMPARE(window->ckexeonly->geometry(), QRect(128, 105, 19, 17));
+    QCOMPARE(window->grpDrives->height(), 147);
+    QCOMPARE(window->grpScan->height(), 127);
+    QCOMPARE(window->RzGroup1->height(), 127);
+    QCOMPARE(window->grpMisc->height(), 47);
+
+    // Growing the window gives the height to the group list alone.
+    const int groupListHeight = window->lv->height();
+    window->resize(window->width() + 40, window->height() + 100);
+    QTRY_COMPARE(window->lv->height(), groupListHeight + 100);
+    QCOMPARE(window->lvloc->height(), 160);
+  }
+
+  void CommandBarTexts() {
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    const auto captions = [](const GroupBarGroup* group) {
+      QStringList texts{group->Caption()};
+      for (int i = 0; i < group->ItemCount(); ++i) texts << group->Item(i)->Caption();
+      return texts;
+    };
+    QCOMPARE(captions(window->grpDrives),
+             (QStringList{"Drives and Folders", "Select Drive(s):", "", "", "", "",
+                          "Select All Drives"}));
+    QCOMPARE(captions(window->grpScan), (QStringList{"Scanner", "Start Scanning", "Stop Scanning",
+                                                     "", "Files Scanned:", "Files Found:"}));
+    QCOMPARE(captions(window->RzGroup1),
+             (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
+                          "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:"}));
+    QCOMPARE(captions(window->grpMisc), (QStringList{"Misc", "Exit"}));
+    QCOMPARE(window->grpScan->Item(4)->toolTip(),
+             QString("Number of files which exist more then once."));
+    QCOMPARE(window->ckexeonly->toolTip(),
+             QString("Check to scan only exe, dll, sys and drv files."));
+    QCOMPARE(window->btnshowcontent->toolTip(),
+             QString("Displays the content of the selected file.\n"
+                     "This function is only available when one file is selected."));
+    QVERIFY(window->lbdrives->toolTip().isEmpty());
+  }
+
+  void GroupsOpenAndCloseByTheirCaptions() {
+    const auto window = MakeWindow({Volume("/")});
+    QVERIFY(window);
+    GroupBarGroup* group = window->grpDrives;
+    QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
+    QVERIFY(!group->IsOpen());
+    QCOMPARE(group->height(), GroupBarGroup::kCaptionHeight);
+    QVERIFY(!window->lbdrives->isVisible());
+    QTRY_COMPARE(window->grpScan->y(), group->y() + group->height() + GroupBar::kGroupBorder);
+    QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
+    QVERIFY(group->IsOpen());
+    QCOMPARE(group->height(), 147);
+    QVERIFY(window->lbdrives->isVisible());
+  }
+
+  void DriveListShowsTheVolumeTable() {
+    const auto window = MakeWindow({Volume("/", "System"), Volume("/media/usb"), Volume("/mnt/b", "Data")});
+    QVERIFY(window);
+    QCOMPARE(window->DriveCount, 3);
+    QCOMPARE(window->lbdrives->count(), 3);
+    QCOMPARE(window->lbdrives->item(0)->text(), QString("System (/)"));
+    QCOMPARE(window->lbdrives->item(1)->text(), QString(" (/media/usb)"));
+    QCOMPARE(window->lbdrives->item(2)->text(), QString("Data (/mnt/b)"));
+  }
+
+  void IdleStateAfterStartUp() {
+    const auto window = MakeWindow({Volume("/"), Volume("/home")});
+    QVERIFY(window);
+    QCOMPARE(ControlStates(*window), kIdleNothingSelected);
+    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned:"));
+    QCOMPARE(window->grpScan->Item(4)->Caption(), QString("Files Found:"));
+    for (QCheckBox* box : {window->ckskiphidden, window->ckskipsystem, window->ckskipexe,
+                           window->ckskipdll, window->ckexeonly}) {
+      QVERIFY(!box->isChecked());
+    }
+    QVERIFY(!window->IsScanning());
+    QCOMPARE(window->lbdrives->selectedItems().size(), 0);
+  }
+
+  void StartFollowsTheDriveSelection() {
+    const auto window = MakeWindow({Volume("/"), Volume("/home")});
+    QVERIFY(window);
+    GroupBarItem* start = window->grpScan->Item(0);
+    const QRect firstLine = window->lbdrives->visualItemRect(window->lbdrives->item(0));
+    QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, {}, firstLine.center());
+    QVERIFY(start->isEnabled());
+    QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      firstLine.center());
+    QVERIFY(!start->isEnabled());
+
+    ClickItem(window->grpDrives->Item(5));
+    QCOMPARE(window->lbdrives->selectedItems().size(), 2);
+    QVERIFY(start->isEnabled());
+  }
+
+  void SelectAllOnAnEmptyDriveList() {
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    ClickItem(window->grpDrives->Item(5));
+    QVERIFY(!window->grpScan->Item(0)->isEnabled());
+  }
+
+  void ItemsWithoutActionOrDisabledDoNotReact() {
+    FileTree tree;
+    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    QVERIFY(window);
+    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    ClickItem(window->grpScan->Item(0));  // disabled: no drive selected
+    ClickItem(window->grpScan->Item(3));  // a progress caption
+    ClickItem(window->grpDrives->Item(0));  // a heading
+    QVERIFY(!window->IsScanning());
+    QVERIFY(!ended.wait(200));
+    QVERIFY(!window->grpScan->Item(3)->HasAction());
+    QCOMPARE(window->grpScan->Item(3)->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window->grpScan->Item(0)->cursor().shape(), Qt::PointingHandCursor);
+  }
+
+  void OptionBoxesExcludeEachOther_data() {
+    QTest::addColumn<QStringList>("clicks");
+    // Checked states of skip hidden, skip system, skip exe, skip dll, exe only.
+    QTest::addColumn<QList<bool>>("checked");
+    using L = QList<bool>;
+    QTest::newRow("exe only clears both skips")
+        << QStringList{"exe", "dll", "only"} << L{false, false, false, false, true};
+    QTest::newRow("skip dll clears exe only")
+        << QStringList{"only", "dll"} << L{false, false, false, true, false};
+    QTest::newRow("skip exe clears exe only")
+        << QStringList{"only", "exe"} << L{false, false, true, false, false};
+    QTest::newRow("both skips together") << QStringList{"exe", "dll"} << L{false, false, true, true, false};
+    QTest::newRow("unchecking exe only") << QStringList{"only", "only"} << L{false, false, false, false, false};
+    QTest::newRow("unchecking a skip") << QStringList{"exe", "dll", "exe"} << L{false, false, false, true, false};
+    QTest::newRow("hidden and system stand apart")
+        << QStringList{"only", "hidden", "system", "exe", "hidden"} << L{false, true, true, false, false};
+  }
+  void OptionBoxesExcludeEachOther() {
+    QFETCH(QStringList, clicks);
+    QFETCH(QList<bool>, checked);
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    const QMap<QString, QCheckBox*> boxes{{"hidden", window->ckskiphidden},
+                                          {"system", window->ckskipsystem},
+                                          {"exe", window->ckskipexe},
+                                          {"dll", window->ckskipdll},
+                                          {"only", window->ckexeonly}};
+    for (const QString& name : clicks) {
+      QCheckBox* box = boxes.value(name);
+      QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    }
+    const QList<bool> actual{window->ckskiphidden->isChecked(), window->ckskipsystem->isChecked(),
+                             window->ckskipexe->isChecked(), window->ckskipdll->isChecked(),
+                             window->ckexeonly->isChecked()};
+    QCOMPARE(actual, checked);
+  }
+
+  void ScansTheSelectedVolumesFromTheWindow() {
+    FileTree tree;
+    BuildSmallTree(tree);
+    FileTree other;
+    other.File("a.txt", "alpha");  // would make a third copy if this volume were walked
+    const auto window = MakeWindow({Volume(tree.RootBytes()), Volume(other.RootBytes())});
+    QVERIFY(window);
+    const QRect firstLine = window->lbdrives->visualItemRect(window->lbdrives->item(0));
+    QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, {}, firstLine.center());
+
+    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    ClickItem(window->grpScan->Item(0));
+    QCOMPARE(ControlStates(*window), kScanningState);
+    QVERIFY(window->IsScanning());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 0"));
+    QCOMPARE(window->grpScan->Item(4)->Caption(), QString("Files Found: 0"));
+    QVERIFY(ended.wait(20000));
+
+    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 6"));
+    QCOMPARE(window->grpScan->Item(4)->Caption(), QString("Files Found: 2"));
+    QCOMPARE(window->lv->model()->rowCount(), 2);
+    // Which of a.txt and A.TXT the walk met first, and so the order of the groups, is the
+    // listing's; compare the rows by size.
+    QList<QStringList> rows{RowTexts(*window->lv, 0), RowTexts(*window->lv, 1)};
+    std::sort(rows.begin(), rows.end(),
+              [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
+    QCOMPARE(rows[0][0].toLower(), QString("a.txt"));
+    QCOMPARE(rows[0].mid(1), (QStringList{"5", "2"}));
+    QCOMPARE(rows[1], (QStringList{"b.bin", "1234", "3"}));
+    QCOMPARE(window->lvloc->model()->rowCount(), 0);
+    QVERIFY(QGuiApplication::overrideCursor() == nullptr);
+    QVERIFY(!window->IsScanning());
+    // The drive stays selected, so Start is ready again; the result commands wait for a row.
+    QCOMPARE(ControlStates(*window),
+             (QList<bool>{true, true, false, true, true, false, false, true, true, true, true, true}));
+  }
+
+  void SelectionsEnableTheResultCommands() {
+    FileTree tree;
+    BuildSmallTree(tree);
+    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    QVERIFY(window);
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    QVERIFY(!window->btnshowcontent->isEnabled());
+
+    ClickRow(*window->lv, 0);
+    QVERIFY(window->btnshowcontent->isEnabled());
+    QVERIFY(!window->btndeleteselected->isEnabled());
+    QVERIFY(window->lvloc->model()->rowCount() >= 2);
+
+    ClickRow(*window->lvloc, 1);
+    QVERIFY(window->btndeleteselected->isEnabled());
+    ClickRow(*window->lvloc, 1, Qt::ControlModifier);
+    QVERIFY(!window->btndeleteselected->isEnabled());
+
+    ClickRow(*window->lv, 0, Qt::ControlModifier);
+    QVERIFY(!window->btnshowcontent->isEnabled());
+    QCOMPARE(window->lvloc->model()->rowCount(), 0);
+  }
+
+  void SecondRunEmptiesTheListsFirst() {
+    FileTree tree;
+    BuildSmallTree(tree);
+    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    QVERIFY(window);
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    ClickRow(*window->lv, 0);
+    QVERIFY(window->lvloc->model()->rowCount() > 0);
+
+    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    window->StartScanning();
+    QCOMPARE(window->lv->model()->rowCount(), 0);
+    QCOMPARE(window->lvloc->model()->rowCount(), 0);
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(window->lv->model()->rowCount(), 2);
+    QVERIFY(!window->btnshowcontent->isEnabled());
+  }
+
+  void StopEndsARunOfALargeTreePromptly() {
+    FileTree tree;
+    for (int folder = 0; folder < 400; ++folder) {
+      for (int file = 0; file < 10; ++file) {
+        tree.File(QString("d%1/f%2.dat").arg(folder).arg(file), QByteArray::number(file));
+      }
+    }
+    const int totalFiles = 4000;
+    const auto window = MakeWindow({Volume(tree.RootBytes()), Volume(tree.RootBytes())});
+    QVERIFY(window);
+    window->SelectAllDrives();
+
+    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    window->StartScanning();
+    ClickItem(window->grpScan->Item(1));
+    // Stop does not change the controls; the end of the run does.
+    QCOMPARE(ControlStates(*window), kScanningState);
+    QVERIFY(ended.wait(20000));
+
+    const int scanned = window->Engine().FilesScanned();
+    QVERIFY2(scanned < totalFiles, qPrintable(QString::number(scanned)));
+    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: %1").arg(scanned));
+    QCOMPARE(window->grpScan->Item(4)->Caption(),
+             QString("Files Found: %1").arg(window->Engine().FilesFound()));
+    QCOMPARE(window->lv->model()->rowCount(), static_cast<int>(window->Engine().Groups().Count()));
+    QVERIFY(!window->IsScanning());
+    QVERIFY(window->grpScan->Item(0)->isEnabled());
+  }
+
+  void CloseIsRefusedDuringARun() {
+    FileTree tree;
+    for (int folder = 0; folder < 200; ++folder) tree.File(QString("d%1/x.dat").arg(folder), "x");
+    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    QVERIFY(window);
+    window->SelectAllDrives();
+
+    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    window->StartScanning();
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QVERIFY(window->IsScanning());
+    QVERIFY(ended.wait(20000));
+    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 200"));
+    QVERIFY(window->close());
+  }
+
+  void FirstColumnsFillTheWidth() {
+    const auto window = MakeWindow({Volume("/")});
+    QVERIFY(window);
+    const auto check = [&](const char* when) {
+      const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->lv);
+      QHeaderView* groups = window->lv->horizontalHeader();
+      QHeaderView* locations = window->lvloc->horizontalHeader();
+      QVERIFY2(groups->sectionSize(0) == window->lv->contentsRect().width() - groups->sectionSize(1) -
+                                             groups->sectionSize(2) - scrollBar,
+               when);
+      QVERIFY2(locations->sectionSize(0) ==
+                   window->lvloc->contentsRect().width() - locations->sectionSize(1) - scrollBar,
+               when);
+    };
+    check("first showing");
+    QCOMPARE(window->lv->horizontalHeader()->sectionSize(1), 70);
+    QCOMPARE(window->lv->horizontalHeader()->sectionSize(2), 50);
+    QCOMPARE(window->lvloc->horizontalHeader()->sectionSize(1), 130);
+    window->resize(1000, 700);
+    QTRY_COMPARE(window->width(), 1000);
+    check("wider");
+
+    // A column dragged by the user counts from the next resize on.
+    window->lv->horizontalHeader()->resizeSection(1, 100);
+    window->resize(900, 700);
+    QTRY_COMPARE(window->width(), 900);
+    check("after a drag");
+    QCOMPARE(window->lv->horizontalHeader()->sectionSize(1), 100);
+  }
+
+  void CannotShrinkBelowTheMinimumFrame() {
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    // The offscreen platform draws no frame, so the window keeps assuming the designed one:
+    // 8 pixels on either side and 36 in all above and below the client area.
+    QCOMPARE(window->minimumSize(), QSize(754, 534));
+    window->resize(300, 200);
+    QTRY_COMPARE(window->size(), QSize(754, 534));
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "main_window_test.moc"
