@@ -1,9 +1,9 @@
 #include "engine/volume_table.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <optional>
+#include <span>
 
 #include "engine/scan_engine.h"
 
@@ -11,28 +11,27 @@ namespace corvane {
 namespace {
 
 // Kernel file systems that hold no one's files, and memory or layered ones that are not disks.
-constexpr std::array<std::string_view, 27> kPseudoTypes = {
-    "proc",     "sysfs",      "cgroup",     "cgroup2",   "devpts",    "devtmpfs",  "tmpfs",
-    "ramfs",    "mqueue",     "tracefs",    "debugfs",   "securityfs", "pstore",   "bpf",
-    "autofs",   "hugetlbfs",  "configfs",   "fusectl",   "binfmt_misc", "efivarfs", "rpc_pipefs",
-    "nfsd",     "nsfs",       "selinuxfs",  "overlay",   "devfs",     "rootfs",
+constexpr std::string_view kPseudoTypes[] = {
+    "proc",    "sysfs",    "cgroup",     "cgroup2",    "devpts",      "devtmpfs", "tmpfs",
+    "ramfs",   "mqueue",   "tracefs",    "debugfs",    "securityfs",  "pstore",   "bpf",
+    "autofs",  "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc", "efivarfs", "rpc_pipefs",
+    "nfsd",    "nsfs",     "selinuxfs",  "overlay",    "devfs",       "rootfs",
 };
 
 // Read-only images of installed software.
-constexpr std::array<std::string_view, 1> kImageTypes = {"squashfs"};
+constexpr std::string_view kImageTypes[] = {"squashfs"};
 
-constexpr std::array<std::string_view, 15> kNetworkTypes = {
-    "nfs",  "nfs4",      "cifs",     "smb3",   "smbfs",  "ncpfs", "afs",   "ceph",
-    "9p",   "glusterfs", "virtiofs", "vboxsf", "davfs",  "lustre", "drvfs",
+constexpr std::string_view kNetworkTypes[] = {
+    "nfs", "nfs4",      "cifs",     "smb3",   "smbfs", "ncpfs",  "afs",   "ceph",
+    "9p",  "glusterfs", "virtiofs", "vboxsf", "davfs", "lustre", "drvfs",
 };
 
 // File systems in user space that serve the desktop or the container, not a person's files.
-constexpr std::array<std::string_view, 4> kServiceFuseTypes = {
+constexpr std::string_view kServiceFuseTypes[] = {
     "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.snapfuse",
 };
 
-template <std::size_t N>
-bool IsOneOf(std::string_view type, const std::array<std::string_view, N>& types) {
+bool IsOneOf(std::string_view type, std::span<const std::string_view> types) {
   return std::find(types.begin(), types.end(), type) != types.end();
 }
 
