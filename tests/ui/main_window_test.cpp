@@ -360,14 +360,19 @@ class MainWindowTest : public QObject {
   }
 
   void StopEndsARunOfALargeTreePromptly() {
+    // Large enough that the walk cannot be over before the click on Stop arrives.
     FileTree tree;
-    for (int folder = 0; folder < 400; ++folder) {
-      for (int file = 0; file < 10; ++file) {
+    const int folders = 1000;
+    const int filesPerFolder = 8;
+    for (int folder = 0; folder < folders; ++folder) {
+      for (int file = 0; file < filesPerFolder; ++file) {
         tree.File(QString("d%1/f%2.dat").arg(folder).arg(file), QByteArray::number(file));
       }
     }
-    const int totalFiles = 4000;
-    const auto window = MakeWindow({Volume(tree.RootBytes()), Volume(tree.RootBytes())});
+    const int totalFiles = folders * filesPerFolder;
+    FileTree second;
+    second.File("never.dat", "x");
+    const auto window = MakeWindow({Volume(tree.RootBytes()), Volume(second.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
 
