@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "resources/version_info.h"
 #include "ui/column_fit.h"
@@ -177,7 +178,8 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::BuildTitleBand() {
-  RzPanel1 = new GradientPanel(Qt::white, kTitleBandStop, GradientPanel::Direction::Horizontal, this);
+  RzPanel1 =
+      new GradientPanel(Qt::white, kTitleBandStop, GradientPanel::Direction::Horizontal, this);
   RzPanel1->setFixedHeight(kTitleBandHeight);
   Image1 = new QLabel(RzPanel1);
   Image1->setPixmap(RenderPicture(QStringLiteral("title.svg"), QSize(58, 60), devicePixelRatioF()));
@@ -203,11 +205,11 @@ void TForm1::BuildResultArea() {
 
   RzPanel3 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
   RzPanel3->setFixedHeight(kUpperStripHeight);
-  btnshowcontent = MakeSpeedButton(
-      QStringLiteral("Show Content"), QStringLiteral("show_content.svg"),
-      QStringLiteral("Displays the content of the selected file.\n"
-                     "This function is only available when one file is selected."),
-      RzPanel3);
+  btnshowcontent =
+      MakeSpeedButton(QStringLiteral("Show Content"), QStringLiteral("show_content.svg"),
+                      QStringLiteral("Displays the content of the selected file.\n"
+                                     "This function is only available when one file is selected."),
+                      RzPanel3);
 
   locationRows_ = new LocationListModel(this);
   lvloc = MakeReportList(locationRows_, {200, 130}, Panel1);
@@ -217,9 +219,9 @@ void TForm1::BuildResultArea() {
 
   RzPanel2 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
   RzPanel2->setFixedHeight(kLowerStripHeight);
-  btndeleteselected = MakeSpeedButton(QStringLiteral("Delete Selected"),
-                                      QStringLiteral("delete.svg"),
-                                      QStringLiteral("Delete the selected files"), RzPanel2);
+  btndeleteselected =
+      MakeSpeedButton(QStringLiteral("Delete Selected"), QStringLiteral("delete.svg"),
+                      QStringLiteral("Delete the selected files"), RzPanel2);
 
   column->addWidget(lv, 1);
   column->addWidget(RzPanel3);
@@ -242,8 +244,9 @@ void TForm1::BuildDrivesGroup() {
   const QIcon drive = ImageList1.Image(ItemImageList::kDrive);
   grpDrives->AddItem(QStringLiteral("Select Drive(s):"), Style::Bold, drive);
   for (int row = 1; row <= 4; ++row) grpDrives->AddItem();
-  grpDrives->AddItem(QStringLiteral("Select All Drives"), Style::Bold, drive,
-                     QStringLiteral("Click to select all drives in the list."))
+  grpDrives
+      ->AddItem(QStringLiteral("Select All Drives"), Style::Bold, drive,
+                QStringLiteral("Click to select all drives in the list."))
       ->OnClick([this] { SelectAllDrives(); });
 
   lbdrives = new QListWidget(grpDrives);
@@ -257,13 +260,15 @@ void TForm1::BuildDrivesGroup() {
 void TForm1::BuildScanGroup() {
   using Style = GroupBarItem::Style;
   grpScan = RzGroupBar1->AddGroup(QStringLiteral("Scanner"), 127, false);
-  grpScan->AddItem(QStringLiteral("Start Scanning"), Style::Bold,
-                   ImageList1.Image(ItemImageList::kStartScanning),
-                   QStringLiteral("Start scanning for duplicate files."))
+  grpScan
+      ->AddItem(QStringLiteral("Start Scanning"), Style::Bold,
+                ImageList1.Image(ItemImageList::kStartScanning),
+                QStringLiteral("Start scanning for duplicate files."))
       ->OnClick([this] { StartScanning(); });
-  grpScan->AddItem(QStringLiteral("Stop Scanning"), Style::Bold,
-                   ImageList1.Image(ItemImageList::kStopScanning),
-                   QStringLiteral("Abort scanning for duplicate files."))
+  grpScan
+      ->AddItem(QStringLiteral("Stop Scanning"), Style::Bold,
+                ImageList1.Image(ItemImageList::kStopScanning),
+                QStringLiteral("Abort scanning for duplicate files."))
       ->OnClick([this] { StopScanning(); });
   grpScan->AddItem();
   const QIcon information = ImageList1.Image(ItemImageList::kInformation);
@@ -306,8 +311,9 @@ void TForm1::BuildOptionsGroup() {
 
 void TForm1::BuildMiscGroup() {
   grpMisc = RzGroupBar1->AddGroup(QStringLiteral("Misc"), 47, false);
-  grpMisc->AddItem(QStringLiteral("Exit"), GroupBarItem::Style::Regular,
-                   ImageList1.Image(ItemImageList::kExit), QStringLiteral("Exit"))
+  grpMisc
+      ->AddItem(QStringLiteral("Exit"), GroupBarItem::Style::Regular,
+                ImageList1.Image(ItemImageList::kExit), QStringLiteral("Exit"))
       ->OnClick([this] { ExitClick(); });
 }
 
@@ -406,7 +412,8 @@ void TForm1::ScanFinished() {
 void TForm1::FillList() {
   locationRows_->Clear();
   groupRows_->Fill(engine_.Groups());
-  CurrentDup = engine_.Groups().IsEmpty() ? nullptr : &engine_.Groups()[engine_.Groups().Count() - 1];
+  const DupList& groups = engine_.Groups();
+  CurrentDup = groups.IsEmpty() ? nullptr : &groups[groups.Count() - 1];
 }
 
 void TForm1::ExitClick() { close(); }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/scan_engine.h"
-#include "ui/background_scan.h"
 #include "engine/volume_table.h"
+#include "ui/background_scan.h"
 #include "ui/pictures.h"
 
 class QCheckBox;

@@ -24,7 +24,8 @@ void BackgroundScan::Start(std::vector<std::string> roots, const TScanOptions& o
           Qt::QueuedConnection);
     };
     engine_.Run(roots, options, hooks);
-    QMetaObject::invokeMethod(this, [this] { emit Finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit Finished(); }, Qt::QueuedConnection);
   });
 }
 

@@ -10,8 +10,8 @@ GradientPanel::GradientPanel(QColor start, QColor stop, Direction direction, QWi
 
 void GradientPanel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const QPointF end = direction_ == Direction::Horizontal ? QPointF(width(), 0)
-                                                          : QPointF(0, height());
+  const QPointF end =
+      direction_ == Direction::Horizontal ? QPointF(width(), 0) : QPointF(0, height());
   QLinearGradient gradient(QPointF(0, 0), end);
   gradient.setColorAt(0, start_);
   gradient.setColorAt(1, stop_);

@@ -85,8 +85,8 @@ GroupBarItem::GroupBarItem(const QString& caption, Style style, const QIcon& ima
                            const QString& hint, QWidget* parent)
     : QWidget(parent), caption_(caption), style_(style), image_(image) {
   setToolTip(hint);
-  setCursor(Qt::ArrowCursor);
   setAttribute(Qt::WA_Hover);
+  UpdateCursor();
 }
 
 void GroupBarItem::SetCaption(const QString& caption) {
@@ -97,8 +97,12 @@ void GroupBarItem::SetCaption(const QString& caption) {
 
 void GroupBarItem::OnClick(std::function<void()> action) {
   action_ = std::move(action);
-  setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  UpdateCursor();
   update();
+}
+
+void GroupBarItem::UpdateCursor() {
+  setCursor(Reacts() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void GroupBarItem::paintEvent(QPaintEvent*) {
@@ -117,8 +121,8 @@ void GroupBarItem::paintEvent(QPaintEvent*) {
   const bool highlighted = Reacts() && hovered_;
   captionFont.setUnderline(highlighted);
   painter.setFont(captionFont);
-  QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                  QPalette::WindowText);
+  QColor colour =
+      palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
   if (highlighted) colour = palette().color(QPalette::Highlight);
   painter.setPen(colour);
   const QRect textArea = rect().adjusted(textLeft, 0, -2, 0);
@@ -145,8 +149,8 @@ void GroupBarItem::mousePressEvent(QMouseEvent* event) {
 }
 
 void GroupBarItem::mouseReleaseEvent(QMouseEvent* event) {
-  const bool click = pressed_ && event->button() == Qt::LeftButton &&
-                     rect().contains(event->position().toPoint());
+  const bool click =
+      pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
   pressed_ = false;
   // Re-checked at release: the action may have been taken away or the item disabled meanwhile.
   if (click && Reacts()) action_();
@@ -155,6 +159,7 @@ void GroupBarItem::mouseReleaseEvent(QMouseEvent* event) {
 void GroupBarItem::changeEvent(QEvent* event) {
   if (event->type() == QEvent::EnabledChange) {
     pressed_ = false;
+    UpdateCursor();
     update();
   }
   QWidget::changeEvent(event);

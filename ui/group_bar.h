@@ -34,6 +34,7 @@ class GroupBarItem : public QWidget {
 
  private:
   bool Reacts() const { return HasAction() && isEnabled(); }
+  void UpdateCursor();
 
   QString caption_;
   Style style_;

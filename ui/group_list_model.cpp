@@ -33,10 +33,14 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
   const TCopyset& group = (*groups_)[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
-      case kFileName: return DisplayText(group.FileName());
-      case kSize: return QString::number(group.Size());
-      case kCount: return QString::number(group.LocationCount());
-      default: return {};
+      case kFileName:
+        return DisplayText(group.FileName());
+      case kSize:
+        return QString::number(group.Size());
+      case kCount:
+        return QString::number(group.LocationCount());
+      default:
+        return {};
     }
   }
   if (role == Qt::TextAlignmentRole && index.column() != kFileName) {
@@ -49,10 +53,14 @@ QVariant GroupListModel::headerData(int section, Qt::Orientation orientation, in
   if (orientation != Qt::Horizontal) return {};
   if (role == Qt::DisplayRole) {
     switch (section) {
-      case kFileName: return tr("Filename");
-      case kSize: return tr("Size");
-      case kCount: return tr("Count");
-      default: return {};
+      case kFileName:
+        return tr("Filename");
+      case kSize:
+        return tr("Size");
+      case kCount:
+        return tr("Count");
+      default:
+        return {};
     }
   }
   if (role == Qt::TextAlignmentRole) {

@@ -12,7 +12,8 @@ namespace {
 // The delay before the first hint is a style hint in Qt.
 class HintDelayStyle : public QProxyStyle {
  public:
-  HintDelayStyle(const QString& baseStyle, int pauseMs) : QProxyStyle(baseStyle), pauseMs_(pauseMs) {}
+  HintDelayStyle(const QString& baseStyle, int pauseMs)
+      : QProxyStyle(baseStyle), pauseMs_(pauseMs) {}
 
   int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                 QStyleHintReturn* returnData) const override {
@@ -27,7 +28,8 @@ class HintDelayStyle : public QProxyStyle {
 // Shows each widget's hint itself, so that it can say how long the hint stays up.
 class HintDurationFilter : public QObject {
  public:
-  HintDurationFilter(int hidePauseMs, QObject* parent) : QObject(parent), hidePauseMs_(hidePauseMs) {}
+  HintDurationFilter(int hidePauseMs, QObject* parent)
+      : QObject(parent), hidePauseMs_(hidePauseMs) {}
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::ToolTip || !watched->isWidgetType()) return false;
@@ -47,7 +49,8 @@ constexpr char kInstalledName[] = "corvane-hint-timing";
 }  // namespace
 
 void ApplyHintTiming(QApplication& application, const HintTiming& timing) {
-  if (application.findChild<QObject*>(kInstalledName, Qt::FindDirectChildrenOnly) != nullptr) return;
+  if (application.findChild<QObject*>(kInstalledName, Qt::FindDirectChildrenOnly) != nullptr)
+    return;
   auto* filter = new HintDurationFilter(timing.hidePauseMs, &application);
   filter->setObjectName(kInstalledName);
   application.installEventFilter(filter);

@@ -45,9 +45,12 @@ QVariant LocationListModel::data(const QModelIndex& index, int role) const {
 QVariant LocationListModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
-    case kLocation: return tr("Location");
-    case kCreated: return tr("Created");
-    default: return {};
+    case kLocation:
+      return tr("Location");
+    case kCreated:
+      return tr("Created");
+    default:
+      return {};
   }
 }
 

@@ -45,12 +45,18 @@ QIcon ApplicationIcon() {
 QIcon ItemImageList::Image(int index) const {
   const QSize size(16, 16);
   switch (index) {
-    case kExit: return PictureIcon(QStringLiteral("exit.svg"), size);
-    case kStartScanning: return PictureIcon(QStringLiteral("start.svg"), size);
-    case kStopScanning: return PictureIcon(QStringLiteral("stop.svg"), size);
-    case kDrive: return PictureIcon(QStringLiteral("drive.svg"), size);
-    case kInformation: return PictureIcon(QStringLiteral("info.svg"), size);
-    default: return {};
+    case kExit:
+      return PictureIcon(QStringLiteral("exit.svg"), size);
+    case kStartScanning:
+      return PictureIcon(QStringLiteral("start.svg"), size);
+    case kStopScanning:
+      return PictureIcon(QStringLiteral("stop.svg"), size);
+    case kDrive:
+      return PictureIcon(QStringLiteral("drive.svg"), size);
+    case kInformation:
+      return PictureIcon(QStringLiteral("info.svg"), size);
+    default:
+      return {};
   }
 }
 

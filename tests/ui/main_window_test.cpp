@@ -31,9 +31,9 @@ QList<bool> ControlStates(const TForm1& window) {
           window.ckskipdll->isEnabled(),          window.ckexeonly->isEnabled()};
 }
 
-const QList<bool> kIdleNothingSelected{true, false, false, true, true, false,
-                                       false, true, true, true, true, true};
-const QList<bool> kScanningState{false, false, true, false, false, false,
+const QList<bool> kIdleNothingSelected{true,  false, false, true, true, false,
+                                       false, true,  true,  true, true, true};
+const QList<bool> kScanningState{false, false, true,  false, false, false,
                                  false, false, false, false, false, false};
 
 QStringList RowTexts(const QTableView& list, int row) {
@@ -81,9 +81,12 @@ class MainWindowTest : public QObject {
   void CaptionWithMissingKeys_data() {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("no Website") << "Website" << "Corvane V1.2.0.0, (C) Maker - ";
-    QTest::newRow("no ProductName") << "ProductName" << " V1.2.0.0, (C) Maker - https://maker.test";
-    QTest::newRow("no version at all") << "*" << " V,  - ";
+    QTest::newRow("no Website") << "Website"
+                                << "Corvane V1.2.0.0, (C) Maker - ";
+    QTest::newRow("no ProductName") << "ProductName"
+                                    << " V1.2.0.0, (C) Maker - https://maker.test";
+    QTest::newRow("no version at all") << "*"
+                                       << " V,  - ";
   }
   void CaptionWithMissingKeys() {
     QFETCH(QString, missing);
@@ -145,9 +148,8 @@ class MainWindowTest : public QObject {
       for (int i = 0; i < group->ItemCount(); ++i) texts << group->Item(i)->Caption();
       return texts;
     };
-    QCOMPARE(captions(window->grpDrives),
-             (QStringList{"Drives and Folders", "Select Drive(s):", "", "", "", "",
-                          "Select All Drives"}));
+    QCOMPARE(captions(window->grpDrives), (QStringList{"Drives and Folders", "Select Drive(s):", "",
+                                                       "", "", "", "Select All Drives"}));
     QCOMPARE(captions(window->grpScan), (QStringList{"Scanner", "Start Scanning", "Stop Scanning",
                                                      "", "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(window->RzGroup1),
@@ -180,7 +182,8 @@ class MainWindowTest : public QObject {
   }
 
   void DriveListShowsTheVolumeTable() {
-    const auto window = MakeWindow({Volume("/", "System"), Volume("/media/usb"), Volume("/mnt/b", "Data")});
+    const auto window =
+        MakeWindow({Volume("/", "System"), Volume("/media/usb"), Volume("/mnt/b", "Data")});
     QVERIFY(window);
     QCOMPARE(window->DriveCount, 3);
     QCOMPARE(window->lbdrives->count(), 3);
@@ -231,14 +234,15 @@ class MainWindowTest : public QObject {
     const auto window = MakeWindow({Volume(tree.RootBytes())});
     QVERIFY(window);
     QSignalSpy ended(window.get(), &TForm1::RunEnded);
-    ClickItem(window->grpScan->Item(0));  // disabled: no drive selected
-    ClickItem(window->grpScan->Item(3));  // a progress caption
+    ClickItem(window->grpScan->Item(0));    // disabled: no drive selected
+    ClickItem(window->grpScan->Item(3));    // a progress caption
     ClickItem(window->grpDrives->Item(0));  // a heading
     QVERIFY(!window->IsScanning());
     QVERIFY(!ended.wait(200));
     QVERIFY(!window->grpScan->Item(3)->HasAction());
     QCOMPARE(window->grpScan->Item(3)->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(window->grpScan->Item(0)->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(window->grpScan->Item(0)->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(window->grpMisc->Item(0)->cursor().shape(), Qt::PointingHandCursor);
   }
 
   void OptionBoxesExcludeEachOther_data() {
@@ -252,11 +256,15 @@ class MainWindowTest : public QObject {
         << QStringList{"only", "dll"} << L{false, false, false, true, false};
     QTest::newRow("skip exe clears exe only")
         << QStringList{"only", "exe"} << L{false, false, true, false, false};
-    QTest::newRow("both skips together") << QStringList{"exe", "dll"} << L{false, false, true, true, false};
-    QTest::newRow("unchecking exe only") << QStringList{"only", "only"} << L{false, false, false, false, false};
-    QTest::newRow("unchecking a skip") << QStringList{"exe", "dll", "exe"} << L{false, false, false, true, false};
+    QTest::newRow("both skips together")
+        << QStringList{"exe", "dll"} << L{false, false, true, true, false};
+    QTest::newRow("unchecking exe only")
+        << QStringList{"only", "only"} << L{false, false, false, false, false};
+    QTest::newRow("unchecking a skip")
+        << QStringList{"exe", "dll", "exe"} << L{false, false, false, true, false};
     QTest::newRow("hidden and system stand apart")
-        << QStringList{"only", "hidden", "system", "exe", "hidden"} << L{false, true, true, false, false};
+        << QStringList{"only", "hidden", "system", "exe", "hidden"}
+        << L{false, true, true, false, false};
   }
   void OptionBoxesExcludeEachOther() {
     QFETCH(QStringList, clicks);
@@ -303,8 +311,9 @@ class MainWindowTest : public QObject {
     // Which of a.txt and A.TXT the walk met first, and so the order of the groups, is the
     // listing's; compare the rows by size.
     QList<QStringList> rows{RowTexts(*window->lv, 0), RowTexts(*window->lv, 1)};
-    std::sort(rows.begin(), rows.end(),
-              [](const QStringList& a, const QStringList& b) { return a[1].toInt() < b[1].toInt(); });
+    std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
+      return a[1].toInt() < b[1].toInt();
+    });
     QCOMPARE(rows[0][0].toLower(), QString("a.txt"));
     QCOMPARE(rows[0].mid(1), (QStringList{"5", "2"}));
     QCOMPARE(rows[1], (QStringList{"b.bin", "1234", "3"}));
@@ -312,8 +321,8 @@ class MainWindowTest : public QObject {
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     QVERIFY(!window->IsScanning());
     // The drive stays selected, so Start is ready again; the result commands wait for a row.
-    QCOMPARE(ControlStates(*window),
-             (QList<bool>{true, true, false, true, true, false, false, true, true, true, true, true}));
+    QCOMPARE(ControlStates(*window), (QList<bool>{true, true, false, true, true, false, false, true,
+                                                  true, true, true, true}));
   }
 
   void SelectionsEnableTheResultCommands() {
@@ -414,11 +423,13 @@ class MainWindowTest : public QObject {
     const auto window = MakeWindow({Volume("/")});
     QVERIFY(window);
     const auto check = [&](const char* when) {
-      const int scrollBar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->lv);
+      const int scrollBar =
+          window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->lv);
       QHeaderView* groups = window->lv->horizontalHeader();
       QHeaderView* locations = window->lvloc->horizontalHeader();
-      QVERIFY2(groups->sectionSize(0) == window->lv->contentsRect().width() - groups->sectionSize(1) -
-                                             groups->sectionSize(2) - scrollBar,
+      QVERIFY2(groups->sectionSize(0) == window->lv->contentsRect().width() -
+                                             groups->sectionSize(1) - groups->sectionSize(2) -
+                                             scrollBar,
                when);
       QVERIFY2(locations->sectionSize(0) ==
                    window->lvloc->contentsRect().width() - locations->sectionSize(1) - scrollBar,

@@ -20,10 +20,11 @@ class WindowRulesTest : public QObject {
     QTest::addColumn<QSize>("window");
     QTest::addColumn<QPoint>("expected");
     const QSize designed(770, 570);
-    QTest::newRow("centred") << QRect(QPoint(0, 0), QPoint(1279, 993)) << designed << QPoint(255, 212);
+    QTest::newRow("centred") << QRect(QPoint(0, 0), QPoint(1279, 993)) << designed
+                             << QPoint(255, 212);
     QTest::newRow("half pixel dropped") << QRect(0, 0, 1023, 768) << designed << QPoint(126, 99);
-    QTest::newRow("taskbar on the left") << QRect(QPoint(60, 0), QPoint(1279, 1023)) << designed
-                                         << QPoint(285, 227);
+    QTest::newRow("taskbar on the left")
+        << QRect(QPoint(60, 0), QPoint(1279, 1023)) << designed << QPoint(285, 227);
     QTest::newRow("too small at origin") << QRect(0, 0, 640, 450) << designed << QPoint(0, 0);
     QTest::newRow("too small, offset area") << QRect(100, 50, 640, 450) << designed << QPoint(0, 0);
     QTest::newRow("exactly as wide") << QRect(30, 0, 770, 1000) << designed << QPoint(30, 215);
@@ -52,16 +53,16 @@ class WindowRulesTest : public QObject {
     // Select all, Start, Stop, Exit, drive list, Delete, Show Content, option boxes.
     QTest::addColumn<QList<bool>>("enabled");
     using L = QList<bool>;
-    QTest::newRow("idle, nothing selected") << false << 0 << 0 << false
-                                            << L{true, false, false, true, true, false, false, true};
-    QTest::newRow("idle, a drive") << false << 1 << 0 << false
-                                   << L{true, true, false, true, true, false, false, true};
-    QTest::newRow("idle, a group") << false << 0 << 0 << true
-                                   << L{true, false, false, true, true, false, true, true};
-    QTest::newRow("idle, locations") << false << 2 << 3 << true
-                                     << L{true, true, false, true, true, true, true, true};
-    QTest::newRow("scanning, nothing") << true << 0 << 0 << false
-                                       << L{false, false, true, false, false, false, false, false};
+    QTest::newRow("idle, nothing selected")
+        << false << 0 << 0 << false << L{true, false, false, true, true, false, false, true};
+    QTest::newRow("idle, a drive")
+        << false << 1 << 0 << false << L{true, true, false, true, true, false, false, true};
+    QTest::newRow("idle, a group")
+        << false << 0 << 0 << true << L{true, false, false, true, true, false, true, true};
+    QTest::newRow("idle, locations")
+        << false << 2 << 3 << true << L{true, true, false, true, true, true, true, true};
+    QTest::newRow("scanning, nothing")
+        << true << 0 << 0 << false << L{false, false, true, false, false, false, false, false};
     QTest::newRow("scanning, everything selected")
         << true << 3 << 2 << true << L{false, false, true, false, false, false, false, false};
   }
@@ -71,10 +72,11 @@ class WindowRulesTest : public QObject {
     QFETCH(int, locations);
     QFETCH(bool, groupSelected);
     QFETCH(QList<bool>, enabled);
-    const corvane::ControlStates states = DecideControlStates({scanning, drives, locations, groupSelected});
-    const QList<bool> actual{states.selectAllDrives, states.startScanning, states.stopScanning,
-                             states.exit,           states.driveList,     states.deleteSelected,
-                             states.showContent,    states.optionBoxes};
+    const corvane::ControlStates states =
+        DecideControlStates({scanning, drives, locations, groupSelected});
+    const QList<bool> actual{
+        states.selectAllDrives, states.startScanning,  states.stopScanning, states.exit,
+        states.driveList,       states.deleteSelected, states.showContent,  states.optionBoxes};
     QCOMPARE(actual, enabled);
   }
 

@@ -38,7 +38,8 @@ std::optional<std::string> Utf8Title(Display* display, Window window) {
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display, window, netWmName, 0, 4096, False, utf8, &type, &format, &count,
-                         &remaining, &data) != Success || data == nullptr) {
+                         &remaining, &data) != Success ||
+      data == nullptr) {
     return std::nullopt;
   }
   const std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
