@@ -9,7 +9,10 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QTableView>
@@ -21,11 +24,15 @@
 #include "ui/column_fit.h"
 #include "ui/control_states.h"
 #include "ui/display_text.h"
+#include "ui/donate.h"
+#include "ui/error_report.h"
+#include "ui/filecontent.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
 #include "ui/hint_timing.h"
 #include "ui/location_list_model.h"
+#include "ui/removal_report.h"
 #include "ui/window_placement.h"
 
 namespace corvane {
@@ -105,6 +112,19 @@ int SelectedRowCount(const QTableView& list) {
   return static_cast<int>(list.selectionModel()->selectedRows().size());
 }
 
+// The selected rows of a list, from the top down.
+std::vector<int> SelectedRows(const QTableView& list) {
+  std::vector<int> rows;
+  for (const QModelIndex& row : list.selectionModel()->selectedRows()) rows.push_back(row.row());
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+void ShowWarning(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent);
+  box.exec();
+}
+
 }  // namespace
 
 TForm1::TForm1(FormSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
@@ -135,6 +155,9 @@ TForm1::TForm1(FormSetup setup, QWidget* parent) : QWidget(parent), setup_(std::
 
   connect(&scan_, &BackgroundScan::Progress, this, &TForm1::ShowProgress);
   connect(&scan_, &BackgroundScan::Finished, this, &TForm1::ScanFinished);
+  if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    connect(application, &QGuiApplication::commitDataRequest, this, &TForm1::QueryEndSession);
+  }
   FormCreate();
 }
 
@@ -210,6 +233,7 @@ void TForm1::BuildResultArea() {
                       QStringLiteral("Displays the content of the selected file.\n"
                                      "This function is only available when one file is selected."),
                       RzPanel3);
+  connect(btnshowcontent, &QToolButton::clicked, this, &TForm1::btnshowcontentClick);
 
   locationRows_ = new LocationListModel(this);
   lvloc = MakeReportList(locationRows_, {200, 130}, Panel1);
@@ -222,6 +246,7 @@ void TForm1::BuildResultArea() {
   btndeleteselected =
       MakeSpeedButton(QStringLiteral("Delete Selected"), QStringLiteral("delete.svg"),
                       QStringLiteral("Delete the selected files"), RzPanel2);
+  connect(btndeleteselected, &QToolButton::clicked, this, &TForm1::btndeleteselectedClick);
 
   column->addWidget(lv, 1);
   column->addWidget(RzPanel3);
@@ -351,17 +376,31 @@ void TForm1::SelectAllDrives() {
 
 void TForm1::lbdrivesClick() { UpdateGui(); }
 
+// The location list shows the copies of the one selected group. While several group rows are
+// selected it stays empty: its rows carry only folders, and copies of a group other than the
+// one a click last chose must never stand there to be picked for deletion.
 void TForm1::lvSelectItem() {
-  const QModelIndexList rows = lv->selectionModel()->selectedRows();
-  if (rows.isEmpty()) {
+  if (updatingLists_) return;
+  const std::optional<int> row = SoleSelectedGroupRow();
+  if (!row) {
     locationRows_->Clear();
-  } else {
-    int first = rows.front().row();
-    for (const QModelIndex& row : rows) first = std::min(first, row.row());
-    CurrentDup = &engine_.Groups()[static_cast<std::size_t>(first)];
-    locationRows_->Fill(*CurrentDup);
+  } else if (locationRows_->GroupRow() != *row) {
+    CurrentDup = &engine_.Groups()[static_cast<std::size_t>(*row)];
+    locationRows_->Fill(*CurrentDup, *row);
   }
   UpdateGui();
+}
+
+std::optional<int> TForm1::FirstSelectedGroupRow() const {
+  const std::vector<int> rows = SelectedRows(*lv);
+  if (rows.empty()) return std::nullopt;
+  return rows.front();
+}
+
+std::optional<int> TForm1::SoleSelectedGroupRow() const {
+  const std::vector<int> rows = SelectedRows(*lv);
+  if (rows.size() != 1) return std::nullopt;
+  return rows.front();
 }
 
 void TForm1::lvlocSelectItem() { UpdateGui(); }
@@ -416,9 +455,104 @@ void TForm1::FillList() {
   CurrentDup = groups.IsEmpty() ? nullptr : &groups[groups.Count() - 1];
 }
 
+// Always the group's first copy, whichever location rows are selected.
+void TForm1::btnshowcontentClick() {
+  const std::optional<int> row = FirstSelectedGroupRow();
+  if (Scanning || !row) return;
+  CurrentDup = &engine_.Groups()[static_cast<std::size_t>(*row)];
+  Tfilecontentfrm window(this);
+  if (const std::optional<QString> error = window.FormInit(CurrentDup->FullPath(0))) {
+    ShowErrorReport(this, *error);
+    return;
+  }
+  window.exec();
+}
+
+void TForm1::btndeleteselectedClick() {
+  const std::optional<int> groupRow = SoleSelectedGroupRow();
+  // The location rows must be the copies of the group the deletion works on.
+  if (Scanning || !groupRow || locationRows_->GroupRow() != *groupRow) return;
+  std::vector<std::size_t> chosen;
+  for (const int row : SelectedRows(*lvloc)) chosen.push_back(static_cast<std::size_t>(row));
+  if (chosen.empty()) return;
+  const auto groupIndex = static_cast<std::size_t>(*groupRow);
+  DupList& groups = engine_.Groups();
+  CurrentDup = &groups[groupIndex];
+
+  // With every copy chosen the removal refuses at once, so there is nothing to confirm.
+  const bool everyCopyChosen = chosen.size() == CurrentDup->LocationCount();
+  if (!everyCopyChosen && !ConfirmDeletion()) return;
+
+  updatingLists_ = true;
+  locationRows_->Clear();
+  CurrentDup = nullptr;
+  const RemovalResult result = RemoveCopies(groups, groupIndex, chosen);
+  if (result.outcome == RemovalOutcome::Dropped) {
+    groupRows_->RowRemoved(*groupRow);
+  } else {
+    CurrentDup = &groups[groupIndex];
+    locationRows_->Fill(*CurrentDup, *groupRow);
+    groupRows_->RowChanged(*groupRow);
+  }
+  updatingLists_ = false;
+  lvSelectItem();
+  ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
+  ShowRemovalOutcome(result);
+}
+
+bool TForm1::ConfirmDeletion() {
+  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
+                  QStringLiteral("Are you sure you want to delete the selected files?\n"
+                                 "Some applications might not work any longer when you delete "
+                                 "the selected files."),
+                  QMessageBox::Yes | QMessageBox::No, this);
+  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
+  box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+void TForm1::ShowRemovalOutcome(const RemovalResult& result) {
+  if (result.outcome == RemovalOutcome::Refused) {
+    ShowWarning(this, QString::fromStdString(result.refusal));
+  } else if (!result.notDeleted.empty()) {
+    ShowWarning(this, NotDeletedText(result.notDeleted));
+  }
+}
+
 void TForm1::ExitClick() { close(); }
 
-bool TForm1::FormCloseQuery() { return !Scanning; }
+bool TForm1::FormCloseQuery() {
+  if (Scanning || reminderShown_) return false;
+  FreeGroups();
+  ShowReminder();
+  return true;
+}
+
+// The views let go of the index before it goes; the window stays usable with no groups.
+void TForm1::FreeGroups() {
+  locationRows_->Clear();
+  groupRows_->Clear();
+  CurrentDup = nullptr;
+  engine_.Groups().FreeGroups();
+  UpdateGui();
+}
+
+void TForm1::ShowReminder() {
+  reminderShown_ = true;
+  Tdonatefrm reminder(this);
+  reminder.exec();
+  reminderShown_ = false;
+}
+
+// Should the session be called off after the close was agreed, the window stays as the freeing
+// left it: usable, with no groups.
+void TForm1::QueryEndSession(QSessionManager& manager) {
+  if (!manager.allowsInteraction()) return;
+  if (!FormCloseQuery()) manager.cancel();
+  manager.release();
+}
 
 TScanOptions TForm1::ScanOptionsFromBoxes() const {
   return {

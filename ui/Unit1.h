@@ -3,10 +3,12 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/copy_removal.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "ui/background_scan.h"
@@ -15,6 +17,7 @@
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QSessionManager;
 class QTableView;
 class QToolButton;
 
@@ -93,7 +96,13 @@ class TForm1 : public QWidget {
   void ExitClick();
   void ShowProgress(int filesScanned, int filesFound);
   void FillList();
+  void btnshowcontentClick();
+  void btndeleteselectedClick();
+  // Whether the window may close; when it may, the groups are freed and the donation reminder
+  // has been shown.
   bool FormCloseQuery();
+  // The desktop session is ending: the same question as a close.
+  void QueryEndSession(QSessionManager& manager);
 
  signals:
   // The run has wound up: final counts shown, groups listed, controls idle.
@@ -118,12 +127,22 @@ class TForm1 : public QWidget {
   void BuildMiscGroup();
   void FillDriveList();
   void ScanFinished();
+  void FreeGroups();
+  void ShowReminder();
+  bool ConfirmDeletion();
+  void ShowRemovalOutcome(const RemovalResult& result);
+  std::optional<int> FirstSelectedGroupRow() const;
+  std::optional<int> SoleSelectedGroupRow() const;
   TScanOptions ScanOptionsFromBoxes() const;
   std::vector<std::string> SelectedScanRoots() const;
 
   FormSetup setup_;
   bool Scanning = false;
   const TCopyset* CurrentDup = nullptr;
+  // Set while the lists are brought up to date after a removal, so that the selection events
+  // this raises do not refill them half way.
+  bool updatingLists_ = false;
+  bool reminderShown_ = false;
   ScanEngine engine_;
   // Declared after the engine: it stops and joins the worker before the engine goes.
   BackgroundScan scan_{engine_};

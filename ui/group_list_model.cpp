@@ -20,6 +20,20 @@ void GroupListModel::Clear() {
   endResetModel();
 }
 
+void GroupListModel::RowChanged(int row) {
+  if (row < 0 || row >= rows_) return;
+  emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+}
+
+// The index has already dropped the group; until the view hears of it, the rows behind it read
+// nothing rather than the wrong group.
+void GroupListModel::RowRemoved(int row) {
+  if (row < 0 || row >= rows_) return;
+  beginRemoveRows({}, row, row);
+  --rows_;
+  endRemoveRows();
+}
+
 int GroupListModel::rowCount(const QModelIndex& parent) const {
   return parent.isValid() ? 0 : rows_;
 }
@@ -29,7 +43,10 @@ int GroupListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GroupListModel::data(const QModelIndex& index, int role) const {
-  if (groups_ == nullptr || !index.isValid() || index.row() >= rows_) return {};
+  if (groups_ == nullptr || !index.isValid() || index.row() >= rows_ ||
+      static_cast<std::size_t>(index.row()) >= groups_->Count()) {
+    return {};
+  }
   const TCopyset& group = (*groups_)[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) {
     switch (index.column()) {

@@ -19,6 +19,10 @@ class GroupListModel : public QAbstractTableModel {
   void Fill(const DupList& groups);
   // Shows no rows and lets go of the index.
   void Clear();
+  // After a removal: a group's cells changed, or its group has left the index and the rows
+  // behind it move up.
+  void RowChanged(int row);
+  void RowRemoved(int row);
   const DupList* Groups() const { return groups_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;

@@ -7,9 +7,10 @@ namespace corvane {
 
 LocationListModel::LocationListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void LocationListModel::Fill(const TCopyset& group) {
+void LocationListModel::Fill(const TCopyset& group, int groupRow) {
   beginResetModel();
   group_ = &group;
+  groupRow_ = groupRow;
   rows_ = static_cast<int>(group.LocationCount());
   created_ = CreatedText(group.Created());
   endResetModel();
@@ -18,6 +19,7 @@ void LocationListModel::Fill(const TCopyset& group) {
 void LocationListModel::Clear() {
   beginResetModel();
   group_ = nullptr;
+  groupRow_ = -1;
   rows_ = 0;
   created_.clear();
   endResetModel();

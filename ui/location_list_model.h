@@ -14,9 +14,12 @@ class LocationListModel : public QAbstractTableModel {
 
   explicit LocationListModel(QObject* parent = nullptr);
 
-  void Fill(const TCopyset& group);
+  // Shows the copies of the group in row `groupRow` of the group list.
+  void Fill(const TCopyset& group, int groupRow);
   void Clear();
   const TCopyset* Group() const { return group_; }
+  // The group list's row whose copies are shown; -1 while none are.
+  int GroupRow() const { return groupRow_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -25,6 +28,7 @@ class LocationListModel : public QAbstractTableModel {
 
  private:
   const TCopyset* group_ = nullptr;
+  int groupRow_ = -1;
   int rows_ = 0;
   QString created_;
 };

@@ -3,13 +3,11 @@
 #include <QApplication>
 
 #include "ui/Unit1.h"
-#include "ui/pictures.h"
+#include "ui/program.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Corvane"));
-  QApplication::setDesktopFileName(QStringLiteral("corvane"));
-  QApplication::setWindowIcon(corvane::ApplicationIcon());
+  corvane::PrepareApplication(application);
 
   corvane::TForm1 window;
   corvane::Form1 = &window;

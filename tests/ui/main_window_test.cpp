@@ -416,7 +416,9 @@ class MainWindowTest : public QObject {
     QVERIFY(window->IsScanning());
     QVERIFY(ended.wait(20000));
     QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 200"));
+    const auto reminded = WhenModalAppears<Tdonatefrm>(CountDownAndClose);
     QVERIFY(window->close());
+    QVERIFY(*reminded);
   }
 
   void FirstColumnsFillTheWidth() {

@@ -7,13 +7,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QApplication>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/Unit1.h"
+#include "ui/donate.h"
 
 namespace corvane::testing {
 
@@ -58,6 +63,31 @@ inline bool ScanAndWait(TForm1& window, int timeoutMs = 20000) {
   QSignalSpy ended(&window, &TForm1::RunEnded);
   window.StartScanning();
   return ended.wait(timeoutMs);
+}
+
+// Runs `action` on the next modal window of type T once it is shown, from inside its modal loop.
+// Returns a flag that tells whether the action has run.
+template <typename T>
+std::shared_ptr<bool> WhenModalAppears(std::function<void(T&)> action) {
+  auto done = std::make_shared<bool>(false);
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, done, action = std::move(action)] {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (window == nullptr || !window->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    *done = true;
+    action(*window);
+  });
+  poll->start();
+  return done;
+}
+
+// Lets the reminder count down, tick by tick, and leaves it through its button.
+inline void CountDownAndClose(Tdonatefrm& reminder) {
+  for (int tick = 0; tick < Tdonatefrm::kCountdownSeconds; ++tick) reminder.Timer1Timer();
+  QTest::mouseClick(reminder.Button1, Qt::LeftButton);
 }
 
 }  // namespace corvane::testing

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <optional>
+#include <string>
+
+class QToolButton;
+
+namespace corvane {
+
+class CharacterViewer;
+
+// The file content window: one file's bytes as characters, read-only, shown modally over the
+// main window and closed with its button or its caption's close box.
+class Tfilecontentfrm : public QDialog {
+  Q_OBJECT
+ public:
+  static constexpr QSize kClientSize{541, 505};
+
+  // Placed over `mainWindow`, which it also belongs to.
+  explicit Tfilecontentfrm(QWidget* mainWindow);
+
+  CharacterViewer* hex = nullptr;
+  QToolButton* SpeedButton1 = nullptr;
+
+  // Names the file in the caption and opens it in the viewer. When it cannot be opened, the
+  // viewer stays empty and the error's text comes back, for the application's error report.
+  std::optional<QString> FormInit(const std::string& path);
+  void SpeedButton1Click();
+
+ private:
+  void FormCreate(const QWidget& mainWindow);
+};
+
+}  // namespace corvane

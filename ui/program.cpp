@@ -1,0 +1,15 @@
+#include "ui/program.h"
+
+#include <QApplication>
+
+#include "ui/pictures.h"
+
+namespace corvane {
+
+void PrepareApplication(QApplication&) {
+  QApplication::setApplicationName(QStringLiteral("Corvane"));
+  QApplication::setDesktopFileName(QStringLiteral("corvane"));
+  QApplication::setWindowIcon(ApplicationIcon());
+}
+
+}  // namespace corvane
