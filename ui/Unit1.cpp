@@ -483,19 +483,22 @@ void TForm1::btndeleteselectedClick() {
   const bool everyCopyChosen = chosen.size() == CurrentDup->LocationCount();
   if (!everyCopyChosen && !ConfirmDeletion()) return;
 
-  updatingLists_ = true;
-  locationRows_->Clear();
-  CurrentDup = nullptr;
   const RemovalResult result = RemoveCopies(groups, groupIndex, chosen);
-  if (result.outcome == RemovalOutcome::Dropped) {
-    groupRows_->RowRemoved(*groupRow);
-  } else {
-    CurrentDup = &groups[groupIndex];
-    locationRows_->Fill(*CurrentDup, *groupRow);
-    groupRows_->RowChanged(*groupRow);
+  // Nothing runs the event loop until the views hear of the change.
+  if (result.outcome != RemovalOutcome::Refused) {
+    updatingLists_ = true;
+    locationRows_->Clear();
+    CurrentDup = nullptr;
+    if (result.outcome == RemovalOutcome::Dropped) {
+      groupRows_->RowRemoved(*groupRow);
+    } else {
+      CurrentDup = &groups[groupIndex];
+      locationRows_->Fill(*CurrentDup, *groupRow);
+      groupRows_->RowChanged(*groupRow);
+    }
+    updatingLists_ = false;
+    lvSelectItem();
   }
-  updatingLists_ = false;
-  lvSelectItem();
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   ShowRemovalOutcome(result);
 }

@@ -1,0 +1,503 @@
+// The two result lists and their commands, driven through the real widgets after real scans.
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QMessageBox>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+
+#include "engine/duplist.h"
+#include "ui/created_text.h"
+#include "ui/group_bar.h"
+#include "ui/group_list_model.h"
+#include "ui/location_list_model.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+QStringList ColumnTexts(const QTableView& list, int column) {
+  QStringList texts;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    texts << list.model()->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+QStringList RowTexts(const QTableView& list, int row) {
+  QStringList texts;
+  for (int column = 0; column < list.model()->columnCount(); ++column) {
+    texts << list.model()->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+QList<int> SelectedRows(const QTableView& list) {
+  QList<int> rows;
+  for (const QModelIndex& index : list.selectionModel()->selectedRows()) rows << index.row();
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+int RowOf(const QTableView& groups, const QString& name) {
+  return static_cast<int>(ColumnTexts(groups, 0).indexOf(name));
+}
+
+void ClickRow(QTableView& list, int row, Qt::KeyboardModifiers modifiers = {}) {
+  list.scrollTo(list.model()->index(row, 0));
+  const QRect cell = list.visualRect(list.model()->index(row, 0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, cell.center());
+}
+
+QString FileIn(const QString& folder, const QString& name) { return folder + "/" + name; }
+
+// Three groups, each name its own: three.txt three times, two.txt and last.dat twice each.
+void BuildTree(const FileTree& tree) {
+  for (const char* folder : {"a", "b", "c"}) tree.File(QString("%1/three.txt").arg(folder), "3333");
+  for (const char* folder : {"a", "b"}) tree.File(QString("%1/two.txt").arg(folder), "22");
+  for (const char* folder : {"b", "c"}) tree.File(QString("%1/last.dat").arg(folder), "last");
+}
+
+struct ScannedWindow {
+  FileTree tree;
+  std::unique_ptr<TForm1> window;
+};
+
+std::unique_ptr<ScannedWindow> ScanTree(void (*build)(const FileTree&) = BuildTree) {
+  auto scanned = std::make_unique<ScannedWindow>();
+  build(scanned->tree);
+  scanned->window = MakeWindow({Volume(scanned->tree.RootBytes())});
+  if (!scanned->window) return nullptr;
+  scanned->window->SelectAllDrives();
+  if (!ScanAndWait(*scanned->window)) return nullptr;
+  return scanned;
+}
+
+// What the confirmation box showed, and the answer it was given.
+struct Question {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  QStringList buttons;
+  QString defaultButton;
+};
+
+std::shared_ptr<Question> AnswerNextBox(std::function<void(QMessageBox&)> answer) {
+  auto seen = std::make_shared<Question>();
+  WhenModalAppears<QMessageBox>([seen, answer = std::move(answer)](QMessageBox& box) {
+    seen->caption = box.windowTitle();
+    seen->text = box.text();
+    seen->icon = box.icon();
+    for (QAbstractButton* button : box.buttons()) seen->buttons << button->text();
+    seen->buttons.sort();
+    if (box.defaultButton() != nullptr) seen->defaultButton = box.defaultButton()->text();
+    answer(box);
+  });
+  return seen;
+}
+
+void Press(QMessageBox& box, QMessageBox::StandardButton which) {
+  QTest::mouseClick(box.button(which), Qt::LeftButton);
+}
+
+// Makes a file that the system refuses to delete, for as long as the object lives.
+class UndeletableFile {
+ public:
+  explicit UndeletableFile(const QString& path) : path_(path) {
+    if (::geteuid() != 0) {
+      // The folder's write permission is what deleting needs.
+      folder_ = QFileInfo(path).path();
+      made_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+      return;
+    }
+    // The owner of everything may still not delete an immutable file.
+    made_ = SetImmutable(true);
+  }
+  ~UndeletableFile() {
+    if (!made_) return;
+    if (folder_.isEmpty()) {
+      SetImmutable(false);
+    } else {
+      QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner);
+    }
+  }
+  bool Made() const { return made_; }
+
+ private:
+  bool SetImmutable(bool on) const {
+    const int file = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    int flags = 0;
+    bool done = ::ioctl(file, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+      flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+      done = ::ioctl(file, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(file);
+    return done;
+  }
+
+  QString path_;
+  QString folder_;
+  bool made_ = false;
+};
+
+const QString kConfirmation =
+    "Are you sure you want to delete the selected files?\n"
+    "Some applications might not work any longer when you delete the selected files.";
+
+}  // namespace
+
+class ResultListsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ListsAreReadOnlyReportsWithTheirColumns() {
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    for (QTableView* list : {window->lv, window->lvloc}) {
+      QVERIFY(list->showGrid());
+      QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
+      QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+      QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+      QVERIFY(!list->isSortingEnabled());
+      QVERIFY(!list->horizontalHeader()->sectionsClickable());
+      QCOMPARE(list->font().pixelSize(), 11);
+      QCOMPARE(QFontInfo(list->font()).family(), QString("Liberation Sans"));
+    }
+    const auto captions = [](const QTableView& list) {
+      QStringList texts;
+      for (int column = 0; column < list.model()->columnCount(); ++column) {
+        texts << list.model()->headerData(column, Qt::Horizontal).toString();
+      }
+      return texts;
+    };
+    QCOMPARE(captions(*window->lv), (QStringList{"Filename", "Size", "Count"}));
+    QCOMPARE(captions(*window->lvloc), (QStringList{"Location", "Created"}));
+    QCOMPARE(window->lv->horizontalHeader()->sectionSize(1), 70);
+    QCOMPARE(window->lv->horizontalHeader()->sectionSize(2), 50);
+    QCOMPARE(window->lvloc->horizontalHeader()->sectionSize(1), 130);
+  }
+
+  void GroupAndLocationTexts() {
+    // Made by hand: sizes no test tree should hold, and a copy in the root folder.
+    DupList groups;
+    const auto add = [&](std::string_view name, std::string_view folder, std::int64_t size) {
+      FileFacts facts;
+      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), size, {}};
+      groups.AddEntry(name, groups.AddFolder(folder), facts);
+    };
+    add("disk.img", "/srv/images", std::int64_t{5} << 30);
+    add("empty", "/", 0);
+    GroupListModel groupRows;
+    groupRows.Fill(groups);
+    QTableView lv;
+    lv.setModel(&groupRows);
+    QCOMPARE(RowTexts(lv, 0), (QStringList{"disk.img", "5368709120", "1"}));
+    QCOMPARE(RowTexts(lv, 1), (QStringList{"empty", "0", "1"}));
+    for (int column : {GroupListModel::kSize, GroupListModel::kCount}) {
+      QCOMPARE(groupRows.index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
+               Qt::AlignRight | Qt::AlignVCenter);
+    }
+    QVERIFY(!groupRows.index(0, GroupListModel::kFileName).data(Qt::TextAlignmentRole).isValid());
+
+    LocationListModel locationRows;
+    locationRows.Fill(groups[1], 1);
+    QCOMPARE(locationRows.index(0, LocationListModel::kLocation).data().toString(), QString("/"));
+    QCOMPARE(locationRows.index(0, LocationListModel::kCreated).data().toString(),
+             corvane::CreatedText(groups[1].Created()));
+  }
+
+  void CreatedTexts_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("expected");
+    const QDate day(2024, 3, 7);
+    QTest::newRow("C, afternoon")
+        << "C" << QDateTime(day, QTime(13, 5, 9)) << "7 Mar 2024 13:05:09";
+    QTest::newRow("C, midnight") << "C" << QDateTime(day, QTime(0, 0)) << "7 Mar 2024";
+    QTest::newRow("midnight and some milliseconds")
+        << "C" << QDateTime(day, QTime(0, 0, 0, 500)) << "7 Mar 2024";
+    QTest::newRow("one second past midnight")
+        << "C" << QDateTime(day, QTime(0, 0, 1)) << "7 Mar 2024 00:00:01";
+    QTest::newRow("US, 12-hour clock")
+        << "en_US" << QDateTime(day, QTime(13, 5, 9)) << "3/7/24 1:05:09 PM";
+    QTest::newRow("US, morning") << "en_US" << QDateTime(day, QTime(0, 30)) << "3/7/24 12:30:00 AM";
+    QTest::newRow("German") << "de_DE" << QDateTime(day, QTime(8, 5, 9)) << "07.03.24 08:05:09";
+    QTest::newRow("German, midnight") << "de_DE" << QDateTime(day, QTime(0, 0)) << "07.03.24";
+  }
+  void CreatedTexts() {
+    QFETCH(QString, locale);
+    QFETCH(QDateTime, when);
+    QFETCH(QString, expected);
+    const QDate date = when.date();
+    const QTime time = when.time();
+    const TDateTime value = EncodeDateTime({date.year(), date.month(), date.day(), time.hour(),
+                                            time.minute(), time.second(), time.msec()});
+    const QString text = corvane::CreatedText(value, QLocale(locale));
+    QCOMPARE(text.simplified(), expected);  // some locales put a narrow blank before AM/PM
+  }
+
+  void ScanFillsTheGroupList() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    QCOMPARE(window.lv->model()->rowCount(), 3);
+    QCOMPARE(RowTexts(*window.lv, RowOf(*window.lv, "three.txt")),
+             (QStringList{"three.txt", "4", "3"}));
+    QCOMPARE(RowTexts(*window.lv, RowOf(*window.lv, "two.txt")), (QStringList{"two.txt", "2", "2"}));
+    QVERIFY(SelectedRows(*window.lv).isEmpty());
+    QCOMPARE(window.lvloc->model()->rowCount(), 0);
+
+    // A click on a column header sorts nothing.
+    const QStringList order = ColumnTexts(*window.lv, 0);
+    QTest::mouseClick(window.lv->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(window.lv->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    QCOMPARE(ColumnTexts(*window.lv, 0), order);
+
+    ClickRow(*window.lv, RowOf(*window.lv, "three.txt"));
+    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    QStringList expected;
+    for (const char* folder : {"a", "b", "c"}) expected << scanned->tree.Root() + "/" + folder;
+    QStringList sorted = folders;
+    sorted.sort();
+    QCOMPARE(sorted, expected);
+    const QStringList created = ColumnTexts(*window.lvloc, 1);
+    QCOMPARE(created.size(), 3);
+    QVERIFY(!created[0].isEmpty());
+    QCOMPARE(created.count(created[0]), 3);
+  }
+
+  void RunWithoutDuplicatesLeavesBothListsEmpty() {
+    const auto scanned = ScanTree([](const FileTree& tree) {
+      tree.File("a/one.txt", "1");
+      tree.File("b/one.txt", "2");
+    });
+    QVERIFY(scanned);
+    QCOMPARE(scanned->window->lv->model()->rowCount(), 0);
+    QCOMPARE(scanned->window->lvloc->model()->rowCount(), 0);
+    QVERIFY(!scanned->window->btnshowcontent->isEnabled());
+    QVERIFY(!scanned->window->btndeleteselected->isEnabled());
+  }
+
+  void LocationListFollowsTheGroupSelection() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    const int three = RowOf(*window.lv, "three.txt");
+    const int two = RowOf(*window.lv, "two.txt");
+    const auto shown = [&] { return window.lvloc->model()->rowCount(); };
+
+    ClickRow(*window.lv, three);
+    QCOMPARE(shown(), 3);
+    ClickRow(*window.lv, two);
+    QCOMPARE(SelectedRows(*window.lv), QList<int>{two});
+    QCOMPARE(shown(), 2);
+    ClickRow(*window.lvloc, 0);
+    QVERIFY(window.btndeleteselected->isEnabled());
+
+    // Two groups: no copies stand there to be picked, but the first group can still be viewed.
+    ClickRow(*window.lv, three, Qt::ControlModifier);
+    QCOMPARE(SelectedRows(*window.lv).size(), 2);
+    QCOMPARE(shown(), 0);
+    QVERIFY(!window.btndeleteselected->isEnabled());
+    QVERIFY(window.btnshowcontent->isEnabled());
+
+    // Back to one group: its copies, none selected.
+    ClickRow(*window.lv, two, Qt::ControlModifier);
+    QCOMPARE(SelectedRows(*window.lv), QList<int>{three});
+    QCOMPARE(shown(), 3);
+    QVERIFY(SelectedRows(*window.lvloc).isEmpty());
+
+    // A range, then the arrow keys.
+    ClickRow(*window.lv, 0);
+    ClickRow(*window.lv, 2, Qt::ShiftModifier);
+    QCOMPARE(SelectedRows(*window.lv), (QList<int>{0, 1, 2}));
+    QCOMPARE(shown(), 0);
+    ClickRow(*window.lv, 0);
+    QTest::keyClick(window.lv, Qt::Key_Down);
+    QCOMPARE(SelectedRows(*window.lv), QList<int>{1});
+    QCOMPARE(ColumnTexts(*window.lvloc, 0).size(),
+             window.lv->model()->index(1, GroupListModel::kCount).data().toInt());
+    QTest::keyClick(window.lv, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(SelectedRows(*window.lv), (QList<int>{1, 2}));
+    QCOMPARE(shown(), 0);
+    QTest::keyClick(window.lv, Qt::Key_Up);
+    QCOMPARE(SelectedRows(*window.lv), QList<int>{1});
+    QVERIFY(shown() > 0);
+
+    // Ctrl+click on the only selected row takes the selection away.
+    ClickRow(*window.lv, 1, Qt::ControlModifier);
+    QVERIFY(SelectedRows(*window.lv).isEmpty());
+    QCOMPARE(shown(), 0);
+    QVERIFY(!window.btnshowcontent->isEnabled());
+    QVERIFY(!window.btndeleteselected->isEnabled());
+  }
+
+  void DeleteAnsweredNoChangesNothing_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("No") << "No";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("box closed") << "close";
+  }
+  void DeleteAnsweredNoChangesNothing() {
+    QFETCH(QString, answer);
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    const int three = RowOf(*window.lv, "three.txt");
+    ClickRow(*window.lv, three);
+    ClickRow(*window.lvloc, 1);
+    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+
+    const auto question = AnswerNextBox([answer](QMessageBox& box) {
+      if (answer == "No") Press(box, QMessageBox::No);
+      if (answer == "Escape") QTest::keyClick(&box, Qt::Key_Escape);
+      if (answer == "close") box.close();
+    });
+    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QCOMPARE(question->caption, QString("Confirm"));
+    QCOMPARE(question->text, kConfirmation);
+    QCOMPARE(question->icon, QMessageBox::Question);
+    QCOMPARE(question->buttons, (QStringList{"&No", "&Yes"}));
+    QCOMPARE(question->defaultButton, QString("&Yes"));
+
+    for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "three.txt")));
+    QCOMPARE(ColumnTexts(*window.lvloc, 0), folders);
+    QCOMPARE(SelectedRows(*window.lv), QList<int>{three});
+    QCOMPARE(SelectedRows(*window.lvloc), QList<int>{1});
+    QVERIFY(window.btndeleteselected->isEnabled());
+  }
+
+  void DeleteOneOfThreeKeepsTheGroup() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    const int three = RowOf(*window.lv, "three.txt");
+    ClickRow(*window.lv, three);
+    ClickRow(*window.lvloc, 1);
+    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+
+    AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
+    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+
+    QVERIFY(!QFile::exists(FileIn(folders[1], "three.txt")));
+    QVERIFY(QFile::exists(FileIn(folders[0], "three.txt")));
+    QVERIFY(QFile::exists(FileIn(folders[2], "three.txt")));
+    QCOMPARE(ColumnTexts(*window.lvloc, 0), (QStringList{folders[0], folders[2]}));
+    QVERIFY(SelectedRows(*window.lvloc).isEmpty());
+    QCOMPARE(SelectedRows(*window.lv), QList<int>{three});
+    QCOMPARE(RowTexts(*window.lv, three), (QStringList{"three.txt", "4", "2"}));
+    QCOMPARE(window.grpScan->Item(4)->Caption(), QString("Files Found: 3"));
+    QVERIFY(!window.btndeleteselected->isEnabled());
+    QVERIFY(window.btnshowcontent->isEnabled());
+  }
+
+  void DeleteOneOfTwoDropsTheGroup() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    QStringList names = ColumnTexts(*window.lv, 0);
+    const int two = static_cast<int>(names.indexOf("two.txt"));
+    ClickRow(*window.lv, two);
+    ClickRow(*window.lvloc, 0);
+    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+
+    AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
+    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+
+    QVERIFY(!QFile::exists(FileIn(folders[0], "two.txt")));
+    QVERIFY(QFile::exists(FileIn(folders[1], "two.txt")));  // no longer listed, still on disk
+    names.removeAt(two);
+    QCOMPARE(ColumnTexts(*window.lv, 0), names);
+    QCOMPARE(window.lvloc->model()->rowCount(), 0);
+    QVERIFY(SelectedRows(*window.lv).isEmpty());
+    QVERIFY(!window.btnshowcontent->isEnabled());
+    QVERIFY(!window.btndeleteselected->isEnabled());
+    QCOMPARE(window.grpScan->Item(4)->Caption(), QString("Files Found: 2"));
+
+    // The rows that moved up still lead to their own groups.
+    for (int row = 0; row < names.size(); ++row) {
+      ClickRow(*window.lv, row);
+      QCOMPARE(window.lvloc->model()->rowCount(),
+               window.lv->model()->index(row, GroupListModel::kCount).data().toInt());
+    }
+  }
+
+  void EveryCopyChosenIsRefusedWithoutAQuestion() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    const int two = RowOf(*window.lv, "two.txt");
+    ClickRow(*window.lv, two);
+    ClickRow(*window.lvloc, 0);
+    ClickRow(*window.lvloc, 1, Qt::ControlModifier);
+    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+
+    const auto box = AnswerNextBox([](QMessageBox& shown) { Press(shown, QMessageBox::Ok); });
+    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QCOMPARE(box->icon, QMessageBox::Warning);
+    QVERIFY2(box->text.contains("Leave at least one copy unselected"), qPrintable(box->text));
+    for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "two.txt")));
+    QCOMPARE(RowTexts(*window.lv, two), (QStringList{"two.txt", "2", "2"}));
+    QCOMPARE(SelectedRows(*window.lvloc), (QList<int>{0, 1}));
+  }
+
+  void CopiesThatCannotBeDeletedStayListed_data() {
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("changed since the scan") << "changed";
+    QTest::newRow("refused by the system") << "refused";
+  }
+  void CopiesThatCannotBeDeletedStayListed() {
+    QFETCH(QString, obstacle);
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    TForm1& window = *scanned->window;
+    const int three = RowOf(*window.lv, "three.txt");
+    ClickRow(*window.lv, three);
+    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    const QString stuck = FileIn(folders[0], "three.txt");
+    std::unique_ptr<UndeletableFile> guard;
+    QString reason;
+    if (obstacle == "changed") {
+      QFile file(stuck);
+      QVERIFY(file.open(QIODevice::Append));
+      file.write("more");
+      reason = "changed since the scan";
+    } else {
+      guard = std::make_unique<UndeletableFile>(stuck);
+      if (!guard->Made()) QSKIP("this system lets every file be deleted");
+      reason = ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
+    }
+    ClickRow(*window.lvloc, 0);
+    ClickRow(*window.lvloc, 2, Qt::ControlModifier);
+
+    std::shared_ptr<Question> report;
+    AnswerNextBox([&report](QMessageBox& box) {
+      report = AnswerNextBox([](QMessageBox& shown) { Press(shown, QMessageBox::Ok); });
+      Press(box, QMessageBox::Yes);
+    });
+    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QVERIFY(report);
+
+    QCOMPARE(report->icon, QMessageBox::Warning);
+    QCOMPARE(report->text, "This copy could not be deleted and stays in the list:\n\n" + stuck +
+                               ": " + reason);
+    QVERIFY(QFile::exists(stuck));
+    QVERIFY(!QFile::exists(FileIn(folders[2], "three.txt")));
+    QCOMPARE(ColumnTexts(*window.lvloc, 0), (QStringList{folders[0], folders[1]}));
+    QCOMPARE(RowTexts(*window.lv, three), (QStringList{"three.txt", "4", "2"}));
+  }
+};
+
+QTEST_MAIN(ResultListsTest)
+#include "result_lists_test.moc"
