@@ -26,8 +26,11 @@ std::int64_t Scale(std::int64_t value, std::int64_t numerator, std::int64_t deno
   return numerator / denominator * value + numerator % denominator * value / denominator;
 }
 
+// Courier, or the font made to its measure where it is not installed.
 QFont CourierOfPixelSize(int pixels) {
-  QFont font(QStringLiteral("Courier"));
+  QFont font;
+  font.setFamilies({QStringLiteral("Liberation Mono"), QStringLiteral("Courier New"),
+                    QStringLiteral("Courier")});
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   font.setKerning(false);
