@@ -1,0 +1,220 @@
+// Closing the main window and the donation reminder on the way out.
+
+#include <QDesktopServices>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QTimer>
+#include <QtTest>
+
+#include "resources/build_settings.h"
+#include "ui/clickable_picture.h"
+#include "ui/gradient_panel.h"
+#include "ui/group_bar.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+// Stands in for the desktop's web browser.
+class UrlCatcher : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void Open(const QUrl& url) { opened << url; }
+};
+
+const QString kRequest =
+    "This software is freeware and will always remain free.\n"
+    "\n"
+    "However, if you want to support the development of this and other\n"
+    "software on our website, you are welcome to make a donation via PayPal.\n"
+    "\n"
+    "Your donation (any amount) will ensure further development\n"
+    "of our freeware collection and will help to carry the\n"
+    "cost for hosting the freeware collection.\n"
+    "\n"
+    "After you have made a donation, you will receive a version\n"
+    "of this software without this message.\n"
+    "\n"
+    "Click the button below to make a donation via PayPal in US dollars.";
+
+// Every way but the button to close a shown reminder (close() is what a window manager asks
+// for); none may work.
+void TryEveryOtherWayOut(Tdonatefrm& reminder) {
+  QVERIFY(!reminder.close());
+  QTest::keyClick(&reminder, Qt::Key_Escape);
+  reminder.reject();
+  QVERIFY(reminder.isVisible());
+}
+
+std::unique_ptr<TForm1> WindowAfterAScan(const FileTree& tree) {
+  tree.File("a/twin.txt", "same");
+  tree.File("b/twin.txt", "same");
+  auto window = MakeWindow({Volume(tree.RootBytes())});
+  if (!window) return nullptr;
+  window->SelectAllDrives();
+  if (!ScanAndWait(*window) || window->lv->model()->rowCount() != 1) return nullptr;
+  return window;
+}
+
+}  // namespace
+
+class ClosingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ReminderLayout() {
+    const Tdonatefrm reminder(nullptr);
+    QCOMPARE(reminder.windowTitle(), QString("Please Donate"));
+    QCOMPARE(reminder.size(), QSize(511, 459));
+    QCOMPARE(reminder.minimumSize(), reminder.maximumSize());
+    const Qt::WindowFlags flags = reminder.windowFlags();
+    QVERIFY(flags.testFlag(Qt::Tool));
+    QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+    QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
+    QCOMPARE(reminder.font().pixelSize(), 12);
+
+    QCOMPARE(reminder.JvGradient1->geometry(), reminder.rect());
+    QCOMPARE(reminder.JvGradient1->StartColor(), QColor(Qt::white));
+    QCOMPARE(reminder.JvGradient1->StopColor(), QColor(192, 192, 192));
+
+    QCOMPARE(reminder.Label1->geometry(), QRect(16, 18, 477, 221));
+    QCOMPARE(reminder.Label1->text(), kRequest);
+    QCOMPARE(reminder.Label2->geometry(), QRect(65, 325, 379, 51));
+    QCOMPARE(reminder.Label2->text(),
+             QString("After you have made a donation, you can request a version\n"
+                     "of this software without this message.\n"
+                     "To do so, please contact %1.")
+                 .arg(kSupportEmail));
+    for (const QLabel* label : {reminder.Label1, reminder.Label2}) {
+      QCOMPARE(label->font().pixelSize(), 15);
+      QCOMPARE(QFontInfo(label->font()).family(), QString("Liberation Sans"));
+      QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
+      QVERIFY(!label->autoFillBackground());  // the gradient shows through
+    }
+    QCOMPARE(reminder.Image1->geometry(), QRect(201, 261, 106, 47));
+    QVERIFY(!reminder.Image1->pixmap().isNull());
+    QCOMPARE(reminder.Image1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(reminder.Button1->geometry(), QRect(190, 402, 129, 30));
+    QCOMPARE(reminder.Button1->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(reminder.Timer1->interval(), 1000);
+    QVERIFY(reminder.Timer1->isActive());
+  }
+
+  void CountdownOfTenSeconds() {
+    Tdonatefrm reminder(nullptr);
+    QStringList captions{reminder.Button1->text()};
+    QList<bool> enabled{reminder.Button1->isEnabled()};
+    for (int tick = 1; tick <= 10; ++tick) {
+      reminder.Timer1Timer();
+      captions << reminder.Button1->text();
+      enabled << reminder.Button1->isEnabled();
+    }
+    QStringList expected;
+    for (int left = 10; left >= 1; --left) expected << QString("Wait %1 seconds...").arg(left);
+    expected << "Close";
+    QCOMPARE(captions, expected);
+    QCOMPARE(enabled, QList<bool>(10, false) << true);
+    QVERIFY(!reminder.Timer1->isActive());
+    QVERIFY(!reminder.CloseAllowed);
+  }
+
+  void OnlyTheButtonClosesTheReminder() {
+    Tdonatefrm reminder(nullptr);
+    bool checked = false;
+    QTimer::singleShot(0, &reminder, [&] {
+      TryEveryOtherWayOut(reminder);
+      for (int tick = 0; tick < 10; ++tick) reminder.Timer1Timer();
+      TryEveryOtherWayOut(reminder);  // also once the button is usable
+      checked = true;
+      QTest::mouseClick(reminder.Button1, Qt::LeftButton);
+    });
+    reminder.exec();
+    QVERIFY(checked);
+    QVERIFY(reminder.CloseAllowed);
+    QVERIFY(!reminder.isVisible());
+  }
+
+  void PictureOpensTheDonationPage() {
+    UrlCatcher browser;
+    QDesktopServices::setUrlHandler("https", &browser, "Open");
+    QDesktopServices::setUrlHandler("http", &browser, "Open");
+    Tdonatefrm reminder(nullptr);
+    reminder.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&reminder));
+    reminder.Timer1Timer();
+    QTest::mouseClick(reminder.Image1, Qt::LeftButton);
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    QCOMPARE(browser.opened, QList<QUrl>{QUrl(kDonationPage)});
+    // The countdown goes on.
+    QVERIFY(reminder.Timer1->isActive());
+    QCOMPARE(reminder.Button1->text(), QString("Wait 9 seconds..."));
+    QVERIFY(reminder.isVisible());
+  }
+
+  void ClosingFreesTheGroupsThenReminds() {
+    FileTree tree;
+    const auto window = WindowAfterAScan(tree);
+    QVERIFY(window);
+    QTest::mouseClick(window->lv->viewport(), Qt::LeftButton, {},
+                      window->lv->visualRect(window->lv->model()->index(0, 0)).center());
+    QCOMPARE(window->lvloc->model()->rowCount(), 2);
+
+    bool freedFirst = false;
+    bool refusedAgain = false;
+    QPoint place;
+    WhenModalAppears<Tdonatefrm>([&](Tdonatefrm& reminder) {
+      freedFirst = window->Engine().Groups().IsEmpty() && window->lv->model()->rowCount() == 0 &&
+                   window->lvloc->model()->rowCount() == 0;
+      refusedAgain = !window->FormCloseQuery();
+      place = reminder.pos();
+      CountDownAndClose(reminder);
+    });
+    QTest::mouseClick(window->grpMisc->Item(0), Qt::LeftButton);  // Exit
+    QVERIFY(freedFirst);
+    QVERIFY(refusedAgain);
+    QCOMPARE(place, QPoint(window->x() + (window->width() - 511) / 2,
+                           window->y() + (window->height() - 459) / 2));
+    QVERIFY(!window->isVisible());
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      QVERIFY(qobject_cast<Tdonatefrm*>(widget) == nullptr);
+    }
+  }
+
+  void ClosingWithNoScanRemindsToo() {
+    const auto window = MakeWindow();
+    QVERIFY(window);
+    const auto reminded = WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+    QVERIFY(window->close());
+    QVERIFY(*reminded);
+  }
+
+  void WindowStaysUsableWhenTheCloseIsCalledOff() {
+    // As when the desktop session was to end and did not: the question was agreed, but the
+    // window stays.
+    FileTree tree;
+    const auto window = WindowAfterAScan(tree);
+    QVERIFY(window);
+    WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+    QVERIFY(window->FormCloseQuery());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->lv->model()->rowCount(), 0);
+    QVERIFY(!window->btnshowcontent->isEnabled());
+    QVERIFY(!window->btndeleteselected->isEnabled());
+    QVERIFY(window->grpScan->Item(0)->isEnabled());
+
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(window->lv->model()->rowCount(), 1);
+  }
+};
+
+QTEST_MAIN(ClosingTest)
+#include "closing_test.moc"
