@@ -45,12 +45,17 @@ QFont ArialOfPixelSize(int pixels) {
   return font;
 }
 
+// A label of centred lines at its place. The place was measured for the lines in another
+// system's rendering of the font; where ours needs more room, the label grows downwards and
+// evenly to both sides, so that the lines keep their centre and no line is cut.
 QLabel* MakeCentredLabel(const QString& text, const QRect& place, QWidget* parent) {
   auto* label = new QLabel(text, parent);
   label->setFont(ArialOfPixelSize(15));
   label->setForegroundRole(QPalette::WindowText);
   label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-  label->setGeometry(place);
+  const QSize needed = label->sizeHint().expandedTo(place.size());
+  const int growth = needed.width() - place.width();
+  label->setGeometry(place.left() - growth / 2, place.top(), needed.width(), needed.height());
   return label;
 }
 

@@ -85,14 +85,25 @@ class ClosingTest : public QObject {
     QCOMPARE(reminder.JvGradient1->StartColor(), QColor(Qt::white));
     QCOMPARE(reminder.JvGradient1->StopColor(), QColor(192, 192, 192));
 
-    QCOMPARE(reminder.Label1->geometry(), QRect(16, 18, 477, 221));
     QCOMPARE(reminder.Label1->text(), kRequest);
-    QCOMPARE(reminder.Label2->geometry(), QRect(65, 325, 379, 51));
     QCOMPARE(reminder.Label2->text(),
              QString("After you have made a donation, you can request a version\n"
                      "of this software without this message.\n"
                      "To do so, please contact %1.")
                  .arg(kSupportEmail));
+    // At their places, grown evenly where the lines need more room, and never cut.
+    const auto checkPlace = [](const QLabel* label, const QRect& place) {
+      const QRect actual = label->geometry();
+      QCOMPARE(actual.top(), place.top());
+      QVERIFY(qAbs(actual.center().x() - place.center().x()) <= 1);
+      QVERIFY(actual.contains(place));
+      QVERIFY(actual.width() >= label->sizeHint().width());
+      QVERIFY(actual.height() >= label->sizeHint().height());
+    };
+    checkPlace(reminder.Label1, QRect(16, 18, 477, 221));
+    checkPlace(reminder.Label2, QRect(65, 325, 379, 51));
+    QVERIFY(reminder.Label1->geometry().bottom() < reminder.Image1->y());
+    QVERIFY(reminder.Label2->geometry().bottom() < reminder.Button1->y());
     for (const QLabel* label : {reminder.Label1, reminder.Label2}) {
       QCOMPARE(label->font().pixelSize(), 15);
       QCOMPARE(QFontInfo(label->font()).family(), QString("Liberation Sans"));

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
-# Starts the real program in its own X server, waits for its main window, checks the window's
-# title and closes it as a window manager would; the program must then end by itself.
+# Runs the real windows in their own X server.
+#  1. The program: its main window appears with the expected title; closed as a window manager
+#     would close it, it shows the donation reminder, which refuses to close, counts down, and
+#     lets the program end once its button is pressed.
+#  2. The program over a small test tree (smoke_driver): a scan from the window finds the
+#     tree's one group, which is selected and listed; then it closes through the reminder too.
 #
-#   smoke_test.sh PROGRAM PROBE EXPECTED_TITLE
+#   smoke_test.sh PROGRAM DRIVER PROBE EXPECTED_TITLE
 set -euo pipefail
 program=$1
-probe=$2
-expected_title=$3
+driver=$2
+probe=$3
+expected_title=$4
+
+# Where the reminder's button lies in its window, and how long its countdown takes.
+button_centre=(254 417)
+countdown_seconds=10
 
 work=$(mktemp -d)
 server_pid=
@@ -18,6 +27,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+fail() {
+  echo "$1"
+  [ -f "$work/program.log" ] && cat "$work/program.log"
+  exit 1
+}
+
 # The server picks a free display number and writes it to the pipe it is given.
 exec {display_fd}<> <(:)
 Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -27,30 +42,55 @@ export DISPLAY=":$display_number"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work"
 
+# Closes the main window and goes through the reminder; the program must then end by itself.
+close_through_reminder() {
+  "$probe" "Corvane V" 30 >/dev/null || fail "no main window to close"
+  "$probe" "Please Donate" 10 --find >/dev/null || fail "closing showed no reminder"
+  local shown_at=$SECONDS
+  "$probe" "Please Donate" 5 >/dev/null  # asked to close: refused
+  sleep 1
+  "$probe" "Please Donate" 1 --find >/dev/null || fail "the reminder closed before its button"
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the reminder's button"
+  sleep $((countdown_seconds - (SECONDS - shown_at) + 1))
+  "$probe" "Please Donate" 5 --click "${button_centre[@]}" >/dev/null || fail "the reminder went away"
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the reminder's button"
+  local status=0
+  wait "$program_pid" || status=$?
+  program_pid=
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# 1. The program itself.
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
-
-title=$("$probe" "Corvane V" 30) || { echo "no main window appeared"; cat "$work/program.log"; exit 1; }
+title=$("$probe" "Corvane V" 30 --find) || fail "no main window appeared"
 if [ "$title" != "$expected_title" ]; then
   echo "title was:      $title"
   echo "title expected: $expected_title"
   exit 1
 fi
+close_through_reminder
+echo "main window \"$title\" appeared and closed through the reminder"
 
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
+# 2. A scan of a small tree.
+tree="$work/tree"
+mkdir -p "$tree/one" "$tree/two"
+printf 'same content' >"$tree/one/twin.txt"
+printf 'same content' >"$tree/two/twin.txt"
+printf 'alone' >"$tree/one/single.txt"
+"$driver" "$tree" >"$work/program.log" 2>&1 &
+program_pid=$!
+for _ in $(seq 300); do
+  grep -q '^location:' "$work/program.log" && break
+  kill -0 "$program_pid" 2>/dev/null || fail "the scan driver ended early"
   sleep 0.1
 done
-if kill -0 "$program_pid" 2>/dev/null; then
-  echo "the program did not end after its window was closed"
-  exit 1
-fi
-status=0
-wait "$program_pid" || status=$?
-program_pid=
-if [ "$status" -ne 0 ]; then
-  echo "the program ended with status $status"
-  cat "$work/program.log"
-  exit 1
-fi
-echo "main window \"$title\" appeared and closed"
+grep -qx 'Files Found: 1' "$work/program.log" || fail "the scan did not find the one group"
+grep -qx 'group: twin.txt | 12 | 2' "$work/program.log" || fail "the group list does not show the group"
+[ "$(grep -c "^location: $tree/" "$work/program.log")" -eq 2 ] || fail "the location list does not show both copies"
+close_through_reminder
+echo "a scan of a small tree showed its group, and the window closed through the reminder"

@@ -1,7 +1,9 @@
 // Waits for a top-level window whose title begins with a given text, prints its title, and
-// asks it to close the way a window manager's close button does (WM_DELETE_WINDOW).
+// acts on it: by default asks it to close the way a window manager's close button does
+// (WM_DELETE_WINDOW); with --click X Y presses and releases the left button at that point of the
+// window; with --find only looks.
 //
-//   x11_window_probe TITLE_PREFIX [TIMEOUT_SECONDS]
+//   x11_window_probe TITLE_PREFIX [TIMEOUT_SECONDS] [--click X Y | --find]
 //
 // Exit status: 0 when the window was found and asked to close, 1 on timeout, 2 on a usage error
 // or when the X server cannot be reached.
@@ -90,15 +92,62 @@ void AskToClose(Display* display, Window window) {
   XFlush(display);
 }
 
+void SendButton(Display* display, Window window, int type, int x, int y) {
+  XEvent event{};
+  event.xbutton.type = type;
+  event.xbutton.display = display;
+  event.xbutton.window = window;
+  event.xbutton.root = DefaultRootWindow(display);
+  event.xbutton.subwindow = None;
+  event.xbutton.time = CurrentTime;
+  event.xbutton.x = x;
+  event.xbutton.y = y;
+  Window child = 0;
+  XTranslateCoordinates(display, window, event.xbutton.root, x, y, &event.xbutton.x_root,
+                        &event.xbutton.y_root, &child);
+  event.xbutton.same_screen = True;
+  event.xbutton.button = Button1;
+  event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+  XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+             &event);
+  XFlush(display);
+}
+
+void Click(Display* display, Window window, int x, int y) {
+  SendButton(display, window, ButtonPress, x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  SendButton(display, window, ButtonRelease, x, y);
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: x11_window_probe TITLE_PREFIX [TIMEOUT_SECONDS] [--click X Y | --find]\n");
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: x11_window_probe TITLE_PREFIX [TIMEOUT_SECONDS]\n");
-    return 2;
-  }
+  if (argc < 2) return Usage();
   const std::string prefix = argv[1];
-  const int timeoutSeconds = argc == 3 ? std::atoi(argv[2]) : 30;
+  int timeoutSeconds = 30;
+  enum class Action { Close, Click, Find } action = Action::Close;
+  int clickX = 0;
+  int clickY = 0;
+  for (int i = 2; i < argc; ++i) {
+    const std::string argument = argv[i];
+    if (argument == "--find") {
+      action = Action::Find;
+    } else if (argument == "--click" && i + 2 < argc) {
+      action = Action::Click;
+      clickX = std::atoi(argv[++i]);
+      clickY = std::atoi(argv[++i]);
+    } else if (i == 2) {
+      timeoutSeconds = std::atoi(argv[i]);
+    } else {
+      return Usage();
+    }
+  }
   const DisplayHandle display(XOpenDisplay(nullptr));
   if (!display) {
     std::fprintf(stderr, "x11_window_probe: cannot open the display\n");
@@ -110,7 +159,8 @@ int main(int argc, char** argv) {
     if (auto window = FindWindow(display.get(), DefaultRootWindow(display.get()), prefix, title)) {
       std::printf("%s\n", title.c_str());
       std::fflush(stdout);
-      AskToClose(display.get(), *window);
+      if (action == Action::Close) AskToClose(display.get(), *window);
+      if (action == Action::Click) Click(display.get(), *window, clickX, clickY);
       return 0;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -1,0 +1,72 @@
+// The program as it starts, but over a volume table of one given folder, driven as a user would
+// drive it in a real X server: select the volume, start a scan, select the first group. It
+// prints what the lists show and then waits, like the program, to be closed.
+//
+//   smoke_driver FOLDER
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <cstdio>
+
+#include "ui/Unit1.h"
+#include "ui/group_bar.h"
+#include "ui/program.h"
+
+namespace {
+
+QString RowText(const QTableView& list, int row) {
+  QStringList cells;
+  for (int column = 0; column < list.model()->columnCount(); ++column) {
+    cells << list.model()->index(row, column).data().toString();
+  }
+  return cells.join(" | ");
+}
+
+void ClickFirstRow(QTableView& list) {
+  const QRect cell = list.visualRect(list.model()->index(0, 0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  corvane::PrepareApplication(application);
+  const QStringList arguments = QApplication::arguments();
+  if (arguments.size() != 2) {
+    std::fprintf(stderr, "usage: smoke_driver FOLDER\n");
+    return 2;
+  }
+
+  corvane::FormSetup setup;
+  setup.drives = [folder = arguments[1].toStdString()] {
+    return std::vector<corvane::TMyDrives>{{folder, "Test", "ext4"}};
+  };
+  corvane::TForm1 window(std::move(setup));
+  corvane::Form1 = &window;
+
+  QObject::connect(&window, &corvane::TForm1::RunEnded, &window, [&window] {
+    std::printf("%s\n", qPrintable(window.grpScan->Item(4)->Caption()));
+    if (window.lv->model()->rowCount() > 0) {
+      ClickFirstRow(*window.lv);
+      std::printf("group: %s\n", qPrintable(RowText(*window.lv, 0)));
+      for (int row = 0; row < window.lvloc->model()->rowCount(); ++row) {
+        std::printf("location: %s\n", qPrintable(RowText(*window.lvloc, row)));
+      }
+    }
+    std::fflush(stdout);
+  });
+  window.show();
+  QTimer::singleShot(0, &window, [&window] {
+    if (!QTest::qWaitForWindowExposed(&window)) return;
+    const QRect line = window.lbdrives->visualItemRect(window.lbdrives->item(0));
+    QTest::mouseClick(window.lbdrives->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseClick(window.grpScan->Item(0), Qt::LeftButton);
+  });
+  const int status = QApplication::exec();
+  corvane::Form1 = nullptr;
+  return status;
+}
