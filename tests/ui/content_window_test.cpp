@@ -3,7 +3,6 @@
 
 #include <sys/stat.h>
 
-#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QMessageBox>
 #include <QScrollBar>
@@ -181,13 +180,10 @@ class ContentWindowTest : public QObject {
     const QString path = tree.Root() + "/large.img";
     const std::int64_t size = 10 * kGiB;
     if (!MakeSparseFile(path, size, "THE END")) QSKIP("no room for a sparse file here");
-    QElapsedTimer opening;
-    opening.start();
     const auto window = Open(path);
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    qInfo("10 GiB sparse file opened and shown in %lld ms", opening.elapsed());
 
     CharacterViewer& viewer = *window->hex;
     QCOMPARE(viewer.ByteCount(), size);

@@ -2,33 +2,82 @@
 // with --stop-after, from "Stop Scanning" to the idle state. Not a test; compare its figures
 // with corvane-scan on the same folders.
 //
-//   window_scan_timing [--stop-after MS] FOLDER...
+// With --lists, it then times the group list: filling it from the index and painting it, as
+// the end of a run does, then paging through it and back, painting every page.
+//
+//   window_scan_timing [--stop-after MS] [--lists] FOLDER...
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 #include "ui/Unit1.h"
 #include "ui/group_bar.h"
 
+namespace {
+
+void TimeTheGroupList(corvane::TForm1& window) {
+  QElapsedTimer clock;
+  clock.start();
+  window.FillList();
+  window.UpdateGui();
+  window.grab();
+  std::printf("group list of %d rows filled and painted: %.1f ms\n",
+              window.lv->model()->rowCount(), clock.nsecsElapsed() / 1e6);
+
+  QTableView& list = *window.lv;
+  list.setFocus();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualRect(list.model()->index(0, 0)).center());
+  qint64 longest = 0;
+  qint64 total = 0;
+  int pages = 0;
+  for (const Qt::Key key : {Qt::Key_PageDown, Qt::Key_PageUp}) {
+    for (int page = 0; page < 200; ++page) {
+      clock.restart();
+      QTest::keyClick(&list, key);
+      list.viewport()->grab();
+      const qint64 spent = clock.nsecsElapsed();
+      longest = std::max(longest, spent);
+      total += spent;
+      ++pages;
+    }
+  }
+  std::printf("%d page steps with selection, one painting each: mean %.2f ms, longest %.2f ms\n",
+              pages, total / 1e6 / pages, longest / 1e6);
+  clock.restart();
+  list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+  list.viewport()->grab();
+  std::printf("jump to the last row and paint: %.2f ms\n", clock.nsecsElapsed() / 1e6);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
 
   int stopAfterMs = -1;
+  bool timeLists = false;
   std::vector<corvane::TMyDrives> volumes;
   const QStringList arguments = QApplication::arguments().mid(1);
   for (int i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--stop-after" && i + 1 < arguments.size()) {
       stopAfterMs = arguments[++i].toInt();
+    } else if (arguments[i] == "--lists") {
+      timeLists = true;
     } else {
       volumes.push_back({arguments[i].toStdString(), {}, {}});
     }
   }
   if (volumes.empty()) {
-    std::fprintf(stderr, "usage: window_scan_timing [--stop-after MS] FOLDER...\n");
+    std::fprintf(stderr, "usage: window_scan_timing [--stop-after MS] [--lists] FOLDER...\n");
     return 2;
   }
 
@@ -48,7 +97,9 @@ int main(int argc, char** argv) {
     if (sinceStop.isValid()) {
       std::printf("from Stop to idle: %lld ms\n", static_cast<long long>(sinceStop.elapsed()));
     }
-    QApplication::quit();
+    if (timeLists) TimeTheGroupList(window);
+    // exit, not quit: quitting asks the window to close, and closing shows the reminder.
+    QApplication::exit(0);
   });
   QTimer::singleShot(0, [&] {
     sinceStart.start();
