@@ -14,6 +14,8 @@
 
 #include "engine/duplist.h"
 #include "ui/created_text.h"
+#include "ui/character_viewer.h"
+#include "ui/filecontent.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
 #include "ui/location_list_model.h"
@@ -150,6 +152,17 @@ class UndeletableFile {
   QString folder_;
   bool made_ = false;
 };
+
+bool WriteRawFile(const std::string& path, std::string_view content) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (file < 0) return false;
+  const bool written = ::write(file, content.data(), content.size()) ==
+                       static_cast<ssize_t>(content.size());
+  ::close(file);
+  return written;
+}
+
+bool RawFileExists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
 
 const QString kConfirmation =
     "Are you sure you want to delete the selected files?\n"
@@ -450,6 +463,44 @@ class ResultListsTest : public QObject {
     for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "two.txt")));
     QCOMPARE(RowTexts(*window.lv, two), (QStringList{"two.txt", "2", "2"}));
     QCOMPARE(SelectedRows(*window.lvloc), (QList<int>{0, 1}));
+  }
+
+  void NamesThatAreNotUtf8AreShownViewedAndDeleted() {
+    FileTree tree;
+    tree.Folder("a");
+    tree.Folder("b");
+    const std::string name = "caf\xe9 \xff.txt";  // Latin-1 bytes, not UTF-8
+    const std::string content = "bytes as they are";
+    for (const char* folder : {"/a/", "/b/"}) {
+      QVERIFY(WriteRawFile(tree.RootBytes() + folder + name, content));
+    }
+    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    QVERIFY(window);
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(window->lv->model()->rowCount(), 1);
+    const QString shownName = window->lv->model()->index(0, 0).data().toString();
+    QCOMPARE(shownName, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    QVERIFY(shownName.contains(QChar::ReplacementCharacter));
+
+    ClickRow(*window->lv, 0);
+    const QStringList folders = ColumnTexts(*window->lvloc, 0);
+    QString viewed;
+    WhenModalAppears<Tfilecontentfrm>([&viewed](Tfilecontentfrm& shown) {
+      viewed = shown.hex->LineText(0);
+      shown.close();
+    });
+    QTest::mouseClick(window->btnshowcontent, Qt::LeftButton);
+    QCOMPARE(viewed, QString::fromStdString(content));
+
+    ClickRow(*window->lvloc, 1);
+    AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
+    QTest::mouseClick(window->btndeleteselected, Qt::LeftButton);
+    const std::string deleted = folders[1].toStdString() + "/" + name;
+    const std::string kept = folders[0].toStdString() + "/" + name;
+    QVERIFY(!RawFileExists(deleted));
+    QVERIFY(RawFileExists(kept));
+    QCOMPARE(window->lv->model()->rowCount(), 0);
   }
 
   void CopiesThatCannotBeDeletedStayListed_data() {
