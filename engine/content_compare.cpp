@@ -52,7 +52,6 @@ bool ContentComparer::LoadCandidate() {
 
 CompareResult ContentComparer::CompareWith(const FileToCompare& first,
                                            std::optional<Fingerprint>& firstPrint) {
-  if (StopRequested()) return CompareResult::Stopped;
   if (!LoadCandidate()) return CompareResult::Different;
   if (firstPrint && *firstPrint != candidatePrint_) return CompareResult::Different;
 

@@ -15,12 +15,12 @@ std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
 
 }  // namespace
 
-Location DupList::MakeLocation(std::string_view name, std::string_view groupName,
-                               ArenaString folder, const FileFacts& facts) {
+Location DupList::MakeLocation(ArenaString name, std::string_view groupName, ArenaString folder,
+                               const FileFacts& facts) {
   Location location;
   location.folder = folder;
-  if (name != groupName) {
-    location.ownName = strings_.Store(name);
+  if (name.View() != groupName) {
+    location.ownName = name;
   }
   location.device = facts.identity.device;
   location.inode = facts.identity.inode;
@@ -28,11 +28,9 @@ Location DupList::MakeLocation(std::string_view name, std::string_view groupName
   return location;
 }
 
-std::uint32_t DupList::OpenGroup(std::string_view name, ArenaString folder,
-                                 const FileFacts& facts) {
-  const ArenaString storedName = strings_.Store(name);
-  groups_.emplace_back(storedName, facts.identity.size, facts.created,
-                       MakeLocation(name, name, folder, facts));
+std::uint32_t DupList::OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts) {
+  groups_.emplace_back(name, facts.identity.size, facts.created,
+                       MakeLocation(name, name.View(), folder, facts));
   return static_cast<std::uint32_t>(groups_.size() - 1);
 }
 
@@ -46,13 +44,13 @@ std::uint32_t DupList::FindFirstWithKey(std::string_view foldedName, std::int64_
   });
 }
 
-AddOutcome DupList::AddEntry(std::string_view name, ArenaString folder, const FileFacts& facts,
+AddOutcome DupList::AddEntry(ArenaString name, ArenaString folder, const FileFacts& facts,
                              const std::atomic<bool>* stop) {
   if (keyIndexStale_) {
     RebuildKeyIndex();
   }
   const std::int64_t size = facts.identity.size;
-  FoldName(name, foldedName_);
+  FoldName(name.View(), foldedName_);
   const std::uint64_t hash = HashKey(foldedName_, size);
   std::uint32_t current = FindFirstWithKey(foldedName_, size, hash);
   if (current == GroupKeyIndex::kNone) {
@@ -60,7 +58,7 @@ AddOutcome DupList::AddEntry(std::string_view name, ArenaString folder, const Fi
     return AddOutcome::OpenedGroup;
   }
 
-  const FileToCompare candidate{JoinPath(folder.View(), name), facts.identity};
+  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity};
   comparer_.BeginCandidate(candidate, stop);
   const AddOutcome outcome = JoinFirstIdentical(current, name, folder, facts);
   comparer_.EndCandidate();
@@ -69,7 +67,7 @@ AddOutcome DupList::AddEntry(std::string_view name, ArenaString folder, const Fi
 
 // Walks the groups with the candidate's name and size in list order; opens a group behind the
 // last of them when none holds an identical copy.
-AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, std::string_view name,
+AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, ArenaString name,
                                        ArenaString folder, const FileFacts& facts) {
   for (;;) {
     TCopyset& group = groups_[current];
@@ -87,7 +85,7 @@ AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, std::string_view n
       if (result == CompareResult::Identical) {
         group.AddLocation(MakeLocation(name, group.FileName(), folder, facts));
         if (group.LocationCount() == 2) {
-          ++filesFound_;
+          filesFound_.fetch_add(1, std::memory_order_relaxed);
         }
         return AddOutcome::JoinedGroup;
       }
@@ -142,7 +140,7 @@ void DupList::ClearGroups() {
   firstPrints_.clear();
   keyIndexStale_ = false;
   strings_.Clear();
-  filesFound_ = 0;
+  filesFound_.store(0);
 }
 
 void DupList::PruneGroups() {

@@ -35,15 +35,22 @@ class DupList {
   auto begin() const { return groups_.begin(); }
   auto end() const { return groups_.end(); }
 
-  // Groups that hold two or more copies.
-  std::int32_t FilesFound() const { return filesFound_; }
+  // Groups that hold two or more copies. May be read on any thread.
+  std::int32_t FilesFound() const { return filesFound_.load(std::memory_order_relaxed); }
 
-  // Keeps a folder path once for all the files found in it.
+  // Keep a folder path once for all the files found in it, and a file's name. During a run only
+  // the walker's thread stores strings; the strings never move.
   ArenaString AddFolder(std::string_view path) { return strings_.Store(path); }
+  ArenaString StoreName(std::string_view name) { return strings_.Store(name); }
 
-  // The grouping rule. A stop seen during a comparison leaves the file out of the index.
-  AddOutcome AddEntry(std::string_view name, ArenaString folder, const FileFacts& facts,
+  // The grouping rule. A stop seen between two blocks of a comparison leaves the file out of the
+  // index.
+  AddOutcome AddEntry(ArenaString name, ArenaString folder, const FileFacts& facts,
                       const std::atomic<bool>* stop = nullptr);
+  AddOutcome AddEntry(std::string_view name, ArenaString folder, const FileFacts& facts,
+                      const std::atomic<bool>* stop = nullptr) {
+    return AddEntry(StoreName(name), folder, facts, stop);
+  }
 
   // Empties the index before a run.
   void ClearGroups();
@@ -59,15 +66,15 @@ class DupList {
  private:
   std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,
                                  std::uint64_t hash);
-  std::uint32_t OpenGroup(std::string_view name, ArenaString folder, const FileFacts& facts);
-  AddOutcome JoinFirstIdentical(std::uint32_t first, std::string_view name, ArenaString folder,
+  std::uint32_t OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts);
+  AddOutcome JoinFirstIdentical(std::uint32_t first, ArenaString name, ArenaString folder,
                                 const FileFacts& facts);
   std::optional<Fingerprint> KnownPrint(std::uint32_t group) const;
   // After groups were removed, the indices held by the lookup structures are no longer valid.
   void ForgetGroupIndices();
   void RebuildKeyIndex();
-  Location MakeLocation(std::string_view name, std::string_view groupName, ArenaString folder,
-                        const FileFacts& facts);
+  static Location MakeLocation(ArenaString name, std::string_view groupName, ArenaString folder,
+                               const FileFacts& facts);
 
   std::deque<TCopyset> groups_;
   // The next group with the same folded name and size, in list order, for the few groups that
@@ -79,7 +86,7 @@ class DupList {
   bool keyIndexStale_ = false;
   StringArena strings_;
   ContentComparer comparer_;
-  std::int32_t filesFound_ = 0;
+  std::atomic<std::int32_t> filesFound_{0};
   std::string foldedName_;
   std::string foldedOther_;
 };

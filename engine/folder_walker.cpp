@@ -11,9 +11,9 @@ using platform::DirectoryEntry;
 using platform::EntryKind;
 using platform::NodeStatus;
 
-FolderWalker::FolderWalker(DupList& index, ScanState& state, const TScanOptions& options,
-                           const ScanHooks& hooks)
-    : index_(index), state_(state), options_(options), hooks_(hooks) {}
+FolderWalker::FolderWalker(DupList& index, AcceptedFileQueue& accepted, ScanState& state,
+                           const TScanOptions& options, const ScanHooks& hooks)
+    : index_(index), accepted_(accepted), state_(state), options_(options), hooks_(hooks) {}
 
 void FolderWalker::RecursiveScan(const std::string& root) {
   if (StopRequested()) {
@@ -66,8 +66,8 @@ void FolderWalker::Walk(Directory& directory, const std::string& folder) {
     if (!storedFolder) {
       storedFolder = index_.AddFolder(folder);
     }
-    index_.AddEntry(name, *storedFolder, FileFacts{status.identity, status.created},
-                    &state_.stopRequested);
+    accepted_.Push({index_.StoreName(name), *storedFolder,
+                    FileFacts{status.identity, status.created}});
   }
 }
 
@@ -129,6 +129,7 @@ std::uint32_t FolderWalker::Tick() const {
 void FolderWalker::Progress() {
   const std::uint32_t elapsed = Tick() - state_.lastProgress;  // wraps like the tick count
   if (elapsed >= 500) {
+    accepted_.Flush();  // so that the counts shown are not far behind the walk
     if (hooks_.showProgress) {
       hooks_.showProgress(
           {state_.filesScanned.load(std::memory_order_relaxed), index_.FilesFound()});

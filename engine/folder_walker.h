@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "engine/accepted_file_queue.h"
 #include "engine/duplist.h"
 #include "engine/platform/file_system.h"
 #include "engine/scan_options.h"
@@ -12,11 +13,12 @@
 namespace corvane {
 
 // Walks a folder depth first, applies the skip rules and the filters, and hands every accepted
-// file to the index. Stays on the file system of its root and walks no folder twice in a run.
+// file, in walk order, to the queue that feeds the index. Stays on the file system of its root
+// and walks no folder twice in a run.
 class FolderWalker {
  public:
-  FolderWalker(DupList& index, ScanState& state, const TScanOptions& options,
-               const ScanHooks& hooks);
+  FolderWalker(DupList& index, AcceptedFileQueue& accepted, ScanState& state,
+               const TScanOptions& options, const ScanHooks& hooks);
 
   void RecursiveScan(const std::string& root);
 
@@ -43,7 +45,8 @@ class FolderWalker {
   std::uint32_t Tick() const;
   bool StopRequested() const { return state_.stopRequested.load(std::memory_order_relaxed); }
 
-  DupList& index_;
+  DupList& index_;  // only for storing strings and reading FilesFound
+  AcceptedFileQueue& accepted_;
   ScanState& state_;
   const TScanOptions options_;
   const ScanHooks& hooks_;

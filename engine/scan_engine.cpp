@@ -1,10 +1,19 @@
 #include "engine/scan_engine.h"
 
+#include <thread>
+
+#include "engine/accepted_file_queue.h"
 #include "engine/folder_walker.h"
 #include "engine/platform/file_system.h"
 
 namespace corvane {
 namespace {
+
+// The walker's thread closes the queue however it leaves the walk, so the grouping thread ends.
+struct CloseOnExit {
+  AcceptedFileQueue& queue;
+  ~CloseOnExit() { queue.Close(); }
+};
 
 ScanProgress Snapshot(const ScanState& state, const DupList& index) {
   return {state.filesScanned.load(), index.FilesFound()};
@@ -17,6 +26,15 @@ std::string ScanRootOf(std::string path) {
     path.pop_back();
   }
   return path;
+}
+
+void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted) {
+  std::vector<AcceptedFile> batch;
+  while (accepted.Pop(batch)) {
+    for (const AcceptedFile& file : batch) {
+      index_.AddEntry(file.name, file.folder, file.facts, &state_.stopRequested);
+    }
+  }
 }
 
 void ScanEngine::BeginRun(const ScanHooks& hooks) {
@@ -34,13 +52,20 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const TScanOptions& 
   }
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
 
-  FolderWalker walker(index_, state_, options, hooks);
-  for (const std::string& root : roots) {
-    walker.RecursiveScan(ScanRootOf(root));
-    if (state_.stopRequested.load()) {
-      break;
+  // The walk runs here; the grouping, with its reading of file contents, on a thread of its own.
+  AcceptedFileQueue accepted;
+  std::jthread grouping([&] { GroupAccepted(accepted); });
+  {
+    const CloseOnExit closeQueue{accepted};
+    FolderWalker walker(index_, accepted, state_, options, hooks);
+    for (const std::string& root : roots) {
+      walker.RecursiveScan(ScanRootOf(root));
+      if (state_.stopRequested.load()) {
+        break;
+      }
     }
   }
+  grouping.join();
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
   index_.PruneGroups();

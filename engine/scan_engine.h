@@ -10,6 +10,8 @@
 
 namespace corvane {
 
+class AcceptedFileQueue;
+
 // The duplicate search as one object: the index and the state of the scan that fills it.
 // A run may be driven on any thread; StopScanning may be called from any other. Between runs the
 // index belongs to whoever owns the engine.
@@ -35,6 +37,8 @@ class ScanEngine {
   void StopScanning() { state_.stopRequested.store(true); }
 
  private:
+  void GroupAccepted(AcceptedFileQueue& accepted);
+
   DupList index_;
   ScanState state_;
 };

@@ -109,20 +109,22 @@ TEST(ScanRun, StopPartWayKeepsWhatWasFoundAndWalksNoFurtherRoot) {
   TempTree tree;
   tree.File("first/a/x", "1");
   tree.File("first/b/x", "1");
-  for (int i = 0; i < 50; ++i) tree.File("first/c/f" + std::to_string(i), "f");
   tree.File("second/x", "1");
-  // Walk "a" and "b" before the big folder: the root's own listing order decides.
+  for (int i = 0; i < 50; ++i) tree.File("second/f" + std::to_string(i), "f");
   std::uint32_t now = 0;
   ScanEngine engine;
   ScanHooks hooks;
   hooks.tickCount = [&] { return now += 1000; };  // every entry is due for a report
   hooks.showProgress = [&](const ScanProgress& progress) {
-    if (progress.filesScanned >= 2 && progress.filesFound == 1) engine.StopScanning();
+    if (progress.filesScanned >= 2) engine.StopScanning();
   };
   engine.Run({tree.Path("first"), tree.Path("second")}, {}, hooks);
-  ASSERT_EQ(engine.Groups().Count(), 1u);
-  EXPECT_EQ(engine.Groups()[0].LocationCount(), 2u);  // the copy in "second" was not reached
-  EXPECT_LT(engine.FilesScanned(), 53);
+  // The two copies walked before the stop are grouped; nothing of "second" was walked.
+  const Groups groups = GroupPaths(engine.Groups());
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_THAT(groups[0], ::testing::UnorderedElementsAre(tree.Path("first/a/x"),
+                                                         tree.Path("first/b/x")));
+  EXPECT_EQ(engine.FilesScanned(), 2);
   EXPECT_EQ(engine.FilesFound(), 1);
 }
 
