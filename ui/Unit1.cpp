@@ -391,16 +391,20 @@ void TForm1::lvSelectItem() {
   UpdateGui();
 }
 
+// From the selection's ranges of whole rows rather than row by row: a selection may hold all
+// of a hundred thousand groups.
 std::optional<int> TForm1::FirstSelectedGroupRow() const {
-  const std::vector<int> rows = SelectedRows(*lv);
-  if (rows.empty()) return std::nullopt;
-  return rows.front();
+  std::optional<int> first;
+  for (const QItemSelectionRange& range : lv->selectionModel()->selection()) {
+    if (!first || range.top() < *first) first = range.top();
+  }
+  return first;
 }
 
 std::optional<int> TForm1::SoleSelectedGroupRow() const {
-  const std::vector<int> rows = SelectedRows(*lv);
-  if (rows.size() != 1) return std::nullopt;
-  return rows.front();
+  const QItemSelection selection = lv->selectionModel()->selection();
+  if (selection.size() != 1 || selection.front().height() != 1) return std::nullopt;
+  return selection.front().top();
 }
 
 void TForm1::lvlocSelectItem() { UpdateGui(); }
@@ -482,6 +486,9 @@ void TForm1::btndeleteselectedClick() {
   // With every copy chosen the removal refuses at once, so there is nothing to confirm.
   const bool everyCopyChosen = chosen.size() == CurrentDup->LocationCount();
   if (!everyCopyChosen && !ConfirmDeletion()) return;
+  // The question ran the event loop: the lists must still show what was chosen (the desktop
+  // session's end, for one, may have freed the groups meanwhile).
+  if (SoleSelectedGroupRow() != groupRow || locationRows_->GroupRow() != *groupRow) return;
 
   const RemovalResult result = RemoveCopies(groups, groupIndex, chosen);
   // Nothing runs the event loop until the views hear of the change.

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFontInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -224,6 +225,29 @@ class ClosingTest : public QObject {
 
     QVERIFY(ScanAndWait(*window));
     QCOMPARE(window->lv->model()->rowCount(), 1);
+  }
+
+  void CloseAgreedDuringTheDeleteQuestionDeletesNothing() {
+    FileTree tree;
+    const auto window = WindowAfterAScan(tree);
+    QVERIFY(window);
+    const auto clickRow = [](QTableView& list, int row) {
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                        list.visualRect(list.model()->index(row, 0)).center());
+    };
+    clickRow(*window->lv, 0);
+    clickRow(*window->lvloc, 0);
+    bool agreed = false;
+    WhenModalAppears<QMessageBox>([&](QMessageBox& question) {
+      WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+      agreed = window->FormCloseQuery();
+      QTest::mouseClick(question.button(QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::mouseClick(window->btndeleteselected, Qt::LeftButton);
+    QVERIFY(agreed);
+    QVERIFY(QFile::exists(tree.Root() + "/a/twin.txt"));
+    QVERIFY(QFile::exists(tree.Root() + "/b/twin.txt"));
+    QCOMPARE(window->lv->model()->rowCount(), 0);
   }
 };
 

@@ -52,6 +52,10 @@ void TimeTheGroupList(corvane::TForm1& window) {
   std::printf("%d page steps with selection, one painting each: mean %.2f ms, longest %.2f ms\n",
               pages, total / 1e6 / pages, longest / 1e6);
   clock.restart();
+  QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+  list.viewport()->grab();
+  std::printf("select every row and paint: %.2f ms\n", clock.nsecsElapsed() / 1e6);
+  clock.restart();
   list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
   list.viewport()->grab();
   std::printf("jump to the last row and paint: %.2f ms\n", clock.nsecsElapsed() / 1e6);
