@@ -89,15 +89,26 @@ def run_once(command, scratch, timeout):
 
         def kill_when_late():
             late.set()
-            os.killpg(child.pid, signal.SIGKILL)
+            try:
+                os.killpg(child.pid, signal.SIGKILL)
+            except ProcessLookupError:  # it ended just now
+                pass
 
         timer = threading.Timer(timeout, kill_when_late) if timeout > 0 else None
         if timer:
+            timer.daemon = True
             timer.start()
-        child.wait()
+        try:
+            child.wait()
+        except BaseException:  # Ctrl+C or SIGTERM: take the tool down with this script
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+            raise
+        finally:
+            if timer:
+                timer.cancel()
         wall = time.perf_counter() - started
         if timer:
-            timer.cancel()
             timer.join()
         timed_out = late.is_set()
     with open(stderr_path, "rb") as stderr_file:
@@ -239,7 +250,10 @@ def format_report(root, runs, outcomes, empty_kib, manifest):
         if find_wall:
             ratio = corvane.median_wall() / find_wall
             verdict = "met" if ratio <= TIME_RATIO_TARGET else "MISSED"
-            lines.append(f"  target time <= {TIME_RATIO_TARGET} x find: {ratio:.2f} {verdict}")
+            # The ratio of the least times says how much of a miss is the machine's noise.
+            least = min(r.wall for r in corvane.runs) / min(r.wall for r in find.runs)
+            lines.append(f"  target time <= {TIME_RATIO_TARGET} x find: {ratio:.2f} {verdict} "
+                         f"(least times: {least:.2f})")
     lines.append("Commands (stdout to /dev/null, run in a scratch folder):")
     for outcome in outcomes:
         lines.append(f"  {shell_quote(outcome.command)}")
@@ -287,6 +301,8 @@ def parse_arguments():
 
 def main():
     arguments = parse_arguments()
+    # SIGTERM as an exception, so that the running tool is killed and the scratch folder removed.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     corvane_path = os.path.abspath(arguments.corvane) if os.sep in arguments.corvane \
         else arguments.corvane
     catalogue = make_tools(corvane_path)
