@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -66,17 +67,22 @@ inline bool ScanAndWait(TForm1& window, int timeoutMs = 20000) {
 }
 
 // Runs `action` on the next modal window of type T once it is shown, from inside its modal loop.
-// Returns a flag that tells whether the action has run.
+// Returns a flag that tells whether the action has run. It waits 20 seconds at most, so that a
+// window that never came cannot be mistaken for one of a later test.
 template <typename T>
 std::shared_ptr<bool> WhenModalAppears(std::function<void(T&)> action) {
   auto done = std::make_shared<bool>(false);
   auto* poll = new QTimer(QCoreApplication::instance());
   poll->setInterval(5);
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, done, action = std::move(action)] {
+  QElapsedTimer waited;
+  waited.start();
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, done, waited, action = std::move(action)] {
     auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (window == nullptr || !window->isVisible()) return;
+    const bool shown = window != nullptr && window->isVisible();
+    if (!shown && !waited.hasExpired(20000)) return;
     poll->stop();
     poll->deleteLater();
+    if (!shown) return;
     *done = true;
     action(*window);
   });
