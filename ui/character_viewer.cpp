@@ -5,11 +5,13 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "ui/byte_glyphs.h"
 
