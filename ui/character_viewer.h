@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "ui/file_bytes.h"
+#include "engine/platform/file_bytes.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include "ui/character_viewer.h"
 #include "ui/display_text.h"
 #include "ui/error_report.h"
-#include "ui/file_bytes.h"
+#include "engine/platform/file_bytes.h"
 #include "ui/pictures.h"
 #include "ui/window_placement.h"
 

@@ -118,11 +118,7 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
 
 TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
   TempTree tree;
-  tree.File("first/small", "s");
-  tree.File("second/small", "s");
-  constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
-  tree.SparseFile("first/huge.img", kFiveGiB);
-  tree.SparseFile("second/huge.img", kFiveGiB);
+  tree.SmallAndHugeCopies("first", "second");
   const Outcome outcome = RunScan({tree.Path("first"), tree.Path("second")}, [](pid_t child) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(child, SIGINT);

@@ -132,11 +132,7 @@ TEST(ScanRun, StopPartWayKeepsWhatWasFoundAndWalksNoFurtherRoot) {
 // give way to a stop request.
 TEST(ScanRun, StopDuringTheComparisonOfLargeFiles) {
   TempTree tree;
-  tree.File("first/small", "s");
-  tree.File("second/small", "s");
-  constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
-  tree.SparseFile("first/huge.img", kFiveGiB);
-  tree.SparseFile("second/huge.img", kFiveGiB);
+  tree.SmallAndHugeCopies("first", "second");
   ScanEngine engine;
   std::thread run([&] { engine.Run({tree.Path("first"), tree.Path("second")}, {}); });
   // The counter is raised just before a file is compared: then the comparison has begun.

@@ -67,6 +67,16 @@ class TempTree {
     return Path(relative);
   }
 
+  // Two folders, each with a one-byte file "small" and a 5 GiB file "huge.img", equal in both:
+  // a scan groups the small pair at once and then compares the huge pair for seconds.
+  void SmallAndHugeCopies(const std::string& first, const std::string& second) const {
+    constexpr std::int64_t kFiveGiB = std::int64_t{5} << 30;
+    for (const auto& folder : {first, second}) {
+      File(folder + "/small", "s");
+      SparseFile(folder + "/huge.img", kFiveGiB);
+    }
+  }
+
   void Symlink(const std::string& target, const std::string& relative) const {
     MakeParent(relative);
     std::filesystem::create_symlink(target, Path(relative));

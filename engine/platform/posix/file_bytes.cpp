@@ -1,4 +1,4 @@
-#include "ui/file_bytes.h"
+#include "engine/platform/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
