@@ -24,6 +24,17 @@ bool Exists(const std::string& path) {
 
 // Scans the named folders of a tree, one root each, so that the copies of a file stand in the
 // group in the order of the folders.
+// One copy of name.txt in each folder, scanned in the order given: one group.
+void ScanCopiesIn(const TempTree& tree, ScanEngine& engine,
+                  const std::vector<std::string>& folders) {
+  std::vector<std::string> roots;
+  for (const std::string& folder : folders) {
+    tree.File(folder + "/name.txt", "the same content");
+    roots.push_back(tree.Path(folder));
+  }
+  engine.Run(roots, {});
+}
+
 class CopyRemoval : public ::testing::Test {
  protected:
   // One copy of `name` in each folder, all with the same content.
@@ -77,12 +88,7 @@ TEST_F(CopyRemoval, DeletesTheChosenCopiesAndKeepsTheOthersInOrder) {
   for (const Case& c : cases) {
     TempTree tree;
     ScanEngine engine;
-    std::vector<std::string> roots;
-    for (const std::string& folder : c.folders) {
-      tree.File(folder + "/name.txt", "the same content");
-      roots.push_back(tree.Path(folder));
-    }
-    engine.Run(roots, {});
+    ScanCopiesIn(tree, engine, c.folders);
     ASSERT_EQ(engine.Groups().Count(), 1u);
     SCOPED_TRACE(::testing::PrintToString(c.chosen) + " of " + std::to_string(c.folders.size()));
 
@@ -281,12 +287,7 @@ TEST_F(CopyRemoval, NothingIsDeletedWhenNoCopyThatStaysIsIntact) {
     SCOPED_TRACE(c.what);
     TempTree tree;
     ScanEngine engine;
-    std::vector<std::string> roots;
-    for (const std::string& folder : c.folders) {
-      tree.File(folder + "/name.txt", "the same content");
-      roots.push_back(tree.Path(folder));
-    }
-    engine.Run(roots, {});
+    ScanCopiesIn(tree, engine, c.folders);
     ASSERT_EQ(engine.Groups().Count(), 1u);
     c.change(tree);
 
