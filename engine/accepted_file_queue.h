@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 #include "engine/string_arena.h"
 
 namespace corvane {

@@ -25,13 +25,13 @@ std::vector<bool> ChosenMask(std::size_t locationCount, std::span<const std::siz
   return mask;
 }
 
-bool StillAsScanned(const TCopyset& group, std::size_t index) {
+bool StillAsScanned(const DuplicateGroup& group, std::size_t index) {
   return platform::CheckCopy(std::string(group.Folder(index)), std::string(group.CopyName(index)),
                              group.Identity(index))
              .state == platform::CopyState::AsScanned;
 }
 
-bool SomeUnchosenCopyStays(const TCopyset& group, const std::vector<bool>& mask) {
+bool SomeUnchosenCopyStays(const DuplicateGroup& group, const std::vector<bool>& mask) {
   for (std::size_t i = 0; i < mask.size(); ++i) {
     if (!mask[i] && StillAsScanned(group, i)) return true;
   }
@@ -55,12 +55,12 @@ RemovalResult Refuse(const char* why) { return {RemovalOutcome::Refused, why, {}
 
 }  // namespace
 
-RemovalResult RemoveCopies(DupList& groups, std::size_t groupIndex,
+RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
                            std::span<const std::size_t> chosen) {
   if (groupIndex >= groups.Count()) {
     return Refuse(kNoSuchGroup);
   }
-  const TCopyset& group = groups[groupIndex];
+  const DuplicateGroup& group = groups[groupIndex];
   const std::vector<bool> mask = ChosenMask(group.LocationCount(), chosen);
   const bool anyChosen = std::find(mask.begin(), mask.end(), true) != mask.end();
   if (anyChosen && std::find(mask.begin(), mask.end(), false) == mask.end()) {

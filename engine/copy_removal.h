@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 
 namespace corvane {
 
@@ -38,7 +38,7 @@ struct RemovalResult {
 // drops the group when fewer than two copies remain. A copy is deleted only while it is still the
 // regular file the scan met, reached without a symbolic link, and only while a copy that is not
 // chosen is still there unchanged, so that the content always keeps a copy.
-RemovalResult RemoveCopies(DupList& groups, std::size_t groupIndex,
+RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
                            std::span<const std::size_t> chosen);
 
 }  // namespace corvane

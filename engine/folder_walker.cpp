@@ -11,8 +11,8 @@ using platform::DirectoryEntry;
 using platform::EntryKind;
 using platform::NodeStatus;
 
-FolderWalker::FolderWalker(DupList& index, AcceptedFileQueue& accepted, ScanState& state,
-                           const TScanOptions& options, const ScanHooks& hooks)
+FolderWalker::FolderWalker(DuplicateIndex& index, AcceptedFileQueue& accepted, ScanState& state,
+                           const ScanOptions& options, const ScanHooks& hooks)
     : index_(index), accepted_(accepted), state_(state), options_(options), hooks_(hooks) {}
 
 void FolderWalker::RecursiveScan(const std::string& root) {
@@ -30,7 +30,7 @@ void FolderWalker::RecursiveScan(const std::string& root) {
     return;
   }
   askDosAttributes_ =
-      (options_.SkipHidden || options_.SkipSystem) && directory.KeepsDosAttributes();
+      (options_.skipHidden || options_.skipSystem) && directory.KeepsDosAttributes();
   Walk(directory, root);
 }
 
@@ -104,7 +104,7 @@ bool FolderWalker::AcceptFile(const Directory& directory, const DirectoryEntry& 
   }
   if (askDosAttributes_) {
     const platform::DosAttributes attributes = directory.DosAttributesOfChild(entry.name);
-    if ((options_.SkipHidden && attributes.hidden) || (options_.SkipSystem && attributes.system)) {
+    if ((options_.skipHidden && attributes.hidden) || (options_.skipSystem && attributes.system)) {
       return false;
     }
   }

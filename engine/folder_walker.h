@@ -5,7 +5,7 @@
 #include <unordered_set>
 
 #include "engine/accepted_file_queue.h"
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 #include "engine/platform/file_system.h"
 #include "engine/scan_options.h"
 #include "engine/scan_state.h"
@@ -17,8 +17,8 @@ namespace corvane {
 // and walks no folder twice in a run.
 class FolderWalker {
  public:
-  FolderWalker(DupList& index, AcceptedFileQueue& accepted, ScanState& state,
-               const TScanOptions& options, const ScanHooks& hooks);
+  FolderWalker(DuplicateIndex& index, AcceptedFileQueue& accepted, ScanState& state,
+               const ScanOptions& options, const ScanHooks& hooks);
 
   void RecursiveScan(const std::string& root);
 
@@ -45,10 +45,10 @@ class FolderWalker {
   std::uint32_t Tick() const;
   bool StopRequested() const { return state_.stopRequested.load(std::memory_order_relaxed); }
 
-  DupList& index_;  // only for storing strings and reading FilesFound
+  DuplicateIndex& index_;  // only for storing strings and reading FilesFound
   AcceptedFileQueue& accepted_;
   ScanState& state_;
-  const TScanOptions options_;
+  const ScanOptions options_;
   const ScanHooks& hooks_;
   std::unordered_set<FolderKey, FolderKeyHash> walked_;
   platform::NodeStatus root_;

@@ -15,7 +15,7 @@ struct CloseOnExit {
   ~CloseOnExit() { queue.Close(); }
 };
 
-ScanProgress Snapshot(const ScanState& state, const DupList& index) {
+ScanProgress Snapshot(const ScanState& state, const DuplicateIndex& index) {
   return {state.filesScanned.load(), index.FilesFound()};
 }
 
@@ -45,7 +45,7 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
 }
 
-void ScanEngine::Run(const std::vector<std::string>& roots, const TScanOptions& options,
+void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& options,
                      const ScanHooks& hooks) {
   if (!state_.scanning.load()) {
     BeginRun(hooks);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 #include "engine/scan_options.h"
 #include "engine/scan_state.h"
 
@@ -17,8 +17,8 @@ class AcceptedFileQueue;
 // index belongs to whoever owns the engine.
 class ScanEngine {
  public:
-  DupList& Groups() { return index_; }
-  const DupList& Groups() const { return index_; }
+  DuplicateIndex& Groups() { return index_; }
+  const DuplicateIndex& Groups() const { return index_; }
 
   bool Scanning() const { return state_.scanning.load(); }
   bool StopRequested() const { return state_.stopRequested.load(); }
@@ -32,14 +32,14 @@ class ScanEngine {
   void BeginRun(const ScanHooks& hooks = {});
   // Walks each root in order (beginning the run unless BeginRun came first), stops between roots
   // when asked to, shows the final counts and prunes the index.
-  void Run(const std::vector<std::string>& roots, const TScanOptions& options,
+  void Run(const std::vector<std::string>& roots, const ScanOptions& options,
            const ScanHooks& hooks = {});
   void StopScanning() { state_.stopRequested.store(true); }
 
  private:
   void GroupAccepted(AcceptedFileQueue& accepted);
 
-  DupList index_;
+  DuplicateIndex index_;
   ScanState state_;
 };
 

@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-bool PassesExtensionFilters(const TScanOptions& options, std::string_view name) {
-  if (!options.SkipExe && !options.SkipDll && !options.ExeOnly) {
+bool PassesExtensionFilters(const ScanOptions& options, std::string_view name) {
+  if (!options.skipExe && !options.skipDll && !options.exeOnly) {
     return true;
   }
   const std::string_view extension = ExtensionOf(name);
@@ -13,9 +13,9 @@ bool PassesExtensionFilters(const TScanOptions& options, std::string_view name) 
   const bool library = EqualsLowerAscii(extension, ".dll") ||
                        EqualsLowerAscii(extension, ".drv") ||
                        EqualsLowerAscii(extension, ".sys");
-  if (options.SkipExe && exe) return false;
-  if (options.SkipDll && library) return false;
-  if (options.ExeOnly && !exe && !library) return false;
+  if (options.skipExe && exe) return false;
+  if (options.skipDll && library) return false;
+  if (options.exeOnly && !exe && !library) return false;
   return true;
 }
 

@@ -5,18 +5,18 @@
 namespace corvane {
 
 // The five filters of a run; each applies to files only, never to folders.
-struct TScanOptions {
-  bool SkipHidden = false;  // files with the hidden attribute
-  bool SkipSystem = false;  // files with the system attribute
-  bool SkipExe = false;     // .exe
-  bool SkipDll = false;     // .dll, .drv, .sys
-  bool ExeOnly = false;     // everything but .exe, .dll, .sys, .drv
+struct ScanOptions {
+  bool skipHidden = false;  // files with the hidden attribute
+  bool skipSystem = false;  // files with the system attribute
+  bool skipExe = false;     // .exe
+  bool skipDll = false;     // .dll, .drv, .sys
+  bool exeOnly = false;     // everything but .exe, .dll, .sys, .drv
 
-  // The option boxes never let ExeOnly stand with SkipExe or SkipDll.
-  bool Conflicting() const { return ExeOnly && (SkipExe || SkipDll); }
+  // The option boxes never let exeOnly stand with skipExe or skipDll.
+  bool Conflicting() const { return exeOnly && (skipExe || skipDll); }
 };
 
 // Whether a file of this name passes the extension filters.
-bool PassesExtensionFilters(const TScanOptions& options, std::string_view name);
+bool PassesExtensionFilters(const ScanOptions& options, std::string_view name);
 
 }  // namespace corvane

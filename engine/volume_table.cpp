@@ -184,9 +184,9 @@ std::string DecodeLabelName(std::string_view name) {
   return decoded;
 }
 
-std::vector<TMyDrives> MakeDriveRows(const std::vector<MountEntry>& mounts,
+std::vector<Volume> MakeDriveRows(const std::vector<MountEntry>& mounts,
                                      const std::vector<platform::LabelLink>& labels) {
-  std::vector<TMyDrives> rows;
+  std::vector<Volume> rows;
   std::vector<const MountEntry*> offered;
   for (std::size_t i = 0; i < mounts.size(); ++i) {
     const MountEntry& mount = mounts[i];
@@ -198,7 +198,7 @@ std::vector<TMyDrives> MakeDriveRows(const std::vector<MountEntry>& mounts,
   return rows;
 }
 
-std::int32_t GetDrives(std::vector<TMyDrives>& Drives, const VolumeSources& sources) {
+std::int32_t GetDrives(std::vector<Volume>& Drives, const VolumeSources& sources) {
   Drives.clear();
   const std::optional<std::string> mountList = platform::ReadMountList(sources.mountList);
   if (mountList) {
@@ -208,8 +208,8 @@ std::int32_t GetDrives(std::vector<TMyDrives>& Drives, const VolumeSources& sour
   return static_cast<std::int32_t>(Drives.size());
 }
 
-std::string DriveLine(const TMyDrives& row) { return row.VolumeName + " (" + row.Drive + ")"; }
+std::string DriveLine(const Volume& row) { return row.label + " (" + row.mountPoint + ")"; }
 
-std::string DriveScanRoot(const TMyDrives& row) { return ScanRootOf(row.Drive); }
+std::string DriveScanRoot(const Volume& row) { return ScanRootOf(row.mountPoint); }
 
 }  // namespace corvane

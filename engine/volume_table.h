@@ -10,10 +10,10 @@
 namespace corvane {
 
 // One volume that the user can choose to scan.
-struct TMyDrives {
-  std::string Drive;       // the mount point, such as "/" or "/media/usb"
-  std::string VolumeName;  // the label; empty when the volume has none
-  std::string FileSystem;  // the mount's type, such as ext4, vfat or nfs4
+struct Volume {
+  std::string mountPoint; // the mount point, such as "/" or "/media/usb"
+  std::string label;       // the label; empty when the volume has none
+  std::string type;        // the mount's type, such as ext4, vfat or nfs4
 };
 
 // Where the system keeps its mount list and its label links; tests hand in their own.
@@ -24,12 +24,12 @@ struct VolumeSources {
 
 // Refills the table from row 0 with the volumes a file manager would offer, in mount order, and
 // returns the number of rows. With no readable mount list the table is left empty.
-std::int32_t GetDrives(std::vector<TMyDrives>& Drives, const VolumeSources& sources = {});
+std::int32_t GetDrives(std::vector<Volume>& Drives, const VolumeSources& sources = {});
 
 // The drive list's line for a row: the label, a blank, and the mount point in parentheses.
-std::string DriveLine(const TMyDrives& row);
+std::string DriveLine(const Volume& row);
 // The folder at which a scan of the row begins.
-std::string DriveScanRoot(const TMyDrives& row);
+std::string DriveScanRoot(const Volume& row);
 
 // ---- The logic behind GetDrives, open to tests ----
 
@@ -53,7 +53,7 @@ std::string DecodeLabelName(std::string_view name);
 // The rows for the mounts a person would want to scan: the root file system always; disk
 // partitions, removable media, network and FUSE mounts; never a pseudo file system or a
 // read-only image; each part of a device once, at its first mount point.
-std::vector<TMyDrives> MakeDriveRows(const std::vector<MountEntry>& mounts,
+std::vector<Volume> MakeDriveRows(const std::vector<MountEntry>& mounts,
                                      const std::vector<platform::LabelLink>& labels);
 
 }  // namespace corvane

@@ -14,7 +14,7 @@ BackgroundScan::~BackgroundScan() {
   }
 }
 
-void BackgroundScan::Start(std::vector<std::string> roots, const TScanOptions& options) {
+void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& options) {
   Wait();
   worker_ = std::jthread([this, roots = std::move(roots), options] {
     ScanHooks hooks;

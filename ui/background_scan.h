@@ -20,7 +20,7 @@ class BackgroundScan : public QObject {
   ~BackgroundScan() override;
 
   // The engine's BeginRun must have been called on this thread first.
-  void Start(std::vector<std::string> roots, const TScanOptions& options);
+  void Start(std::vector<std::string> roots, const ScanOptions& options);
   // Waits until the worker has returned; call it once Finished has arrived.
   void Wait();
 

@@ -6,7 +6,7 @@ namespace corvane {
 
 GroupListModel::GroupListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void GroupListModel::Fill(const DupList& groups) {
+void GroupListModel::Fill(const DuplicateIndex& groups) {
   beginResetModel();
   groups_ = &groups;
   rows_ = static_cast<int>(groups.Count());
@@ -47,7 +47,7 @@ QVariant GroupListModel::data(const QModelIndex& index, int role) const {
       static_cast<std::size_t>(index.row()) >= groups_->Count()) {
     return {};
   }
-  const TCopyset& group = (*groups_)[static_cast<std::size_t>(index.row())];
+  const DuplicateGroup& group = (*groups_)[static_cast<std::size_t>(index.row())];
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case kFileName:

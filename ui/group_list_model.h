@@ -2,7 +2,7 @@
 
 #include <QAbstractTableModel>
 
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 
 namespace corvane {
 
@@ -16,14 +16,14 @@ class GroupListModel : public QAbstractTableModel {
   explicit GroupListModel(QObject* parent = nullptr);
 
   // Shows every group of the index, in index order.
-  void Fill(const DupList& groups);
+  void Fill(const DuplicateIndex& groups);
   // Shows no rows and lets go of the index.
   void Clear();
   // After a removal: a group's cells changed, or its group has left the index and the rows
   // behind it move up.
   void RowChanged(int row);
   void RowRemoved(int row);
-  const DupList* Groups() const { return groups_; }
+  const DuplicateIndex* Groups() const { return groups_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -31,7 +31,7 @@ class GroupListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const DupList* groups_ = nullptr;
+  const DuplicateIndex* groups_ = nullptr;
   int rows_ = 0;
 };
 

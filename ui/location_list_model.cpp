@@ -7,7 +7,7 @@ namespace corvane {
 
 LocationListModel::LocationListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void LocationListModel::Fill(const TCopyset& group, int groupRow) {
+void LocationListModel::Fill(const DuplicateGroup& group, int groupRow) {
   beginResetModel();
   group_ = &group;
   groupRow_ = groupRow;

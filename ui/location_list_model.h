@@ -2,7 +2,7 @@
 
 #include <QAbstractTableModel>
 
-#include "engine/copyset.h"
+#include "engine/duplicate_group.h"
 
 namespace corvane {
 
@@ -15,9 +15,9 @@ class LocationListModel : public QAbstractTableModel {
   explicit LocationListModel(QObject* parent = nullptr);
 
   // Shows the copies of the group in row `groupRow` of the group list.
-  void Fill(const TCopyset& group, int groupRow);
+  void Fill(const DuplicateGroup& group, int groupRow);
   void Clear();
-  const TCopyset* Group() const { return group_; }
+  const DuplicateGroup* Group() const { return group_; }
   // The group list's row whose copies are shown; -1 while none are.
   int GroupRow() const { return groupRow_; }
 
@@ -27,7 +27,7 @@ class LocationListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
-  const TCopyset* group_ = nullptr;
+  const DuplicateGroup* group_ = nullptr;
   int groupRow_ = -1;
   int rows_ = 0;
   QString created_;

@@ -2,14 +2,14 @@
 
 #include <QApplication>
 
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 #include "ui/program.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
   corvane::PrepareApplication(application);
 
-  corvane::TForm1 window;
+  corvane::MainWindow window;
   corvane::Form1 = &window;
   window.show();
   const int status = QApplication::exec();

@@ -47,7 +47,7 @@ class CopyRemoval : public ::testing::Test {
     engine_.Run(roots, {});
   }
 
-  DupList& Groups() { return engine_.Groups(); }
+  DuplicateIndex& Groups() { return engine_.Groups(); }
 
   RemovalResult Remove(std::size_t group, const std::vector<std::size_t>& chosen) {
     return RemoveCopies(Groups(), group, chosen);
@@ -125,7 +125,7 @@ TEST_F(CopyRemoval, ADroppedGroupLetsTheGroupsBehindItMoveUp) {
   ASSERT_EQ(Groups().Count(), 5u);
   const auto names = [&] {
     std::vector<std::string> names;
-    for (const TCopyset& group : Groups()) names.emplace_back(group.FileName());
+    for (const DuplicateGroup& group : Groups()) names.emplace_back(group.FileName());
     return names;
   };
   std::vector<std::string> expected = names();
@@ -305,7 +305,7 @@ TEST_F(CopyRemoval, NothingIsDeletedWhenNoCopyThatStaysIsIntact) {
 
 // The root folder is written "/" and its files "/name", never "//name".
 TEST_F(CopyRemoval, ACopyInTheRootFolderIsReachedWithoutADoubledSlash) {
-  DupList groups;
+  DuplicateIndex groups;
   const platform::NodeStatus none;
   groups.AddEntry("corvane-no-such-file", groups.AddFolder("/"),
                   FileFacts{none.identity, none.created});

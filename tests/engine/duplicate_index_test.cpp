@@ -17,7 +17,7 @@ TEST(DuplicateIndex, NamesMatchWhateverTheirLetterCase) {
   ScanEngine engine;
   engine.Run({tree.Path("a"), tree.Path("b")}, {});
   ASSERT_EQ(engine.Groups().Count(), 1u);
-  const TCopyset& group = engine.Groups()[0];
+  const DuplicateGroup& group = engine.Groups()[0];
   EXPECT_EQ(group.FileName(), "Report.TXT");  // the case of the file met first
   EXPECT_EQ(group.LocationCount(), 2u);
   EXPECT_EQ(group.FullPath(0), first);
@@ -127,7 +127,7 @@ TEST(DuplicateIndex, FilesFoundCountsGroupsNotCopies) {
   EXPECT_EQ(engine.FilesFound(), 2);
   ASSERT_EQ(engine.Groups().Count(), 2u);
   std::size_t copies = 0;
-  for (const TCopyset& group : engine.Groups()) copies += group.LocationCount();
+  for (const DuplicateGroup& group : engine.Groups()) copies += group.LocationCount();
   EXPECT_EQ(copies, 5u);
 }
 
@@ -171,12 +171,12 @@ TEST(DuplicateIndex, PruneKeepsOrderAndFilesFoundMatchesTheList) {
     if (entry.path().filename() != "only") listed.push_back(entry.path().filename().string());
   }
   std::vector<std::string> names;
-  for (const TCopyset& group : engine.Groups()) names.emplace_back(group.FileName());
+  for (const DuplicateGroup& group : engine.Groups()) names.emplace_back(group.FileName());
   EXPECT_EQ(names, listed);
 }
 
 TEST(DuplicateIndex, ClearAndPruneOnAnEmptyListDoNothing) {
-  DupList list;
+  DuplicateIndex list;
   list.PruneGroups();
   list.ClearGroups();
   list.FreeGroups();

@@ -13,11 +13,11 @@ namespace {
 
 // Every file is put in two folders, so each file the walker accepts shows up as a group; the
 // names of the groups are then the names that passed.
-std::set<std::string> AcceptedNames(const TempTree& tree, const TScanOptions& options) {
+std::set<std::string> AcceptedNames(const TempTree& tree, const ScanOptions& options) {
   ScanEngine engine;
   engine.Run({tree.Path("one"), tree.Path("two")}, options);
   std::set<std::string> names;
-  for (const TCopyset& group : engine.Groups()) names.emplace(group.FileName());
+  for (const DuplicateGroup& group : engine.Groups()) names.emplace(group.FileName());
   EXPECT_EQ(engine.FilesScanned(), static_cast<std::int32_t>(2 * names.size()));
   return names;
 }
@@ -51,14 +51,14 @@ TEST(FolderWalker, ExtensionFiltersInEveryCombinationTheOptionsAllow) {
   using Names = std::set<std::string>;
   struct Case {
     const char* what;
-    TScanOptions options;
+    ScanOptions options;
     Names expected;
   };
   auto with = [](bool skipExe, bool skipDll, bool exeOnly) {
-    TScanOptions options;
-    options.SkipExe = skipExe;
-    options.SkipDll = skipDll;
-    options.ExeOnly = exeOnly;
+    ScanOptions options;
+    options.skipExe = skipExe;
+    options.skipDll = skipDll;
+    options.exeOnly = exeOnly;
     return options;
   };
   const std::vector<Case> cases = {
@@ -85,9 +85,9 @@ TEST(FolderWalker, HiddenAndSystemOptionsOnAFileSystemWithoutDosAttributes) {
   TempTree tree;
   FileInBoth(tree, "a.txt", "a");
   FileInBoth(tree, "folder/b.txt", "b");
-  TScanOptions options;
-  options.SkipHidden = true;
-  options.SkipSystem = true;
+  ScanOptions options;
+  options.skipHidden = true;
+  options.skipSystem = true;
   EXPECT_EQ(AcceptedNames(tree, options), (std::set<std::string>{"a.txt", "b.txt"}));
 }
 
@@ -114,7 +114,7 @@ TEST(FolderWalker, FolderThatCannotBeListedIsSkipped) {
     ScanEngine engine;
     engine.Run({tree.Path("one"), tree.Path("two")}, {});
     std::set<std::string> names;
-    for (const TCopyset& group : engine.Groups()) names.emplace(group.FileName());
+    for (const DuplicateGroup& group : engine.Groups()) names.emplace(group.FileName());
     const bool right = names == std::set<std::string>{"x.txt", "z.txt"} &&
                        engine.FilesScanned() == 5;
     return right ? 0 : 1;

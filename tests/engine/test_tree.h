@@ -112,9 +112,9 @@ class TempTree {
 };
 
 // The groups of an index as lists of full paths, in list and location order.
-inline std::vector<std::vector<std::string>> GroupPaths(const DupList& groups) {
+inline std::vector<std::vector<std::string>> GroupPaths(const DuplicateIndex& groups) {
   std::vector<std::vector<std::string>> result;
-  for (const TCopyset& group : groups) {
+  for (const DuplicateGroup& group : groups) {
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < group.LocationCount(); ++i) paths.push_back(group.FullPath(i));
     result.push_back(paths);
@@ -123,7 +123,7 @@ inline std::vector<std::vector<std::string>> GroupPaths(const DupList& groups) {
 }
 
 inline std::vector<std::vector<std::string>> ScanGroups(const std::vector<std::string>& roots,
-                                                        const TScanOptions& options = {}) {
+                                                        const ScanOptions& options = {}) {
   ScanEngine engine;
   engine.Run(roots, options);
   return GroupPaths(engine.Groups());

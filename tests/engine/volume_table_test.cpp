@@ -2,7 +2,6 @@
 // shows it on this machine.
 
 #include <stdio.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <string>
@@ -27,9 +26,9 @@ struct Row {
   }
 };
 
-std::vector<Row> RowsOf(const std::vector<TMyDrives>& drives) {
+std::vector<Row> RowsOf(const std::vector<Volume>& drives) {
   std::vector<Row> rows;
-  for (const TMyDrives& drive : drives) rows.push_back({drive.Drive, drive.VolumeName, drive.FileSystem});
+  for (const Volume& drive : drives) rows.push_back({drive.mountPoint, drive.label, drive.type});
   return rows;
 }
 
@@ -93,7 +92,7 @@ TEST(VolumeTable, AMountThatCannotBeReadIsLeftOut) {
       "54 1 8:4 / /mnt/d rw master:7 shared:9 - ext4 /dev/sda4 rw\n");
   EXPECT_THAT(rows, ElementsAre(Row{"/mnt/c", "", "ext4"}, Row{"/mnt/d", "", "ext4"}));
 
-  std::vector<TMyDrives> drives = MakeDriveRows(ParseMountList(
+  std::vector<Volume> drives = MakeDriveRows(ParseMountList(
       "53 1 8:3 / /mnt/c rw - ext4 /dev/sda3 rw\n54 1 8:4 / /mnt/d rw - ext4 /dev/sda4 rw\n"), {});
   ASSERT_EQ(drives.size(), 2u);
   EXPECT_EQ(DriveScanRoot(drives[1]), "/mnt/d");
@@ -160,7 +159,7 @@ TEST(VolumeTable, GetDrivesReadsTheMountListAndTheLabelFolder) {
             "3 1 8:33 / /mnt/old rw - fuseblk " + devices + "/sdc1 rw\n"
             "4 1 8:49 / /mnt/none rw - ext4 /dev/sdd1 rw\n");
 
-  std::vector<TMyDrives> drives(3, TMyDrives{"stale", "stale", "stale"});
+  std::vector<Volume> drives(3, Volume{"stale", "stale", "stale"});
   const std::int32_t count =
       GetDrives(drives, {tree.Path("mountinfo"), tree.Path("dev/disk/by-label")});
 
@@ -170,27 +169,9 @@ TEST(VolumeTable, GetDrivesReadsTheMountListAndTheLabelFolder) {
                           Row{"/mnt/old", "Gone", "fuseblk"}, Row{"/mnt/none", "", "ext4"}));
 
   EXPECT_EQ(GetDrives(drives, {tree.Path("mountinfo"), tree.Path("no-labels")}), 4);
-  EXPECT_EQ(drives[0].VolumeName, "");
+  EXPECT_EQ(drives[0].label, "");
   EXPECT_EQ(GetDrives(drives, {tree.Path("no-mount-list"), tree.Path("dev/disk/by-label")}), 0);
   EXPECT_THAT(drives, IsEmpty());
-}
-
-TEST(VolumeTable, CorvaneScanListsTheLinesOfThisMachine) {
-  std::vector<TMyDrives> drives;
-  GetDrives(drives);
-  std::string expected;
-  for (const TMyDrives& row : drives) expected += DriveLine(row) + "\n";
-
-  FILE* pipe = ::popen(CORVANE_SCAN_BINARY " --volumes", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
-  const int status = ::pclose(pipe);
-
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(out, expected);
-  EXPECT_THAT(out, ::testing::HasSubstr("(/)\n"));  // the root file system is always there
 }
 
 }  // namespace

@@ -47,17 +47,17 @@ const QString kRequest =
 
 // Every way but the button to close a shown reminder (close() is what a window manager asks
 // for); none may work.
-void TryEveryOtherWayOut(Tdonatefrm& reminder) {
+void TryEveryOtherWayOut(DonationReminder& reminder) {
   QVERIFY(!reminder.close());
   QTest::keyClick(&reminder, Qt::Key_Escape);
   reminder.reject();
   QVERIFY(reminder.isVisible());
 }
 
-std::unique_ptr<TForm1> WindowAfterAScan(const FileTree& tree) {
+std::unique_ptr<MainWindow> WindowAfterAScan(const FileTree& tree) {
   tree.File("a/twin.txt", "same");
   tree.File("b/twin.txt", "same");
-  auto window = MakeWindow({Volume(tree.RootBytes())});
+  auto window = MakeWindow({MakeVolume(tree.RootBytes())});
   if (!window) return nullptr;
   window->SelectAllDrives();
   if (!ScanAndWait(*window) || window->lv->model()->rowCount() != 1) return nullptr;
@@ -71,7 +71,7 @@ class ClosingTest : public QObject {
 
  private slots:
   void ReminderLayout() {
-    const Tdonatefrm reminder(nullptr);
+    const DonationReminder reminder(nullptr);
     QCOMPARE(reminder.windowTitle(), QString("Please Donate"));
     QCOMPARE(reminder.size(), QSize(511, 459));
     QCOMPARE(reminder.minimumSize(), reminder.maximumSize());
@@ -121,7 +121,7 @@ class ClosingTest : public QObject {
   }
 
   void CountdownOfTenSeconds() {
-    Tdonatefrm reminder(nullptr);
+    DonationReminder reminder(nullptr);
     QStringList captions{reminder.Button1->text()};
     QList<bool> enabled{reminder.Button1->isEnabled()};
     for (int tick = 1; tick <= 10; ++tick) {
@@ -139,7 +139,7 @@ class ClosingTest : public QObject {
   }
 
   void OnlyTheButtonClosesTheReminder() {
-    Tdonatefrm reminder(nullptr);
+    DonationReminder reminder(nullptr);
     bool checked = false;
     QTimer::singleShot(0, &reminder, [&] {
       TryEveryOtherWayOut(reminder);
@@ -158,7 +158,7 @@ class ClosingTest : public QObject {
     UrlCatcher browser;
     QDesktopServices::setUrlHandler("https", &browser, "Open");
     QDesktopServices::setUrlHandler("http", &browser, "Open");
-    Tdonatefrm reminder(nullptr);
+    DonationReminder reminder(nullptr);
     reminder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&reminder));
     reminder.Timer1Timer();
@@ -183,7 +183,7 @@ class ClosingTest : public QObject {
     bool freedFirst = false;
     bool refusedAgain = false;
     QPoint place;
-    WhenModalAppears<Tdonatefrm>([&](Tdonatefrm& reminder) {
+    WhenModalAppears<DonationReminder>([&](DonationReminder& reminder) {
       freedFirst = window->Engine().Groups().IsEmpty() && window->lv->model()->rowCount() == 0 &&
                    window->lvloc->model()->rowCount() == 0;
       refusedAgain = !window->FormCloseQuery();
@@ -197,14 +197,14 @@ class ClosingTest : public QObject {
                            window->y() + (window->height() - 459) / 2));
     QVERIFY(!window->isVisible());
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      QVERIFY(qobject_cast<Tdonatefrm*>(widget) == nullptr);
+      QVERIFY(qobject_cast<DonationReminder*>(widget) == nullptr);
     }
   }
 
   void ClosingWithNoScanRemindsToo() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    const auto reminded = WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+    const auto reminded = WhenModalAppears<DonationReminder>(CountDownAndClose);
     QVERIFY(window->close());
     QVERIFY(*reminded);
   }
@@ -215,7 +215,7 @@ class ClosingTest : public QObject {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
-    WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+    WhenModalAppears<DonationReminder>(CountDownAndClose);
     QVERIFY(window->FormCloseQuery());
     QVERIFY(window->isVisible());
     QCOMPARE(window->lv->model()->rowCount(), 0);
@@ -239,7 +239,7 @@ class ClosingTest : public QObject {
     clickRow(*window->lvloc, 0);
     bool agreed = false;
     WhenModalAppears<QMessageBox>([&](QMessageBox& question) {
-      WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+      WhenModalAppears<DonationReminder>(CountDownAndClose);
       agreed = window->FormCloseQuery();
       QTest::mouseClick(question.button(QMessageBox::Yes), Qt::LeftButton);
     });

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include "ui/character_viewer.h"
-#include "ui/filecontent.h"
+#include "ui/file_content_window.h"
 #include "window_test_support.h"
 
 using namespace corvane;
@@ -36,8 +36,8 @@ bool MakeSparseFile(const QString& path, std::int64_t size, const QByteArray& ta
 }
 
 // Opens a file in a content window, not shown.
-std::unique_ptr<Tfilecontentfrm> Open(const QString& path) {
-  auto window = std::make_unique<Tfilecontentfrm>(nullptr);
+std::unique_ptr<FileContentWindow> Open(const QString& path) {
+  auto window = std::make_unique<FileContentWindow>(nullptr);
   const std::optional<QString> error = window->FormInit(path.toStdString());
   if (error) qWarning("%s", qPrintable(*error));
   return error ? nullptr : std::move(window);
@@ -102,7 +102,7 @@ class ContentWindowTest : public QObject {
     QVERIFY(main);
     main->move(100, 50);
     QTRY_COMPARE(main->pos(), QPoint(100, 50));
-    const Tfilecontentfrm window(main.get());
+    const FileContentWindow window(main.get());
     // No window manager frames the windows here, so the outer sizes are the client sizes.
     QCOMPARE(window.pos(), QPoint(100 + (main->width() - 541) / 2, 50 + (main->height() - 505) / 2));
   }
@@ -166,7 +166,7 @@ class ContentWindowTest : public QObject {
     if (kind == "folder") tree.Folder("name");
     if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (kind == "link") QVERIFY(QFile::link(tree.Root() + "/target.txt", path));
-    Tfilecontentfrm window(nullptr);
+    FileContentWindow window(nullptr);
     const std::optional<QString> error = window.FormInit(path.toStdString());
     QVERIFY(error);
     QCOMPARE(*error, "Cannot open file \"" + path + "\". " + reason);
@@ -307,7 +307,7 @@ class ContentWindowTest : public QObject {
     QByteArray content = QByteArray(64, 'a') + QByteArray(36, 'b');
     tree.File("x/report.txt", content);
     tree.File("y/report.txt", content);
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
@@ -319,7 +319,7 @@ class ContentWindowTest : public QObject {
     QStringList lines;
     bool viewerHadFocus = false;
     QPoint place;
-    WhenModalAppears<Tfilecontentfrm>([&](Tfilecontentfrm& shown) {
+    WhenModalAppears<FileContentWindow>([&](FileContentWindow& shown) {
       caption = shown.windowTitle();
       lines = Lines(*shown.hex);
       viewerHadFocus = shown.focusWidget() == shown.hex;
@@ -333,14 +333,14 @@ class ContentWindowTest : public QObject {
     QCOMPARE(place, QPoint(window->x() + (window->width() - 541) / 2,
                            window->y() + (window->height() - 505) / 2));
     // Every opening is a fresh window, gone once it is closed.
-    QVERIFY(window->findChildren<Tfilecontentfrm*>().isEmpty());
+    QVERIFY(window->findChildren<FileContentWindow*>().isEmpty());
   }
 
   void ShowContentOfAnEmptyFile() {
     FileTree tree;
     tree.File("x/empty.log", {});
     tree.File("y/empty.log", {});
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
@@ -349,7 +349,7 @@ class ContentWindowTest : public QObject {
     const QString first = window->lvloc->model()->index(0, 0).data().toString();
     QString caption;
     std::int64_t bytes = -1;
-    WhenModalAppears<Tfilecontentfrm>([&](Tfilecontentfrm& shown) {
+    WhenModalAppears<FileContentWindow>([&](FileContentWindow& shown) {
       caption = shown.windowTitle();
       bytes = shown.hex->ByteCount();
       shown.close();
@@ -363,7 +363,7 @@ class ContentWindowTest : public QObject {
     FileTree tree;
     tree.File("x/gone.txt", "soon gone");
     tree.File("y/gone.txt", "soon gone");
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
@@ -385,7 +385,7 @@ class ContentWindowTest : public QObject {
     QCOMPARE(caption, QGuiApplication::applicationDisplayName());
     QCOMPARE(text, "Cannot open file \"" + first + "\". No such file or directory.");
     for (QWidget* widget : QApplication::topLevelWidgets()) {
-      QVERIFY(qobject_cast<Tfilecontentfrm*>(widget) == nullptr);
+      QVERIFY(qobject_cast<FileContentWindow*>(widget) == nullptr);
     }
     QCOMPARE(window->lv->model()->rowCount(), 1);
     QCOMPARE(window->lvloc->model()->rowCount(), 2);

@@ -22,7 +22,7 @@ using namespace corvane::testing;
 namespace {
 
 // The twelve controls of the control-state rule, in its order, as enabled flags.
-QList<bool> ControlStates(const TForm1& window) {
+QList<bool> ControlStates(const MainWindow& window) {
   return {window.grpDrives->Item(5)->isEnabled(), window.grpScan->Item(0)->isEnabled(),
           window.grpScan->Item(1)->isEnabled(),   window.grpMisc->Item(0)->isEnabled(),
           window.lbdrives->isEnabled(),           window.btndeleteselected->isEnabled(),
@@ -91,8 +91,8 @@ class MainWindowTest : public QObject {
   void CaptionWithMissingKeys() {
     QFETCH(QString, missing);
     QFETCH(QString, caption);
-    FormSetup setup;
-    setup.drives = [] { return std::vector<TMyDrives>{}; };
+    MainWindowSetup setup;
+    setup.drives = [] { return std::vector<Volume>{}; };
     setup.version = [missing](std::string_view key) -> std::string {
       if (missing == "*" || missing.toStdString() == key) return {};
       if (key == "ProductName") return "Corvane";
@@ -101,13 +101,13 @@ class MainWindowTest : public QObject {
       if (key == "Website") return "https://maker.test";
       return {};
     };
-    const TForm1 window(std::move(setup));
+    const MainWindow window(std::move(setup));
     QCOMPARE(window.windowTitle(), caption);
     QCOMPARE(window.lbltitle->text(), window.AppTitle);
   }
 
   void LayoutOfTheFrame() {
-    const auto window = MakeWindow({Volume("/")});
+    const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
     QCOMPARE(window->RzPanel1->height(), 65);
     QCOMPARE(window->Image1->geometry(), QRect(4, 2, 58, 60));
@@ -167,7 +167,7 @@ class MainWindowTest : public QObject {
   }
 
   void GroupsOpenAndCloseByTheirCaptions() {
-    const auto window = MakeWindow({Volume("/")});
+    const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
     GroupBarGroup* group = window->grpDrives;
     QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
@@ -183,7 +183,7 @@ class MainWindowTest : public QObject {
 
   void DriveListShowsTheVolumeTable() {
     const auto window =
-        MakeWindow({Volume("/", "System"), Volume("/media/usb"), Volume("/mnt/b", "Data")});
+        MakeWindow({MakeVolume("/", "System"), MakeVolume("/media/usb"), MakeVolume("/mnt/b", "Data")});
     QVERIFY(window);
     QCOMPARE(window->DriveCount, 3);
     QCOMPARE(window->lbdrives->count(), 3);
@@ -193,7 +193,7 @@ class MainWindowTest : public QObject {
   }
 
   void IdleStateAfterStartUp() {
-    const auto window = MakeWindow({Volume("/"), Volume("/home")});
+    const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
     QCOMPARE(ControlStates(*window), kIdleNothingSelected);
     QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned:"));
@@ -207,7 +207,7 @@ class MainWindowTest : public QObject {
   }
 
   void StartFollowsTheDriveSelection() {
-    const auto window = MakeWindow({Volume("/"), Volume("/home")});
+    const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
     GroupBarItem* start = window->grpScan->Item(0);
     const QRect firstLine = window->lbdrives->visualItemRect(window->lbdrives->item(0));
@@ -231,9 +231,9 @@ class MainWindowTest : public QObject {
 
   void ItemsWithoutActionOrDisabledDoNotReact() {
     FileTree tree;
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     ClickItem(window->grpScan->Item(0));    // disabled: no drive selected
     ClickItem(window->grpScan->Item(3));    // a progress caption
     ClickItem(window->grpDrives->Item(0));  // a heading
@@ -291,12 +291,12 @@ class MainWindowTest : public QObject {
     BuildSmallTree(tree);
     FileTree other;
     other.File("a.txt", "alpha");  // would make a third copy if this volume were walked
-    const auto window = MakeWindow({Volume(tree.RootBytes()), Volume(other.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(other.RootBytes())});
     QVERIFY(window);
     const QRect firstLine = window->lbdrives->visualItemRect(window->lbdrives->item(0));
     QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, {}, firstLine.center());
 
-    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     ClickItem(window->grpScan->Item(0));
     QCOMPARE(ControlStates(*window), kScanningState);
     QVERIFY(window->IsScanning());
@@ -328,7 +328,7 @@ class MainWindowTest : public QObject {
   void SelectionsEnableTheResultCommands() {
     FileTree tree;
     BuildSmallTree(tree);
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
@@ -352,14 +352,14 @@ class MainWindowTest : public QObject {
   void SecondRunEmptiesTheListsFirst() {
     FileTree tree;
     BuildSmallTree(tree);
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     ClickRow(*window->lv, 0);
     QVERIFY(window->lvloc->model()->rowCount() > 0);
 
-    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     window->StartScanning();
     QCOMPARE(window->lv->model()->rowCount(), 0);
     QCOMPARE(window->lvloc->model()->rowCount(), 0);
@@ -381,11 +381,11 @@ class MainWindowTest : public QObject {
     const int totalFiles = folders * filesPerFolder;
     FileTree second;
     second.File("never.dat", "x");
-    const auto window = MakeWindow({Volume(tree.RootBytes()), Volume(second.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(second.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
 
-    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     window->StartScanning();
     ClickItem(window->grpScan->Item(1));
     // Stop does not change the controls; the end of the run does.
@@ -405,24 +405,24 @@ class MainWindowTest : public QObject {
   void CloseIsRefusedDuringARun() {
     FileTree tree;
     for (int folder = 0; folder < 200; ++folder) tree.File(QString("d%1/x.dat").arg(folder), "x");
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
 
-    QSignalSpy ended(window.get(), &TForm1::RunEnded);
+    QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     window->StartScanning();
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QVERIFY(window->IsScanning());
     QVERIFY(ended.wait(20000));
     QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 200"));
-    const auto reminded = WhenModalAppears<Tdonatefrm>(CountDownAndClose);
+    const auto reminded = WhenModalAppears<DonationReminder>(CountDownAndClose);
     QVERIFY(window->close());
     QVERIFY(*reminded);
   }
 
   void FirstColumnsFillTheWidth() {
-    const auto window = MakeWindow({Volume("/")});
+    const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
     const auto check = [&](const char* when) {
       const int scrollBar =

@@ -12,10 +12,10 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 #include "ui/created_text.h"
 #include "ui/character_viewer.h"
-#include "ui/filecontent.h"
+#include "ui/file_content_window.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
 #include "ui/location_list_model.h"
@@ -70,13 +70,13 @@ void BuildTree(const FileTree& tree) {
 
 struct ScannedWindow {
   FileTree tree;
-  std::unique_ptr<TForm1> window;
+  std::unique_ptr<MainWindow> window;
 };
 
 std::unique_ptr<ScannedWindow> ScanTree(void (*build)(const FileTree&) = BuildTree) {
   auto scanned = std::make_unique<ScannedWindow>();
   build(scanned->tree);
-  scanned->window = MakeWindow({Volume(scanned->tree.RootBytes())});
+  scanned->window = MakeWindow({MakeVolume(scanned->tree.RootBytes())});
   if (!scanned->window) return nullptr;
   scanned->window->SelectAllDrives();
   if (!ScanAndWait(*scanned->window)) return nullptr;
@@ -203,7 +203,7 @@ class ResultListsTest : public QObject {
 
   void GroupAndLocationTexts() {
     // Made by hand: sizes no test tree should hold, and a copy in the root folder.
-    DupList groups;
+    DuplicateIndex groups;
     const auto add = [&](std::string_view name, std::string_view folder, std::int64_t size) {
       FileFacts facts;
       facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), size, {}};
@@ -263,7 +263,7 @@ class ResultListsTest : public QObject {
   void ScanFillsTheGroupList() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     QCOMPARE(window.lv->model()->rowCount(), 3);
     QCOMPARE(RowTexts(*window.lv, RowOf(*window.lv, "three.txt")),
              (QStringList{"three.txt", "4", "3"}));
@@ -305,7 +305,7 @@ class ResultListsTest : public QObject {
   void LocationListFollowsTheGroupSelection() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     const int three = RowOf(*window.lv, "three.txt");
     const int two = RowOf(*window.lv, "two.txt");
     const auto shown = [&] { return window.lvloc->model()->rowCount(); };
@@ -366,7 +366,7 @@ class ResultListsTest : public QObject {
     QFETCH(QString, answer);
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     const int three = RowOf(*window.lv, "three.txt");
     ClickRow(*window.lv, three);
     ClickRow(*window.lvloc, 1);
@@ -394,7 +394,7 @@ class ResultListsTest : public QObject {
   void DeleteOneOfThreeKeepsTheGroup() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     const int three = RowOf(*window.lv, "three.txt");
     ClickRow(*window.lv, three);
     ClickRow(*window.lvloc, 1);
@@ -418,7 +418,7 @@ class ResultListsTest : public QObject {
   void DeleteOneOfTwoDropsTheGroup() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     QStringList names = ColumnTexts(*window.lv, 0);
     const int two = static_cast<int>(names.indexOf("two.txt"));
     ClickRow(*window.lv, two);
@@ -449,7 +449,7 @@ class ResultListsTest : public QObject {
   void EveryCopyChosenIsRefusedWithoutAQuestion() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     const int two = RowOf(*window.lv, "two.txt");
     ClickRow(*window.lv, two);
     ClickRow(*window.lvloc, 0);
@@ -474,7 +474,7 @@ class ResultListsTest : public QObject {
     for (const char* folder : {"/a/", "/b/"}) {
       QVERIFY(WriteRawFile(tree.RootBytes() + folder + name, content));
     }
-    const auto window = MakeWindow({Volume(tree.RootBytes())});
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
@@ -486,7 +486,7 @@ class ResultListsTest : public QObject {
     ClickRow(*window->lv, 0);
     const QStringList folders = ColumnTexts(*window->lvloc, 0);
     QString viewed;
-    WhenModalAppears<Tfilecontentfrm>([&viewed](Tfilecontentfrm& shown) {
+    WhenModalAppears<FileContentWindow>([&viewed](FileContentWindow& shown) {
       viewed = shown.hex->LineText(0);
       shown.close();
     });
@@ -512,7 +512,7 @@ class ResultListsTest : public QObject {
     QFETCH(QString, obstacle);
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    TForm1& window = *scanned->window;
+    MainWindow& window = *scanned->window;
     const int three = RowOf(*window.lv, "three.txt");
     ClickRow(*window.lv, three);
     const QStringList folders = ColumnTexts(*window.lvloc, 0);

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 #include "ui/group_bar.h"
 #include "ui/program.h"
 
@@ -41,14 +41,14 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  corvane::FormSetup setup;
+  corvane::MainWindowSetup setup;
   setup.drives = [folder = arguments[1].toStdString()] {
-    return std::vector<corvane::TMyDrives>{{folder, "Test", "ext4"}};
+    return std::vector<corvane::Volume>{{folder, "Test", "ext4"}};
   };
-  corvane::TForm1 window(std::move(setup));
+  corvane::MainWindow window(std::move(setup));
   corvane::Form1 = &window;
 
-  QObject::connect(&window, &corvane::TForm1::RunEnded, &window, [&window] {
+  QObject::connect(&window, &corvane::MainWindow::RunEnded, &window, [&window] {
     std::printf("%s\n", qPrintable(window.grpScan->Item(4)->Caption()));
     if (window.lv->model()->rowCount() > 0) {
       ClickFirstRow(*window.lv);

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/Unit1.h"
-#include "ui/donate.h"
+#include "ui/main_window.h"
+#include "ui/donation_reminder.h"
 
 namespace corvane::testing {
 
@@ -45,23 +45,23 @@ class FileTree {
   QTemporaryDir folder_;
 };
 
-inline TMyDrives Volume(std::string mountPoint, std::string label = {}) {
+inline Volume MakeVolume(std::string mountPoint, std::string label = {}) {
   return {std::move(mountPoint), std::move(label), "ext4"};
 }
 
 // A shown main window over the given volumes, with the program's own version strings.
-inline std::unique_ptr<TForm1> MakeWindow(std::vector<TMyDrives> volumes = {}) {
-  FormSetup setup;
+inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) {
+  MainWindowSetup setup;
   setup.drives = [volumes] { return volumes; };
-  auto window = std::make_unique<TForm1>(std::move(setup));
+  auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
   return window;
 }
 
 // Starts a run and waits until the window has wound it up.
-inline bool ScanAndWait(TForm1& window, int timeoutMs = 20000) {
-  QSignalSpy ended(&window, &TForm1::RunEnded);
+inline bool ScanAndWait(MainWindow& window, int timeoutMs = 20000) {
+  QSignalSpy ended(&window, &MainWindow::RunEnded);
   window.StartScanning();
   return ended.wait(timeoutMs);
 }
@@ -91,8 +91,8 @@ std::shared_ptr<bool> WhenModalAppears(std::function<void(T&)> action) {
 }
 
 // Lets the reminder count down, tick by tick, and leaves it through its button.
-inline void CountDownAndClose(Tdonatefrm& reminder) {
-  for (int tick = 0; tick < Tdonatefrm::kCountdownSeconds; ++tick) reminder.Timer1Timer();
+inline void CountDownAndClose(DonationReminder& reminder) {
+  for (int tick = 0; tick < DonationReminder::kCountdownSeconds; ++tick) reminder.Timer1Timer();
   QTest::mouseClick(reminder.Button1, Qt::LeftButton);
 }
 

@@ -14,7 +14,7 @@
 #include <cstdio>
 
 #include "ui/character_viewer.h"
-#include "ui/filecontent.h"
+#include "ui/file_content_window.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   QElapsedTimer clock;
   clock.start();
-  corvane::Tfilecontentfrm window(nullptr);
+  corvane::FileContentWindow window(nullptr);
   if (const auto error = window.FormInit(path.toStdString())) {
     std::fprintf(stderr, "%s\n", qPrintable(*error));
     return 1;

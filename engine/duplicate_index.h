@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "engine/content_compare.h"
-#include "engine/copyset.h"
+#include "engine/duplicate_group.h"
 #include "engine/group_key_index.h"
 #include "engine/string_arena.h"
 
@@ -26,12 +26,12 @@ enum class AddOutcome { OpenedGroup, JoinedGroup, Stopped };
 
 // The duplicate index: groups in the order in which they were opened. A file joins the first
 // group of its name (letter case aside) and size whose first copy it equals byte for byte.
-class DupList {
+class DuplicateIndex {
  public:
   std::size_t Count() const { return groups_.size(); }
   bool IsEmpty() const { return groups_.empty(); }
-  const TCopyset& operator[](std::size_t index) const { return groups_[index]; }
-  TCopyset& operator[](std::size_t index) { return groups_[index]; }
+  const DuplicateGroup& operator[](std::size_t index) const { return groups_[index]; }
+  DuplicateGroup& operator[](std::size_t index) { return groups_[index]; }
   auto begin() const { return groups_.begin(); }
   auto end() const { return groups_.end(); }
 
@@ -76,7 +76,7 @@ class DupList {
   static Location MakeLocation(ArenaString name, std::string_view groupName, ArenaString folder,
                                const FileFacts& facts);
 
-  std::deque<TCopyset> groups_;
+  std::deque<DuplicateGroup> groups_;
   // The next group with the same folded name and size, in list order, for the few groups that
   // have one.
   std::unordered_map<std::uint32_t, std::uint32_t> nextWithSameKey_;

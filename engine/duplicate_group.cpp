@@ -1,4 +1,4 @@
-#include "engine/copyset.h"
+#include "engine/duplicate_group.h"
 
 #include <algorithm>
 
@@ -15,15 +15,15 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   return path;
 }
 
-TCopyset::TCopyset(ArenaString name, std::int64_t size, FileTime created, const Location& first)
+DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime created, const Location& first)
     : name_(name),
       size_(size),
       createdNanoseconds_(created.ToNanoseconds()),
       locations_(FirstCopy{first.folder, first.device, first.inode, first.modifiedNanoseconds}) {}
 
-TDateTime TCopyset::Created() const { return FileTimeToDateTime(CreatedUtc()); }
+TDateTime DuplicateGroup::Created() const { return FileTimeToDateTime(CreatedUtc()); }
 
-void TCopyset::AddLocation(const Location& location) {
+void DuplicateGroup::AddLocation(const Location& location) {
   if (std::holds_alternative<FirstCopy>(locations_)) {
     locations_ = std::vector<Location>{LocationAt(0), location};
   } else {
@@ -31,7 +31,7 @@ void TCopyset::AddLocation(const Location& location) {
   }
 }
 
-void TCopyset::RemoveLocation(std::size_t index) {
+void DuplicateGroup::RemoveLocation(std::size_t index) {
   if (std::holds_alternative<FirstCopy>(locations_)) {
     locations_ = std::vector<Location>{};
     return;
@@ -40,38 +40,38 @@ void TCopyset::RemoveLocation(std::size_t index) {
   many.erase(many.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::size_t TCopyset::LocationCount() const {
+std::size_t DuplicateGroup::LocationCount() const {
   if (std::holds_alternative<FirstCopy>(locations_)) return 1;
   return std::get<std::vector<Location>>(locations_).size();
 }
 
-Location TCopyset::LocationAt(std::size_t index) const {
+Location DuplicateGroup::LocationAt(std::size_t index) const {
   if (const auto* first = std::get_if<FirstCopy>(&locations_)) {
     return {first->folder, ArenaString{}, first->device, first->inode, first->modifiedNanoseconds};
   }
   return std::get<std::vector<Location>>(locations_).at(index);
 }
 
-std::string_view TCopyset::Folder(std::size_t index) const {
+std::string_view DuplicateGroup::Folder(std::size_t index) const {
   return LocationAt(index).folder.View();
 }
 
-std::string_view TCopyset::CopyName(std::size_t index) const {
+std::string_view DuplicateGroup::CopyName(std::size_t index) const {
   const Location location = LocationAt(index);
   return location.ownName.IsNull() ? FileName() : location.ownName.View();
 }
 
-std::string TCopyset::FullPath(std::size_t index) const {
+std::string DuplicateGroup::FullPath(std::size_t index) const {
   return JoinPath(Folder(index), CopyName(index));
 }
 
-FileIdentity TCopyset::Identity(std::size_t index) const {
+FileIdentity DuplicateGroup::Identity(std::size_t index) const {
   const Location location = LocationAt(index);
   return {location.device, location.inode, size_,
           FileTime::FromNanoseconds(location.modifiedNanoseconds)};
 }
 
-bool TCopyset::HoldsFile(std::uint64_t device, std::uint64_t inode) const {
+bool DuplicateGroup::HoldsFile(std::uint64_t device, std::uint64_t inode) const {
   for (std::size_t i = 0; i < LocationCount(); ++i) {
     const Location location = LocationAt(i);
     if (location.device == device && location.inode == inode) return true;

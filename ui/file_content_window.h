@@ -13,13 +13,13 @@ class CharacterViewer;
 
 // The file content window: one file's bytes as characters, read-only, shown modally over the
 // main window and closed with its button or its caption's close box.
-class Tfilecontentfrm : public QDialog {
+class FileContentWindow : public QDialog {
   Q_OBJECT
  public:
   static constexpr QSize kClientSize{541, 505};
 
   // Placed over `mainWindow`, which it also belongs to.
-  explicit Tfilecontentfrm(QWidget* mainWindow);
+  explicit FileContentWindow(QWidget* mainWindow);
 
   CharacterViewer* hex = nullptr;
   QToolButton* SpeedButton1 = nullptr;

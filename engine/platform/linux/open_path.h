@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace corvane::platform::posix {
+namespace corvane::platform {
 
 // Owns one file descriptor; -1 when it holds none.
 class UniqueDescriptor {
@@ -96,4 +96,4 @@ inline int OpenFolderWithoutLinks(const std::string& path) {
   return OpenFoldersWithoutLinks(path.starts_with('/'), parts, parts.size());
 }
 
-}  // namespace corvane::platform::posix
+}  // namespace corvane::platform

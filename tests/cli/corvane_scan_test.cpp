@@ -4,10 +4,12 @@
 #include <spawn.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
+#include "engine/volume_table.h"
 #include "tests/engine/test_tree.h"
 
 extern char** environ;
@@ -126,6 +128,24 @@ TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.out, tree.Path("first/small") + "\n" + tree.Path("second/small") + "\n\n");
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
+}
+
+TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
+  std::vector<Volume> drives;
+  GetDrives(drives);
+  std::string expected;
+  for (const Volume& row : drives) expected += DriveLine(row) + "\n";
+
+  FILE* pipe = ::popen(CORVANE_SCAN_BINARY " --volumes", "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string out;
+  char buffer[4096];
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  const int status = ::pclose(pipe);
+
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(out, expected);
+  EXPECT_THAT(out, ::testing::HasSubstr("(/)\n"));  // the root file system is always there
 }
 
 }  // namespace

@@ -13,14 +13,14 @@ class GradientPanel;
 
 // The donation reminder shown on the way out. Its only button becomes usable after ten seconds,
 // and nothing else closes it.
-class Tdonatefrm : public QDialog {
+class DonationReminder : public QDialog {
   Q_OBJECT
  public:
   static constexpr QSize kClientSize{511, 459};
   static constexpr int kCountdownSeconds = 10;
 
   // Placed over `mainWindow`, which it also belongs to.
-  explicit Tdonatefrm(QWidget* mainWindow);
+  explicit DonationReminder(QWidget* mainWindow);
 
   ClickablePicture* Image1 = nullptr;
   QLabel* Label1 = nullptr;

@@ -27,9 +27,9 @@ std::string JoinPath(std::string_view folder, std::string_view name);
 
 // One duplicate group: a name, a size, one content, and the folders in which a copy was met,
 // first met first.
-class TCopyset {
+class DuplicateGroup {
  public:
-  TCopyset(ArenaString name, std::int64_t size, FileTime created, const Location& first);
+  DuplicateGroup(ArenaString name, std::int64_t size, FileTime created, const Location& first);
 
   std::string_view FileName() const { return name_.View(); }
   std::int64_t Size() const { return size_; }

@@ -1,6 +1,6 @@
 #include "engine/platform/file_system.h"
 
-#include "engine/platform/posix/open_path.h"
+#include "engine/platform/linux/open_path.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,7 +27,7 @@
 namespace corvane::platform {
 namespace {
 
-using posix::OpenPath;
+
 
 constexpr long kExfatMagic = 0x2011BAB0;
 constexpr long kNtfsMagic = 0x5346544e;

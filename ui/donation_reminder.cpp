@@ -1,4 +1,4 @@
-#include "ui/donate.h"
+#include "ui/donation_reminder.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -69,7 +69,7 @@ QString VersionNote() {
 
 }  // namespace
 
-Tdonatefrm::Tdonatefrm(QWidget* mainWindow) : QDialog(mainWindow) {
+DonationReminder::DonationReminder(QWidget* mainWindow) : QDialog(mainWindow) {
   setObjectName(QStringLiteral("donatefrm"));
   // A small caption bar and no caption buttons at all.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -92,17 +92,17 @@ Tdonatefrm::Tdonatefrm(QWidget* mainWindow) : QDialog(mainWindow) {
   Button1 = new QPushButton(QStringLiteral("Button1"), this);
   Button1->setGeometry(kButtonPlace);
   Button1->setCursor(Qt::PointingHandCursor);
-  connect(Button1, &QPushButton::clicked, this, &Tdonatefrm::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &DonationReminder::Button1Click);
 
   Timer1 = new QTimer(this);
   Timer1->setInterval(kTickMs);
-  connect(Timer1, &QTimer::timeout, this, &Tdonatefrm::Timer1Timer);
+  connect(Timer1, &QTimer::timeout, this, &DonationReminder::Timer1Timer);
   Timer1->start();
 
   FormCreate(mainWindow);
 }
 
-void Tdonatefrm::FormCreate(const QWidget* mainWindow) {
+void DonationReminder::FormCreate(const QWidget* mainWindow) {
   if (mainWindow != nullptr) PlaceOverOwner(*this, *mainWindow);
   CloseAllowed = false;
   Button1->setEnabled(false);
@@ -110,11 +110,11 @@ void Tdonatefrm::FormCreate(const QWidget* mainWindow) {
   ShowSecondsLeft();
 }
 
-void Tdonatefrm::ShowSecondsLeft() {
+void DonationReminder::ShowSecondsLeft() {
   Button1->setText(QStringLiteral("Wait %1 seconds...").arg(SecondsLeft));
 }
 
-void Tdonatefrm::Timer1Timer() {
+void DonationReminder::Timer1Timer() {
   --SecondsLeft;
   if (SecondsLeft != 0) {
     ShowSecondsLeft();
@@ -125,13 +125,13 @@ void Tdonatefrm::Timer1Timer() {
   Button1->setEnabled(true);
 }
 
-void Tdonatefrm::Button1Click() {
+void DonationReminder::Button1Click() {
   CloseAllowed = true;
   close();
 }
 
 // Only a web page is ever opened from here, whatever the build was given.
-void Tdonatefrm::Image1Click() {
+void DonationReminder::Image1Click() {
   const QUrl page(QString::fromUtf8(kDonationPage), QUrl::StrictMode);
   if (page.isValid() && (page.scheme() == QLatin1String("https") ||
                          page.scheme() == QLatin1String("http"))) {
@@ -139,11 +139,11 @@ void Tdonatefrm::Image1Click() {
   }
 }
 
-void Tdonatefrm::reject() {
+void DonationReminder::reject() {
   if (FormCloseQuery()) QDialog::reject();
 }
 
-void Tdonatefrm::closeEvent(QCloseEvent* event) {
+void DonationReminder::closeEvent(QCloseEvent* event) {
   if (FormCloseQuery()) {
     QDialog::closeEvent(event);
   } else {

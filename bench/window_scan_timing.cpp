@@ -17,12 +17,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 #include "ui/group_bar.h"
 
 namespace {
 
-void TimeTheGroupList(corvane::TForm1& window) {
+void TimeTheGroupList(corvane::MainWindow& window) {
   QElapsedTimer clock;
   clock.start();
   window.FillList();
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
 
   int stopAfterMs = -1;
   bool timeLists = false;
-  std::vector<corvane::TMyDrives> volumes;
+  std::vector<corvane::Volume> volumes;
   const QStringList arguments = QApplication::arguments().mid(1);
   for (int i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--stop-after" && i + 1 < arguments.size()) {
@@ -85,15 +85,15 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  corvane::FormSetup setup;
+  corvane::MainWindowSetup setup;
   setup.drives = [volumes] { return volumes; };
-  corvane::TForm1 window(std::move(setup));
+  corvane::MainWindow window(std::move(setup));
   window.show();
   window.SelectAllDrives();
 
   QElapsedTimer sinceStart;
   QElapsedTimer sinceStop;
-  QObject::connect(&window, &corvane::TForm1::RunEnded, [&] {
+  QObject::connect(&window, &corvane::MainWindow::RunEnded, [&] {
     const qint64 total = sinceStart.elapsed();
     std::printf("run: %lld ms, %s, %s\n", static_cast<long long>(total),
                 qPrintable(window.grpScan->Item(3)->Caption()),

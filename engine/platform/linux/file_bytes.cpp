@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/platform/posix/open_path.h"
+#include "engine/platform/linux/open_path.h"
 
 namespace corvane {
 namespace {
@@ -45,7 +45,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 FileBytes FileBytes::Open(const std::string& path, std::error_code& error) {
   error.clear();
   // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
-  platform::posix::UniqueDescriptor file(platform::posix::OpenPath(path, O_RDONLY | O_NONBLOCK));
+  platform::UniqueDescriptor file(platform::OpenPath(path, O_RDONLY | O_NONBLOCK));
   if (!file.IsOpen()) {
     error.assign(errno, std::generic_category());
     return {};

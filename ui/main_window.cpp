@@ -1,4 +1,4 @@
-#include "ui/Unit1.h"
+#include "ui/main_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,9 +24,9 @@
 #include "ui/column_fit.h"
 #include "ui/control_states.h"
 #include "ui/display_text.h"
-#include "ui/donate.h"
+#include "ui/donation_reminder.h"
 #include "ui/error_report.h"
-#include "ui/filecontent.h"
+#include "ui/file_content_window.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
@@ -37,7 +37,7 @@
 
 namespace corvane {
 
-TForm1* Form1 = nullptr;
+MainWindow* Form1 = nullptr;
 
 namespace {
 
@@ -49,7 +49,7 @@ constexpr int kLocationListHeight = 160;
 constexpr QSize kSpeedButtonSize(125, 25);
 constexpr QPoint kSpeedButtonPlace(4, 2);
 // Until the window manager has framed the window, assume the designed frame around the client.
-constexpr QSize kAssumedFrameExtent = TForm1::kMinimumFrameSize - TForm1::kDesignedClientSize;
+constexpr QSize kAssumedFrameExtent = MainWindow::kMinimumFrameSize - MainWindow::kDesignedClientSize;
 
 const QColor kTitleBandStop(204, 224, 255);
 const QColor kStripStop(230, 242, 255);
@@ -64,7 +64,7 @@ QFont ArialOfPixelSize(int pixels, bool bold = false) {
   return font;
 }
 
-QString VersionValue(const FormSetup& setup, std::string_view key) {
+QString VersionValue(const MainWindowSetup& setup, std::string_view key) {
   return QString::fromStdString(setup.version(key));
 }
 
@@ -127,11 +127,11 @@ void ShowWarning(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-TForm1::TForm1(FormSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
   if (!setup_.version) setup_.version = VersionString;
   if (!setup_.drives) {
     setup_.drives = [] {
-      std::vector<TMyDrives> rows;
+      std::vector<Volume> rows;
       GetDrives(rows);
       return rows;
     };
@@ -153,15 +153,15 @@ TForm1::TForm1(FormSetup setup, QWidget* parent) : QWidget(parent), setup_(std::
   row->addWidget(RzGroupBar1);
   column->addLayout(row, 1);
 
-  connect(&scan_, &BackgroundScan::Progress, this, &TForm1::ShowProgress);
-  connect(&scan_, &BackgroundScan::Finished, this, &TForm1::ScanFinished);
+  connect(&scan_, &BackgroundScan::Progress, this, &MainWindow::ShowProgress);
+  connect(&scan_, &BackgroundScan::Finished, this, &MainWindow::ScanFinished);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(application, &QGuiApplication::commitDataRequest, this, &TForm1::QueryEndSession);
+    connect(application, &QGuiApplication::commitDataRequest, this, &MainWindow::QueryEndSession);
   }
   FormCreate();
 }
 
-TForm1::~TForm1() {
+MainWindow::~MainWindow() {
   if (Scanning) {
     engine_.StopScanning();
     scan_.Wait();
@@ -172,7 +172,7 @@ TForm1::~TForm1() {
   groupRows_->Clear();
 }
 
-void TForm1::FormCreate() {
+void MainWindow::FormCreate() {
   frameExtent_ = kAssumedFrameExtent;
   WMGetMinMaxInfo();
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -200,7 +200,7 @@ void TForm1::FormCreate() {
   UpdateGui();
 }
 
-void TForm1::BuildTitleBand() {
+void MainWindow::BuildTitleBand() {
   RzPanel1 =
       new GradientPanel(Qt::white, kTitleBandStop, GradientPanel::Direction::Horizontal, this);
   RzPanel1->setFixedHeight(kTitleBandHeight);
@@ -215,7 +215,7 @@ void TForm1::BuildTitleBand() {
   lbltitle->move(80, 18);
 }
 
-void TForm1::BuildResultArea() {
+void MainWindow::BuildResultArea() {
   Panel1 = new QWidget(this);
   auto* column = new QVBoxLayout(Panel1);
   column->setContentsMargins(0, 0, 0, 0);
@@ -224,7 +224,7 @@ void TForm1::BuildResultArea() {
   groupRows_ = new GroupListModel(this);
   lv = MakeReportList(groupRows_, {200, 70, 50}, Panel1);
   connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TForm1::lvSelectItem);
+          &MainWindow::lvSelectItem);
 
   RzPanel3 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
   RzPanel3->setFixedHeight(kUpperStripHeight);
@@ -233,20 +233,20 @@ void TForm1::BuildResultArea() {
                       QStringLiteral("Displays the content of the selected file.\n"
                                      "This function is only available when one file is selected."),
                       RzPanel3);
-  connect(btnshowcontent, &QToolButton::clicked, this, &TForm1::btnshowcontentClick);
+  connect(btnshowcontent, &QToolButton::clicked, this, &MainWindow::btnshowcontentClick);
 
   locationRows_ = new LocationListModel(this);
   lvloc = MakeReportList(locationRows_, {200, 130}, Panel1);
   lvloc->setFixedHeight(kLocationListHeight);
   connect(lvloc->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TForm1::lvlocSelectItem);
+          &MainWindow::lvlocSelectItem);
 
   RzPanel2 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
   RzPanel2->setFixedHeight(kLowerStripHeight);
   btndeleteselected =
       MakeSpeedButton(QStringLiteral("Delete Selected"), QStringLiteral("delete.svg"),
                       QStringLiteral("Delete the selected files"), RzPanel2);
-  connect(btndeleteselected, &QToolButton::clicked, this, &TForm1::btndeleteselectedClick);
+  connect(btndeleteselected, &QToolButton::clicked, this, &MainWindow::btndeleteselectedClick);
 
   column->addWidget(lv, 1);
   column->addWidget(RzPanel3);
@@ -254,7 +254,7 @@ void TForm1::BuildResultArea() {
   column->addWidget(RzPanel2);
 }
 
-void TForm1::BuildCommandBar() {
+void MainWindow::BuildCommandBar() {
   RzGroupBar1 = new GroupBar(this);
   RzGroupBar1->setFixedWidth(kCommandBarWidth);
   BuildDrivesGroup();
@@ -263,7 +263,7 @@ void TForm1::BuildCommandBar() {
   BuildMiscGroup();
 }
 
-void TForm1::BuildDrivesGroup() {
+void MainWindow::BuildDrivesGroup() {
   using Style = GroupBarItem::Style;
   grpDrives = RzGroupBar1->AddGroup(QStringLiteral("Drives and Folders"), 147, true);
   const QIcon drive = ImageList1.Image(ItemImageList::kDrive);
@@ -279,10 +279,10 @@ void TForm1::BuildDrivesGroup() {
   lbdrives->setSelectionMode(QAbstractItemView::ExtendedSelection);
   lbdrives->setSortingEnabled(false);
   lbdrives->setToolTip({});
-  connect(lbdrives, &QListWidget::itemSelectionChanged, this, &TForm1::lbdrivesClick);
+  connect(lbdrives, &QListWidget::itemSelectionChanged, this, &MainWindow::lbdrivesClick);
 }
 
-void TForm1::BuildScanGroup() {
+void MainWindow::BuildScanGroup() {
   using Style = GroupBarItem::Style;
   grpScan = RzGroupBar1->AddGroup(QStringLiteral("Scanner"), 127, false);
   grpScan
@@ -303,7 +303,7 @@ void TForm1::BuildScanGroup() {
                    QStringLiteral("Number of files which exist more then once."));
 }
 
-void TForm1::BuildOptionsGroup() {
+void MainWindow::BuildOptionsGroup() {
   RzGroup1 = RzGroupBar1->AddGroup(QStringLiteral("Scanner Options"), 127, false);
   struct OptionRow {
     const char* label;
@@ -329,12 +329,12 @@ void TForm1::BuildOptionsGroup() {
     *row.box = box;
     ++index;
   }
-  connect(ckskipexe, &QCheckBox::toggled, this, &TForm1::ckskipexeClick);
-  connect(ckskipdll, &QCheckBox::toggled, this, &TForm1::ckskipexeClick);
-  connect(ckexeonly, &QCheckBox::toggled, this, &TForm1::ckexeonlyClick);
+  connect(ckskipexe, &QCheckBox::toggled, this, &MainWindow::ckskipexeClick);
+  connect(ckskipdll, &QCheckBox::toggled, this, &MainWindow::ckskipexeClick);
+  connect(ckexeonly, &QCheckBox::toggled, this, &MainWindow::ckexeonlyClick);
 }
 
-void TForm1::BuildMiscGroup() {
+void MainWindow::BuildMiscGroup() {
   grpMisc = RzGroupBar1->AddGroup(QStringLiteral("Misc"), 47, false);
   grpMisc
       ->AddItem(QStringLiteral("Exit"), GroupBarItem::Style::Regular,
@@ -342,15 +342,15 @@ void TForm1::BuildMiscGroup() {
       ->OnClick([this] { ExitClick(); });
 }
 
-void TForm1::FillDriveList() {
+void MainWindow::FillDriveList() {
   Drives = setup_.drives();
   DriveCount = static_cast<std::int32_t>(Drives.size());
-  for (const TMyDrives& row : Drives) {
+  for (const Volume& row : Drives) {
     lbdrives->addItem(DisplayText(DriveLine(row)));
   }
 }
 
-void TForm1::UpdateGui() {
+void MainWindow::UpdateGui() {
   const ControlStates states = DecideControlStates({
       .scanning = Scanning,
       .selectedDrives = static_cast<int>(lbdrives->selectedItems().size()),
@@ -369,17 +369,17 @@ void TForm1::UpdateGui() {
   }
 }
 
-void TForm1::SelectAllDrives() {
+void MainWindow::SelectAllDrives() {
   lbdrives->selectAll();
   UpdateGui();
 }
 
-void TForm1::lbdrivesClick() { UpdateGui(); }
+void MainWindow::lbdrivesClick() { UpdateGui(); }
 
 // The location list shows the copies of the one selected group. While several group rows are
 // selected it stays empty: its rows carry only folders, and copies of a group other than the
 // one a click last chose must never stand there to be picked for deletion.
-void TForm1::lvSelectItem() {
+void MainWindow::lvSelectItem() {
   if (updatingLists_) return;
   const std::optional<int> row = SoleSelectedGroupRow();
   if (!row) {
@@ -393,7 +393,7 @@ void TForm1::lvSelectItem() {
 
 // From the selection's ranges of whole rows rather than row by row: a selection may hold all
 // of a hundred thousand groups.
-std::optional<int> TForm1::FirstSelectedGroupRow() const {
+std::optional<int> MainWindow::FirstSelectedGroupRow() const {
   std::optional<int> first;
   for (const QItemSelectionRange& range : lv->selectionModel()->selection()) {
     if (!first || range.top() < *first) first = range.top();
@@ -401,32 +401,32 @@ std::optional<int> TForm1::FirstSelectedGroupRow() const {
   return first;
 }
 
-std::optional<int> TForm1::SoleSelectedGroupRow() const {
+std::optional<int> MainWindow::SoleSelectedGroupRow() const {
   const QItemSelection selection = lv->selectionModel()->selection();
   if (selection.size() != 1 || selection.front().height() != 1) return std::nullopt;
   return selection.front().top();
 }
 
-void TForm1::lvlocSelectItem() { UpdateGui(); }
+void MainWindow::lvlocSelectItem() { UpdateGui(); }
 
-void TForm1::ckexeonlyClick() {
+void MainWindow::ckexeonlyClick() {
   const QSignalBlocker quietExe(ckskipexe);
   const QSignalBlocker quietDll(ckskipdll);
   ckskipexe->setChecked(false);
   ckskipdll->setChecked(false);
 }
 
-void TForm1::ckskipexeClick() {
+void MainWindow::ckskipexeClick() {
   const QSignalBlocker quiet(ckexeonly);
   ckexeonly->setChecked(false);
 }
 
-void TForm1::ShowProgress(int filesScanned, int filesFound) {
+void MainWindow::ShowProgress(int filesScanned, int filesFound) {
   grpScan->Item(3)->SetCaption(kFilesScanned + ' ' + QString::number(filesScanned));
   grpScan->Item(4)->SetCaption(kFilesFound + ' ' + QString::number(filesFound));
 }
 
-void TForm1::StartScanning() {
+void MainWindow::StartScanning() {
   if (Scanning) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   Scanning = true;
@@ -440,9 +440,9 @@ void TForm1::StartScanning() {
   scan_.Start(SelectedScanRoots(), ScanOptionsFromBoxes());
 }
 
-void TForm1::StopScanning() { engine_.StopScanning(); }
+void MainWindow::StopScanning() { engine_.StopScanning(); }
 
-void TForm1::ScanFinished() {
+void MainWindow::ScanFinished() {
   scan_.Wait();
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   FillList();
@@ -452,19 +452,19 @@ void TForm1::ScanFinished() {
   emit RunEnded();
 }
 
-void TForm1::FillList() {
+void MainWindow::FillList() {
   locationRows_->Clear();
   groupRows_->Fill(engine_.Groups());
-  const DupList& groups = engine_.Groups();
+  const DuplicateIndex& groups = engine_.Groups();
   CurrentDup = groups.IsEmpty() ? nullptr : &groups[groups.Count() - 1];
 }
 
 // Always the group's first copy, whichever location rows are selected.
-void TForm1::btnshowcontentClick() {
+void MainWindow::btnshowcontentClick() {
   const std::optional<int> row = FirstSelectedGroupRow();
   if (Scanning || !row) return;
   CurrentDup = &engine_.Groups()[static_cast<std::size_t>(*row)];
-  Tfilecontentfrm window(this);
+  FileContentWindow window(this);
   if (const std::optional<QString> error = window.FormInit(CurrentDup->FullPath(0))) {
     ShowErrorReport(this, *error);
     return;
@@ -472,7 +472,7 @@ void TForm1::btnshowcontentClick() {
   window.exec();
 }
 
-void TForm1::btndeleteselectedClick() {
+void MainWindow::btndeleteselectedClick() {
   const std::optional<int> groupRow = SoleSelectedGroupRow();
   // The location rows must be the copies of the group the deletion works on.
   if (Scanning || !groupRow || locationRows_->GroupRow() != *groupRow) return;
@@ -480,7 +480,7 @@ void TForm1::btndeleteselectedClick() {
   for (const int row : SelectedRows(*lvloc)) chosen.push_back(static_cast<std::size_t>(row));
   if (chosen.empty()) return;
   const auto groupIndex = static_cast<std::size_t>(*groupRow);
-  DupList& groups = engine_.Groups();
+  DuplicateIndex& groups = engine_.Groups();
   CurrentDup = &groups[groupIndex];
 
   // With every copy chosen the removal refuses at once, so there is nothing to confirm.
@@ -510,7 +510,7 @@ void TForm1::btndeleteselectedClick() {
   ShowRemovalOutcome(result);
 }
 
-bool TForm1::ConfirmDeletion() {
+bool MainWindow::ConfirmDeletion() {
   QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
                   QStringLiteral("Are you sure you want to delete the selected files?\n"
                                  "Some applications might not work any longer when you delete "
@@ -523,7 +523,7 @@ bool TForm1::ConfirmDeletion() {
   return box.exec() == QMessageBox::Yes;
 }
 
-void TForm1::ShowRemovalOutcome(const RemovalResult& result) {
+void MainWindow::ShowRemovalOutcome(const RemovalResult& result) {
   if (result.outcome == RemovalOutcome::Refused) {
     ShowWarning(this, QString::fromStdString(result.refusal));
   } else if (!result.notDeleted.empty()) {
@@ -531,9 +531,9 @@ void TForm1::ShowRemovalOutcome(const RemovalResult& result) {
   }
 }
 
-void TForm1::ExitClick() { close(); }
+void MainWindow::ExitClick() { close(); }
 
-bool TForm1::FormCloseQuery() {
+bool MainWindow::FormCloseQuery() {
   if (Scanning || reminderShown_) return false;
   FreeGroups();
   ShowReminder();
@@ -541,7 +541,7 @@ bool TForm1::FormCloseQuery() {
 }
 
 // The views let go of the index before it goes; the window stays usable with no groups.
-void TForm1::FreeGroups() {
+void MainWindow::FreeGroups() {
   locationRows_->Clear();
   groupRows_->Clear();
   CurrentDup = nullptr;
@@ -549,32 +549,32 @@ void TForm1::FreeGroups() {
   UpdateGui();
 }
 
-void TForm1::ShowReminder() {
+void MainWindow::ShowReminder() {
   reminderShown_ = true;
-  Tdonatefrm reminder(this);
+  DonationReminder reminder(this);
   reminder.exec();
   reminderShown_ = false;
 }
 
 // Should the session be called off after the close was agreed, the window stays as the freeing
 // left it: usable, with no groups.
-void TForm1::QueryEndSession(QSessionManager& manager) {
+void MainWindow::QueryEndSession(QSessionManager& manager) {
   if (!manager.allowsInteraction()) return;
   if (!FormCloseQuery()) manager.cancel();
   manager.release();
 }
 
-TScanOptions TForm1::ScanOptionsFromBoxes() const {
+ScanOptions MainWindow::ScanOptionsFromBoxes() const {
   return {
-      .SkipHidden = ckskiphidden->isChecked(),
-      .SkipSystem = ckskipsystem->isChecked(),
-      .SkipExe = ckskipexe->isChecked(),
-      .SkipDll = ckskipdll->isChecked(),
-      .ExeOnly = ckexeonly->isChecked(),
+      .skipHidden = ckskiphidden->isChecked(),
+      .skipSystem = ckskipsystem->isChecked(),
+      .skipExe = ckskipexe->isChecked(),
+      .skipDll = ckskipdll->isChecked(),
+      .exeOnly = ckexeonly->isChecked(),
   };
 }
 
-std::vector<std::string> TForm1::SelectedScanRoots() const {
+std::vector<std::string> MainWindow::SelectedScanRoots() const {
   std::vector<std::string> roots;
   for (int line = 0; line < lbdrives->count(); ++line) {
     if (lbdrives->item(line)->isSelected()) {
@@ -584,17 +584,17 @@ std::vector<std::string> TForm1::SelectedScanRoots() const {
   return roots;
 }
 
-void TForm1::FormResize() {
+void MainWindow::FormResize() {
   const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lv);
   FitFirstColumn(*lv, *lv->horizontalHeader(), scrollBarWidth);
   FitFirstColumn(*lvloc, *lvloc->horizontalHeader(), scrollBarWidth);
 }
 
-void TForm1::WMGetMinMaxInfo() {
+void MainWindow::WMGetMinMaxInfo() {
   setMinimumSize((kMinimumFrameSize - frameExtent_).expandedTo(QSize(0, 0)));
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   FormResize();
 }
@@ -602,7 +602,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 // The frame is known only once the window manager has framed the window, which it reports with
 // a move; the smallest size is for the window with its frame. Until then, and on platforms that
 // draw no frame, the designed frame is assumed.
-void TForm1::moveEvent(QMoveEvent* event) {
+void MainWindow::moveEvent(QMoveEvent* event) {
   QWidget::moveEvent(event);
   const QSize extent = frameGeometry().size() - size();
   if (isVisible() && !extent.isNull() && extent != frameExtent_) {
@@ -611,12 +611,12 @@ void TForm1::moveEvent(QMoveEvent* event) {
   }
 }
 
-void TForm1::showEvent(QShowEvent* event) {
+void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   FormResize();
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
   if (FormCloseQuery()) {
     event->accept();
   } else {

@@ -58,8 +58,8 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-void PrintGroups(const corvane::DupList& groups) {
-  for (const corvane::TCopyset& group : groups) {
+void PrintGroups(const corvane::DuplicateIndex& groups) {
+  for (const corvane::DuplicateGroup& group : groups) {
     for (std::size_t i = 0; i < group.LocationCount(); ++i) {
       const std::string path = group.FullPath(i);
       std::fwrite(path.data(), 1, path.size(), stdout);
@@ -70,9 +70,9 @@ void PrintGroups(const corvane::DupList& groups) {
 }
 
 void PrintVolumes() {
-  std::vector<corvane::TMyDrives> drives;
+  std::vector<corvane::Volume> drives;
   corvane::GetDrives(drives);
-  for (const corvane::TMyDrives& row : drives) {
+  for (const corvane::Volume& row : drives) {
     const std::string line = corvane::DriveLine(row);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
@@ -82,7 +82,7 @@ void PrintVolumes() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  corvane::TScanOptions options;
+  corvane::ScanOptions options;
   std::vector<std::string> roots;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -98,15 +98,15 @@ int main(int argc, char** argv) {
       PrintVolumes();
       return kExitOk;
     } else if (argument == "--skip-hidden") {
-      options.SkipHidden = true;
+      options.skipHidden = true;
     } else if (argument == "--skip-system") {
-      options.SkipSystem = true;
+      options.skipSystem = true;
     } else if (argument == "--skip-exe") {
-      options.SkipExe = true;
+      options.skipExe = true;
     } else if (argument == "--skip-dll") {
-      options.SkipDll = true;
+      options.skipDll = true;
     } else if (argument == "--exe-only") {
-      options.ExeOnly = true;
+      options.exeOnly = true;
     } else {
       return UsageError("unknown option '" + std::string(argument) + "'");
     }

@@ -5,12 +5,12 @@
 #include <cerrno>
 
 #include "engine/platform/deletion.h"
-#include "engine/platform/posix/open_path.h"
+#include "engine/platform/linux/open_path.h"
 
 namespace corvane::platform {
 namespace {
 
-using posix::UniqueDescriptor;
+
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -22,7 +22,7 @@ bool MatchesScan(const struct stat& facts, const FileIdentity& expected) {
 
 // The folder of a copy, opened only if every part of its path is a real folder.
 CopyCheck OpenCopyFolder(const std::string& folder, UniqueDescriptor& opened) {
-  opened = UniqueDescriptor(posix::OpenFolderWithoutLinks(folder));
+  opened = UniqueDescriptor(OpenFolderWithoutLinks(folder));
   if (opened.IsOpen()) {
     return {};
   }

@@ -1,4 +1,4 @@
-#include "engine/duplist.h"
+#include "engine/duplicate_index.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,7 +15,7 @@ std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
 
 }  // namespace
 
-Location DupList::MakeLocation(ArenaString name, std::string_view groupName, ArenaString folder,
+Location DuplicateIndex::MakeLocation(ArenaString name, std::string_view groupName, ArenaString folder,
                                const FileFacts& facts) {
   Location location;
   location.folder = folder;
@@ -28,23 +28,23 @@ Location DupList::MakeLocation(ArenaString name, std::string_view groupName, Are
   return location;
 }
 
-std::uint32_t DupList::OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts) {
+std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts) {
   groups_.emplace_back(name, facts.identity.size, facts.created,
                        MakeLocation(name, name.View(), folder, facts));
   return static_cast<std::uint32_t>(groups_.size() - 1);
 }
 
-std::uint32_t DupList::FindFirstWithKey(std::string_view foldedName, std::int64_t size,
+std::uint32_t DuplicateIndex::FindFirstWithKey(std::string_view foldedName, std::int64_t size,
                                         std::uint64_t hash) {
   return keyIndex_.Find(hash, [&](std::uint32_t index) {
-    const TCopyset& group = groups_[index];
+    const DuplicateGroup& group = groups_[index];
     if (group.Size() != size) return false;
     FoldName(group.FileName(), foldedOther_);
     return foldedOther_ == foldedName;
   });
 }
 
-AddOutcome DupList::AddEntry(ArenaString name, ArenaString folder, const FileFacts& facts,
+AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const FileFacts& facts,
                              const std::atomic<bool>* stop) {
   if (keyIndexStale_) {
     RebuildKeyIndex();
@@ -67,10 +67,10 @@ AddOutcome DupList::AddEntry(ArenaString name, ArenaString folder, const FileFac
 
 // Walks the groups with the candidate's name and size in list order; opens a group behind the
 // last of them when none holds an identical copy.
-AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, ArenaString name,
+AddOutcome DuplicateIndex::JoinFirstIdentical(std::uint32_t current, ArenaString name,
                                        ArenaString folder, const FileFacts& facts) {
   for (;;) {
-    TCopyset& group = groups_[current];
+    DuplicateGroup& group = groups_[current];
     // A second path to a file already in the group (a hard link) is not a copy of it.
     if (!group.HoldsFile(facts.identity.device, facts.identity.inode)) {
       const FileToCompare first{group.FullPath(0), group.Identity(0)};
@@ -100,23 +100,23 @@ AddOutcome DupList::JoinFirstIdentical(std::uint32_t current, ArenaString name,
   return AddOutcome::OpenedGroup;
 }
 
-std::optional<Fingerprint> DupList::KnownPrint(std::uint32_t group) const {
+std::optional<Fingerprint> DuplicateIndex::KnownPrint(std::uint32_t group) const {
   const auto found = firstPrints_.find(group);
   return found == firstPrints_.end() ? std::nullopt : std::optional<Fingerprint>(found->second);
 }
 
-void DupList::ForgetGroupIndices() {
+void DuplicateIndex::ForgetGroupIndices() {
   nextWithSameKey_.clear();
   keyIndex_.Clear();
   firstPrints_.clear();
   keyIndexStale_ = true;
 }
 
-void DupList::RebuildKeyIndex() {
+void DuplicateIndex::RebuildKeyIndex() {
   keyIndex_.Clear();
   nextWithSameKey_.clear();
   for (std::uint32_t index = 0; index < groups_.size(); ++index) {
-    const TCopyset& group = groups_[index];
+    const DuplicateGroup& group = groups_[index];
     FoldName(group.FileName(), foldedName_);
     const std::uint64_t hash = HashKey(foldedName_, group.Size());
     std::uint32_t current = FindFirstWithKey(foldedName_, group.Size(), hash);
@@ -133,7 +133,7 @@ void DupList::RebuildKeyIndex() {
   keyIndexStale_ = false;
 }
 
-void DupList::ClearGroups() {
+void DuplicateIndex::ClearGroups() {
   groups_.clear();
   nextWithSameKey_.clear();
   keyIndex_.Clear();
@@ -143,18 +143,18 @@ void DupList::ClearGroups() {
   filesFound_.store(0);
 }
 
-void DupList::PruneGroups() {
-  std::erase_if(groups_, [](const TCopyset& group) { return group.LocationCount() == 1; });
+void DuplicateIndex::PruneGroups() {
+  std::erase_if(groups_, [](const DuplicateGroup& group) { return group.LocationCount() == 1; });
   ForgetGroupIndices();
 }
 
-void DupList::FreeGroups() {
+void DuplicateIndex::FreeGroups() {
   ClearGroups();
-  std::deque<TCopyset>().swap(groups_);
+  std::deque<DuplicateGroup>().swap(groups_);
   std::unordered_map<std::uint32_t, std::uint32_t>().swap(nextWithSameKey_);
 }
 
-void DupList::DeleteGroup(std::size_t index) {
+void DuplicateIndex::DeleteGroup(std::size_t index) {
   if (groups_[index].LocationCount() >= 2) {
     --filesFound_;
   }
@@ -162,8 +162,8 @@ void DupList::DeleteGroup(std::size_t index) {
   ForgetGroupIndices();
 }
 
-void DupList::RemoveLocation(std::size_t group, std::size_t location) {
-  TCopyset& copyset = groups_[group];
+void DuplicateIndex::RemoveLocation(std::size_t group, std::size_t location) {
+  DuplicateGroup& copyset = groups_[group];
   if (copyset.LocationCount() == 2) {
     --filesFound_;
   }

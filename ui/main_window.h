@@ -30,21 +30,21 @@ class GroupListModel;
 class LocationListModel;
 
 // Where the window takes what it shows at start; tests give their own.
-struct FormSetup {
+struct MainWindowSetup {
   std::function<std::string(std::string_view key)> version;  // the version strings
-  std::function<std::vector<TMyDrives>()> drives;            // the volume table
+  std::function<std::vector<Volume>()> drives;            // the volume table
 };
 
 // The main window: title band, result lists, and the command bar with the drive list, the scan
 // commands and the scan options. It owns the duplicate index through its scan engine.
-class TForm1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
  public:
   static constexpr QSize kDesignedClientSize{754, 534};
   static constexpr QSize kMinimumFrameSize{770, 570};
 
-  explicit TForm1(FormSetup setup = {}, QWidget* parent = nullptr);
-  ~TForm1() override;
+  explicit MainWindow(MainWindowSetup setup = {}, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The components, named as on the form.
   GradientPanel* RzPanel1 = nullptr;
@@ -78,7 +78,7 @@ class TForm1 : public QWidget {
   bool IsScanning() const { return Scanning; }
   const ScanEngine& Engine() const { return engine_; }
   // The volume table: line i of the drive list shows row i.
-  std::vector<TMyDrives> Drives;
+  std::vector<Volume> Drives;
   std::int32_t DriveCount = 0;
   GroupListModel& GroupRows() const { return *groupRows_; }
   LocationListModel& LocationRows() const { return *locationRows_; }
@@ -133,12 +133,12 @@ class TForm1 : public QWidget {
   void ShowRemovalOutcome(const RemovalResult& result);
   std::optional<int> FirstSelectedGroupRow() const;
   std::optional<int> SoleSelectedGroupRow() const;
-  TScanOptions ScanOptionsFromBoxes() const;
+  ScanOptions ScanOptionsFromBoxes() const;
   std::vector<std::string> SelectedScanRoots() const;
 
-  FormSetup setup_;
+  MainWindowSetup setup_;
   bool Scanning = false;
-  const TCopyset* CurrentDup = nullptr;
+  const DuplicateGroup* CurrentDup = nullptr;
   // Set while the lists are brought up to date after a removal, so that the selection events
   // this raises do not refill them half way.
   bool updatingLists_ = false;
@@ -152,6 +152,6 @@ class TForm1 : public QWidget {
 };
 
 // The one main window, set by the program's start.
-extern TForm1* Form1;
+extern MainWindow* Form1;
 
 }  // namespace corvane

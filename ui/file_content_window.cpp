@@ -1,4 +1,4 @@
-#include "ui/filecontent.h"
+#include "ui/file_content_window.h"
 
 #include <QToolButton>
 #include <system_error>
@@ -18,7 +18,7 @@ constexpr QRect kCloseButtonPlace(458, 476, 80, 25);
 
 }  // namespace
 
-Tfilecontentfrm::Tfilecontentfrm(QWidget* mainWindow) : QDialog(mainWindow) {
+FileContentWindow::FileContentWindow(QWidget* mainWindow) : QDialog(mainWindow) {
   setObjectName(QStringLiteral("filecontentfrm"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
@@ -39,16 +39,16 @@ Tfilecontentfrm::Tfilecontentfrm(QWidget* mainWindow) : QDialog(mainWindow) {
   SpeedButton1->setCursor(Qt::PointingHandCursor);
   SpeedButton1->setFocusPolicy(Qt::TabFocus);
   SpeedButton1->setGeometry(kCloseButtonPlace);
-  connect(SpeedButton1, &QToolButton::clicked, this, &Tfilecontentfrm::SpeedButton1Click);
+  connect(SpeedButton1, &QToolButton::clicked, this, &FileContentWindow::SpeedButton1Click);
 
   setTabOrder(hex, SpeedButton1);
   hex->setFocus();
   if (mainWindow != nullptr) FormCreate(*mainWindow);
 }
 
-void Tfilecontentfrm::FormCreate(const QWidget& mainWindow) { PlaceOverOwner(*this, mainWindow); }
+void FileContentWindow::FormCreate(const QWidget& mainWindow) { PlaceOverOwner(*this, mainWindow); }
 
-std::optional<QString> Tfilecontentfrm::FormInit(const std::string& path) {
+std::optional<QString> FileContentWindow::FormInit(const std::string& path) {
   setWindowTitle(QStringLiteral("File ") + DisplayText(path));
   std::error_code error;
   FileBytes bytes = FileBytes::Open(path, error);
@@ -60,6 +60,6 @@ std::optional<QString> Tfilecontentfrm::FormInit(const std::string& path) {
   return std::nullopt;
 }
 
-void Tfilecontentfrm::SpeedButton1Click() { reject(); }
+void FileContentWindow::SpeedButton1Click() { reject(); }
 
 }  // namespace corvane
