@@ -24,7 +24,7 @@ long PeakKiB() {
   return usage.ru_maxrss;
 }
 
-double Ms(const QElapsedTimer& clock) { return clock.nsecsElapsed() / 1e6; }
+double Ms(const QElapsedTimer& clock) { return static_cast<double>(clock.nsecsElapsed()) / 1e6; }
 
 }  // namespace
 

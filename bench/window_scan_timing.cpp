@@ -29,7 +29,7 @@ void TimeTheGroupList(corvane::MainWindow& window) {
   window.UpdateGui();
   window.grab();
   std::printf("group list of %d rows filled and painted: %.1f ms\n",
-              window.lv->model()->rowCount(), clock.nsecsElapsed() / 1e6);
+              window.lv->model()->rowCount(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
 
   QTableView& list = *window.lv;
   list.setFocus();
@@ -50,15 +50,15 @@ void TimeTheGroupList(corvane::MainWindow& window) {
     }
   }
   std::printf("%d page steps with selection, one painting each: mean %.2f ms, longest %.2f ms\n",
-              pages, total / 1e6 / pages, longest / 1e6);
+              pages, static_cast<double>(total) / 1e6 / pages, static_cast<double>(longest) / 1e6);
   clock.restart();
   QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
   list.viewport()->grab();
-  std::printf("select every row and paint: %.2f ms\n", clock.nsecsElapsed() / 1e6);
+  std::printf("select every row and paint: %.2f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
   clock.restart();
   list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
   list.viewport()->grab();
-  std::printf("jump to the last row and paint: %.2f ms\n", clock.nsecsElapsed() / 1e6);
+  std::printf("jump to the last row and paint: %.2f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ class HintDurationFilter : public QObject {
   int hidePauseMs_;
 };
 
-constexpr char kInstalledName[] = "corvane-hint-timing";
+const QString kInstalledName = QStringLiteral("corvane-hint-timing");
 
 }  // namespace
 

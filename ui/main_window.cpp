@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 #include "resources/version_info.h"
 #include "ui/column_fit.h"
 #include "ui/control_states.h"
@@ -184,7 +186,7 @@ void MainWindow::FormCreate() {
   AppVersion = VersionValue(setup_, "FileVersion");
   AppCopyright = VersionValue(setup_, "LegalCopyright");
   AppWebsite = VersionValue(setup_, "Website");
-  setWindowTitle(AppTitle + " V" + AppVersion + ", " + AppCopyright + " - " + AppWebsite);
+  setWindowTitle(AppTitle + u" V"_s + AppVersion + u", "_s + AppCopyright + u" - "_s + AppWebsite);
   lbltitle->setText(AppTitle);
   lbltitle->adjustSize();
 
@@ -422,8 +424,8 @@ void MainWindow::ckskipexeClick() {
 }
 
 void MainWindow::ShowProgress(int filesScanned, int filesFound) {
-  grpScan->Item(3)->SetCaption(kFilesScanned + ' ' + QString::number(filesScanned));
-  grpScan->Item(4)->SetCaption(kFilesFound + ' ' + QString::number(filesFound));
+  grpScan->Item(3)->SetCaption(kFilesScanned + u' ' + QString::number(filesScanned));
+  grpScan->Item(4)->SetCaption(kFilesFound + u' ' + QString::number(filesFound));
 }
 
 void MainWindow::StartScanning() {
