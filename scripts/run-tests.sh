@@ -1,17 +1,36 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, then the engine tests again in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds everything and runs every check: the format, the normal build with warnings as errors and
+# all its tests, clang-tidy, the engine tests again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and once more with ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
 
 jobs=$(nproc)
+sources() { git ls-files "$@" 2>/dev/null || find "$@" -type f; }
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_UI=ON
+echo "== format"
+sources '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
+
+echo "== build and test"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_UI=ON -DCORVANE_WERROR=ON \
+  -DCORVANE_BUILD_TIMING_TOOLS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_UI=OFF
+echo "== clang-tidy"
+sources 'engine/*.cpp' 'cli/*.cpp' 'ui/*.cpp' |
+  xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2> >(grep -v 'warnings generated' >&2)
+
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_UI=OFF \
+  -DCORVANE_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L engine
+
+echo "== ThreadSanitizer"
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANITIZE=ON \
+  -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON
+cmake --build build-tsan -j "$jobs"
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L engine
