@@ -124,9 +124,9 @@ TEST_F(CopyRemoval, ADroppedGroupLetsTheGroupsBehindItMoveUp) {
   engine_.Run(roots, {});
   ASSERT_EQ(Groups().Count(), 5u);
   const auto names = [&] {
-    std::vector<std::string> names;
-    for (const DuplicateGroup& group : Groups()) names.emplace_back(group.FileName());
-    return names;
+    std::vector<std::string> listed;
+    for (const DuplicateGroup& group : Groups()) listed.emplace_back(group.FileName());
+    return listed;
   };
   std::vector<std::string> expected = names();
   const std::string dropped = expected[2];
