@@ -15,6 +15,7 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitRootFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 128 + SIGINT;
 
 constexpr std::string_view kHelp =
     R"(Usage: corvane-scan [OPTION]... ROOT...
@@ -41,7 +42,8 @@ found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files 
 Ctrl+C stops the scan; the groups found up to then are printed.
 
 Exit status: 0 on success, 1 if a folder given could not be listed (it is named on standard
-error with the reason, and the others are still scanned), 2 for a usage error.
+error with the reason, and the others are still scanned), 2 for a usage error, 130 when Ctrl+C
+stopped the scan (the groups printed are then only those found up to the stop).
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;
@@ -137,5 +139,8 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());
+  if (engine.StopRequested()) {
+    return kExitInterrupted;
+  }
   return rootFailed ? kExitRootFailed : kExitOk;
 }

@@ -113,7 +113,7 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   const Outcome help = RunScan({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--skip-hidden", "--skip-system", "--skip-exe", "--skip-dll",
-                             "--exe-only", "Exit status"}) {
+                             "--exe-only", "Exit status", "130"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }
@@ -125,7 +125,7 @@ TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(child, SIGINT);
   });
-  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.status, 128 + SIGINT);  // a stopped scan is not a complete one
   EXPECT_EQ(outcome.out, tree.Path("first/small") + "\n" + tree.Path("second/small") + "\n\n");
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
 }
