@@ -46,15 +46,14 @@ int main(int argc, char** argv) {
     return std::vector<corvane::Volume>{{folder, "Test", "ext4"}};
   };
   corvane::MainWindow window(std::move(setup));
-  corvane::Form1 = &window;
 
   QObject::connect(&window, &corvane::MainWindow::RunEnded, &window, [&window] {
-    std::printf("%s\n", qPrintable(window.grpScan->Item(4)->Caption()));
-    if (window.lv->model()->rowCount() > 0) {
-      ClickFirstRow(*window.lv);
-      std::printf("group: %s\n", qPrintable(RowText(*window.lv, 0)));
-      for (int row = 0; row < window.lvloc->model()->rowCount(); ++row) {
-        std::printf("location: %s\n", qPrintable(RowText(*window.lvloc, row)));
+    std::printf("%s\n", qPrintable(window.parts().filesFoundItem->Caption()));
+    if (window.parts().groupList->model()->rowCount() > 0) {
+      ClickFirstRow(*window.parts().groupList);
+      std::printf("group: %s\n", qPrintable(RowText(*window.parts().groupList, 0)));
+      for (int row = 0; row < window.parts().locationList->model()->rowCount(); ++row) {
+        std::printf("location: %s\n", qPrintable(RowText(*window.parts().locationList, row)));
       }
     }
     std::fflush(stdout);
@@ -62,11 +61,9 @@ int main(int argc, char** argv) {
   window.show();
   QTimer::singleShot(0, &window, [&window] {
     if (!QTest::qWaitForWindowExposed(&window)) return;
-    const QRect line = window.lbdrives->visualItemRect(window.lbdrives->item(0));
-    QTest::mouseClick(window.lbdrives->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseClick(window.grpScan->Item(0), Qt::LeftButton);
+    const QRect line = window.parts().driveList->visualItemRect(window.parts().driveList->item(0));
+    QTest::mouseClick(window.parts().driveList->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseClick(window.parts().startItem, Qt::LeftButton);
   });
-  const int status = QApplication::exec();
-  corvane::Form1 = nullptr;
-  return status;
+  return QApplication::exec();
 }
