@@ -72,28 +72,29 @@ class ContentWindowTest : public QObject {
     tree.File("a.txt", "abc");
     auto window = Open(tree.Root() + "/a.txt");
     QVERIFY(window);
+    const auto& ui = window->parts();
     QCOMPARE(window->windowTitle(), "File " + tree.Root() + "/a.txt");
     QVERIFY(window->windowFlags().testFlag(Qt::Tool));
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->size(), QSize(541, 505));
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    QCOMPARE(window->parts().viewer->geometry(), QRect(0, 0, 541, 474));
-    QCOMPARE(window->parts().closeButton->geometry(), QRect(458, 476, 80, 25));
-    QCOMPARE(window->parts().closeButton->text(), QString("Close"));
-    QCOMPARE(window->parts().closeButton->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(QFontInfo(window->parts().viewer->font()).family(), QString("Liberation Mono"));
-    QCOMPARE(window->parts().viewer->font().pixelSize(), 13);
-    QCOMPARE(window->parts().viewer->LineHeight(), 17);
-    QCOMPARE(window->parts().viewer->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(window->parts().viewer->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(ui.viewer->geometry(), QRect(0, 0, 541, 474));
+    QCOMPARE(ui.closeButton->geometry(), QRect(458, 476, 80, 25));
+    QCOMPARE(ui.closeButton->text(), QString("Close"));
+    QCOMPARE(ui.closeButton->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(QFontInfo(ui.viewer->font()).family(), QString("Liberation Mono"));
+    QCOMPARE(ui.viewer->font().pixelSize(), 13);
+    QCOMPARE(ui.viewer->LineHeight(), 17);
+    QCOMPARE(ui.viewer->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(ui.viewer->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     // The 64 characters of a line fit beside the scroll bar.
-    QVERIFY(8 + 64 * QFontMetricsF(window->parts().viewer->font()).horizontalAdvance('W') <
-            window->parts().viewer->viewport()->width());
-    QCOMPARE(QApplication::focusWidget(), window->parts().viewer);
-    QTest::mouseClick(window->parts().closeButton, Qt::LeftButton);
+    QVERIFY(8 + 64 * QFontMetricsF(ui.viewer->font()).horizontalAdvance('W') <
+            ui.viewer->viewport()->width());
+    QCOMPARE(QApplication::focusWidget(), ui.viewer);
+    QTest::mouseClick(ui.closeButton, Qt::LeftButton);
     QVERIFY(!window->isVisible());
   }
 
@@ -136,13 +137,14 @@ class ContentWindowTest : public QObject {
     tree.File("file.bin", content);
     const auto window = Open(tree.Root() + "/file.bin");
     QVERIFY(window);
-    QCOMPARE(window->parts().viewer->ByteCount(), content.size());
-    QCOMPARE(Lines(*window->parts().viewer), lines);
-    QCOMPARE(window->parts().viewer->TopLine(), 0);
-    QCOMPARE(window->parts().viewer->CaretOffset(), content.isEmpty() ? -1 : 0);
+    const auto& ui = window->parts();
+    QCOMPARE(ui.viewer->ByteCount(), content.size());
+    QCOMPARE(Lines(*ui.viewer), lines);
+    QCOMPARE(ui.viewer->TopLine(), 0);
+    QCOMPARE(ui.viewer->CaretOffset(), content.isEmpty() ? -1 : 0);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->parts().viewer->grab();  // paints every line on screen
+    ui.viewer->grab();  // paints every line on screen
   }
 
   void FilesThatCannotBeShown_data() {
@@ -288,13 +290,14 @@ class ContentWindowTest : public QObject {
     const QDateTime modified = QFileInfo(path).lastModified();
     const auto window = Open(path);
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClicks(window->parts().viewer, "xyz");
-    QTest::keyClick(window->parts().viewer, Qt::Key_Delete);
-    QTest::keyClick(window->parts().viewer, Qt::Key_Backspace);
-    QTest::keyClick(window->parts().viewer, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(window->parts().viewer->LineText(0), QString::fromLatin1(content));
+    QTest::keyClicks(ui.viewer, "xyz");
+    QTest::keyClick(ui.viewer, Qt::Key_Delete);
+    QTest::keyClick(ui.viewer, Qt::Key_Backspace);
+    QTest::keyClick(ui.viewer, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ui.viewer->LineText(0), QString::fromLatin1(content));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
@@ -309,11 +312,12 @@ class ContentWindowTest : public QObject {
     tree.File("y/report.txt", content);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->parts().groupList, 0);
-    ClickRow(*window->parts().locationList, 1);
-    const QString first = window->parts().locationList->model()->index(0, 0).data().toString();
+    ClickRow(*ui.groupList, 0);
+    ClickRow(*ui.locationList, 1);
+    const QString first = ui.locationList->model()->index(0, 0).data().toString();
 
     QString caption;
     QStringList lines;
@@ -326,7 +330,7 @@ class ContentWindowTest : public QObject {
       place = shown.pos();
       QTest::mouseClick(shown.parts().closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(window->parts().showContentButton, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(caption, "File " + first + "/report.txt");
     QCOMPARE(lines, (QStringList{QString(64, 'a'), QString(36, 'b')}));
     QVERIFY(viewerHadFocus);
@@ -342,11 +346,12 @@ class ContentWindowTest : public QObject {
     tree.File("y/empty.log", {});
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->parts().groupList, 0);
-    QCOMPARE(window->parts().groupList->model()->index(0, 1).data().toString(), QString("0"));
-    const QString first = window->parts().locationList->model()->index(0, 0).data().toString();
+    ClickRow(*ui.groupList, 0);
+    QCOMPARE(ui.groupList->model()->index(0, 1).data().toString(), QString("0"));
+    const QString first = ui.locationList->model()->index(0, 0).data().toString();
     QString caption;
     std::int64_t bytes = -1;
     WhenModalAppears<FileContentWindow>([&](FileContentWindow& shown) {
@@ -354,7 +359,7 @@ class ContentWindowTest : public QObject {
       bytes = shown.parts().viewer->ByteCount();
       shown.close();
     });
-    QTest::mouseClick(window->parts().showContentButton, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(caption, "File " + first + "/empty.log");
     QCOMPARE(bytes, 0);
   }
@@ -365,10 +370,11 @@ class ContentWindowTest : public QObject {
     tree.File("y/gone.txt", "soon gone");
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->parts().groupList, 0);
-    const QString first = window->parts().locationList->model()->index(0, 0).data().toString() + "/gone.txt";
+    ClickRow(*ui.groupList, 0);
+    const QString first = ui.locationList->model()->index(0, 0).data().toString() + "/gone.txt";
     QVERIFY(QFile::remove(first));
 
     QString caption;
@@ -380,15 +386,15 @@ class ContentWindowTest : public QObject {
       icon = box.icon();
       box.accept();
     });
-    QTest::mouseClick(window->parts().showContentButton, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(caption, QGuiApplication::applicationDisplayName());
     QCOMPARE(text, "Cannot open file \"" + first + "\". No such file or directory.");
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       QVERIFY(qobject_cast<FileContentWindow*>(widget) == nullptr);
     }
-    QCOMPARE(window->parts().groupList->model()->rowCount(), 1);
-    QCOMPARE(window->parts().locationList->model()->rowCount(), 2);
+    QCOMPARE(ui.groupList->model()->rowCount(), 1);
+    QCOMPARE(ui.locationList->model()->rowCount(), 2);
   }
 };
 

@@ -177,7 +177,8 @@ class ResultListsTest : public QObject {
   void ListsAreReadOnlyReportsWithTheirColumns() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    for (QTableView* list : {window->parts().groupList, window->parts().locationList}) {
+    const auto& ui = window->parts();
+    for (QTableView* list : {ui.groupList, ui.locationList}) {
       QVERIFY(list->showGrid());
       QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
       QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -194,11 +195,11 @@ class ResultListsTest : public QObject {
       }
       return texts;
     };
-    QCOMPARE(captions(*window->parts().groupList), (QStringList{"Filename", "Size", "Count"}));
-    QCOMPARE(captions(*window->parts().locationList), (QStringList{"Location", "Created"}));
-    QCOMPARE(window->parts().groupList->horizontalHeader()->sectionSize(1), 70);
-    QCOMPARE(window->parts().groupList->horizontalHeader()->sectionSize(2), 50);
-    QCOMPARE(window->parts().locationList->horizontalHeader()->sectionSize(1), 130);
+    QCOMPARE(captions(*ui.groupList), (QStringList{"Filename", "Size", "Count"}));
+    QCOMPARE(captions(*ui.locationList), (QStringList{"Location", "Created"}));
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(1), 70);
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(2), 50);
+    QCOMPARE(ui.locationList->horizontalHeader()->sectionSize(1), 130);
   }
 
   void GroupAndLocationTexts() {
@@ -264,27 +265,29 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    QCOMPARE(window.parts().groupList->model()->rowCount(), 3);
-    QCOMPARE(RowTexts(*window.parts().groupList, RowOf(*window.parts().groupList, "three.txt")),
+    const auto& ui = window.parts();
+    QCOMPARE(ui.groupList->model()->rowCount(), 3);
+    QCOMPARE(RowTexts(*ui.groupList, RowOf(*ui.groupList, "three.txt")),
              (QStringList{"three.txt", "4", "3"}));
-    QCOMPARE(RowTexts(*window.parts().groupList, RowOf(*window.parts().groupList, "two.txt")), (QStringList{"two.txt", "2", "2"}));
-    QVERIFY(SelectedRows(*window.parts().groupList).isEmpty());
-    QCOMPARE(window.parts().locationList->model()->rowCount(), 0);
+    QCOMPARE(RowTexts(*ui.groupList, RowOf(*ui.groupList, "two.txt")),
+             (QStringList{"two.txt", "2", "2"}));
+    QVERIFY(SelectedRows(*ui.groupList).isEmpty());
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
 
     // A click on a column header sorts nothing.
-    const QStringList order = ColumnTexts(*window.parts().groupList, 0);
-    QTest::mouseClick(window.parts().groupList->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(window.parts().groupList->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
-    QCOMPARE(ColumnTexts(*window.parts().groupList, 0), order);
+    const QStringList order = ColumnTexts(*ui.groupList, 0);
+    QTest::mouseClick(ui.groupList->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(ui.groupList->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    QCOMPARE(ColumnTexts(*ui.groupList, 0), order);
 
-    ClickRow(*window.parts().groupList, RowOf(*window.parts().groupList, "three.txt"));
-    const QStringList folders = ColumnTexts(*window.parts().locationList, 0);
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
     QStringList expected;
     for (const char* folder : {"a", "b", "c"}) expected << scanned->tree.Root() + "/" + folder;
     QStringList sorted = folders;
     sorted.sort();
     QCOMPARE(sorted, expected);
-    const QStringList created = ColumnTexts(*window.parts().locationList, 1);
+    const QStringList created = ColumnTexts(*ui.locationList, 1);
     QCOMPARE(created.size(), 3);
     QVERIFY(!created[0].isEmpty());
     QCOMPARE(created.count(created[0]), 3);
@@ -306,54 +309,55 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.parts().groupList, "three.txt");
-    const int two = RowOf(*window.parts().groupList, "two.txt");
-    const auto shown = [&] { return window.parts().locationList->model()->rowCount(); };
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    const int two = RowOf(*ui.groupList, "two.txt");
+    const auto shown = [&] { return ui.locationList->model()->rowCount(); };
 
-    ClickRow(*window.parts().groupList, three);
+    ClickRow(*ui.groupList, three);
     QCOMPARE(shown(), 3);
-    ClickRow(*window.parts().groupList, two);
-    QCOMPARE(SelectedRows(*window.parts().groupList), QList<int>{two});
+    ClickRow(*ui.groupList, two);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{two});
     QCOMPARE(shown(), 2);
-    ClickRow(*window.parts().locationList, 0);
-    QVERIFY(window.parts().deleteButton->isEnabled());
+    ClickRow(*ui.locationList, 0);
+    QVERIFY(ui.deleteButton->isEnabled());
 
     // Two groups: no copies stand there to be picked, but the first group can still be viewed.
-    ClickRow(*window.parts().groupList, three, Qt::ControlModifier);
-    QCOMPARE(SelectedRows(*window.parts().groupList).size(), 2);
+    ClickRow(*ui.groupList, three, Qt::ControlModifier);
+    QCOMPARE(SelectedRows(*ui.groupList).size(), 2);
     QCOMPARE(shown(), 0);
-    QVERIFY(!window.parts().deleteButton->isEnabled());
-    QVERIFY(window.parts().showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(ui.showContentButton->isEnabled());
 
     // Back to one group: its copies, none selected.
-    ClickRow(*window.parts().groupList, two, Qt::ControlModifier);
-    QCOMPARE(SelectedRows(*window.parts().groupList), QList<int>{three});
+    ClickRow(*ui.groupList, two, Qt::ControlModifier);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{three});
     QCOMPARE(shown(), 3);
-    QVERIFY(SelectedRows(*window.parts().locationList).isEmpty());
+    QVERIFY(SelectedRows(*ui.locationList).isEmpty());
 
     // A range, then the arrow keys.
-    ClickRow(*window.parts().groupList, 0);
-    ClickRow(*window.parts().groupList, 2, Qt::ShiftModifier);
-    QCOMPARE(SelectedRows(*window.parts().groupList), (QList<int>{0, 1, 2}));
+    ClickRow(*ui.groupList, 0);
+    ClickRow(*ui.groupList, 2, Qt::ShiftModifier);
+    QCOMPARE(SelectedRows(*ui.groupList), (QList<int>{0, 1, 2}));
     QCOMPARE(shown(), 0);
-    ClickRow(*window.parts().groupList, 0);
-    QTest::keyClick(window.parts().groupList, Qt::Key_Down);
-    QCOMPARE(SelectedRows(*window.parts().groupList), QList<int>{1});
-    QCOMPARE(ColumnTexts(*window.parts().locationList, 0).size(),
-             window.parts().groupList->model()->index(1, GroupListModel::kCount).data().toInt());
-    QTest::keyClick(window.parts().groupList, Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(SelectedRows(*window.parts().groupList), (QList<int>{1, 2}));
+    ClickRow(*ui.groupList, 0);
+    QTest::keyClick(ui.groupList, Qt::Key_Down);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{1});
+    QCOMPARE(ColumnTexts(*ui.locationList, 0).size(),
+             ui.groupList->model()->index(1, GroupListModel::kCount).data().toInt());
+    QTest::keyClick(ui.groupList, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(SelectedRows(*ui.groupList), (QList<int>{1, 2}));
     QCOMPARE(shown(), 0);
-    QTest::keyClick(window.parts().groupList, Qt::Key_Up);
-    QCOMPARE(SelectedRows(*window.parts().groupList), QList<int>{1});
+    QTest::keyClick(ui.groupList, Qt::Key_Up);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{1});
     QVERIFY(shown() > 0);
 
     // Ctrl+click on the only selected row takes the selection away.
-    ClickRow(*window.parts().groupList, 1, Qt::ControlModifier);
-    QVERIFY(SelectedRows(*window.parts().groupList).isEmpty());
+    ClickRow(*ui.groupList, 1, Qt::ControlModifier);
+    QVERIFY(SelectedRows(*ui.groupList).isEmpty());
     QCOMPARE(shown(), 0);
-    QVERIFY(!window.parts().showContentButton->isEnabled());
-    QVERIFY(!window.parts().deleteButton->isEnabled());
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
   }
 
   void DeleteAnsweredNoChangesNothing_data() {
@@ -367,17 +371,18 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.parts().groupList, "three.txt");
-    ClickRow(*window.parts().groupList, three);
-    ClickRow(*window.parts().locationList, 1);
-    const QStringList folders = ColumnTexts(*window.parts().locationList, 0);
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    ClickRow(*ui.locationList, 1);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     const auto question = AnswerNextBox([answer](QMessageBox& box) {
       if (answer == "No") Press(box, QMessageBox::No);
       if (answer == "Escape") QTest::keyClick(&box, Qt::Key_Escape);
       if (answer == "close") box.close();
     });
-    QTest::mouseClick(window.parts().deleteButton, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QCOMPARE(question->caption, QString("Confirm"));
     QCOMPARE(question->text, kConfirmation);
     QCOMPARE(question->icon, QMessageBox::Question);
@@ -385,64 +390,66 @@ class ResultListsTest : public QObject {
     QCOMPARE(question->defaultButton, QString("&Yes"));
 
     for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "three.txt")));
-    QCOMPARE(ColumnTexts(*window.parts().locationList, 0), folders);
-    QCOMPARE(SelectedRows(*window.parts().groupList), QList<int>{three});
-    QCOMPARE(SelectedRows(*window.parts().locationList), QList<int>{1});
-    QVERIFY(window.parts().deleteButton->isEnabled());
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), folders);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{three});
+    QCOMPARE(SelectedRows(*ui.locationList), QList<int>{1});
+    QVERIFY(ui.deleteButton->isEnabled());
   }
 
   void DeleteOneOfThreeKeepsTheGroup() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.parts().groupList, "three.txt");
-    ClickRow(*window.parts().groupList, three);
-    ClickRow(*window.parts().locationList, 1);
-    const QStringList folders = ColumnTexts(*window.parts().locationList, 0);
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    ClickRow(*ui.locationList, 1);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
-    QTest::mouseClick(window.parts().deleteButton, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
 
     QVERIFY(!QFile::exists(FileIn(folders[1], "three.txt")));
     QVERIFY(QFile::exists(FileIn(folders[0], "three.txt")));
     QVERIFY(QFile::exists(FileIn(folders[2], "three.txt")));
-    QCOMPARE(ColumnTexts(*window.parts().locationList, 0), (QStringList{folders[0], folders[2]}));
-    QVERIFY(SelectedRows(*window.parts().locationList).isEmpty());
-    QCOMPARE(SelectedRows(*window.parts().groupList), QList<int>{three});
-    QCOMPARE(RowTexts(*window.parts().groupList, three), (QStringList{"three.txt", "4", "2"}));
-    QCOMPARE(window.parts().filesFoundItem->Caption(), QString("Files Found: 3"));
-    QVERIFY(!window.parts().deleteButton->isEnabled());
-    QVERIFY(window.parts().showContentButton->isEnabled());
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), (QStringList{folders[0], folders[2]}));
+    QVERIFY(SelectedRows(*ui.locationList).isEmpty());
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{three});
+    QCOMPARE(RowTexts(*ui.groupList, three), (QStringList{"three.txt", "4", "2"}));
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 3"));
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(ui.showContentButton->isEnabled());
   }
 
   void DeleteOneOfTwoDropsTheGroup() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    QStringList names = ColumnTexts(*window.parts().groupList, 0);
+    const auto& ui = window.parts();
+    QStringList names = ColumnTexts(*ui.groupList, 0);
     const int two = static_cast<int>(names.indexOf("two.txt"));
-    ClickRow(*window.parts().groupList, two);
-    ClickRow(*window.parts().locationList, 0);
-    const QStringList folders = ColumnTexts(*window.parts().locationList, 0);
+    ClickRow(*ui.groupList, two);
+    ClickRow(*ui.locationList, 0);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
-    QTest::mouseClick(window.parts().deleteButton, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
 
     QVERIFY(!QFile::exists(FileIn(folders[0], "two.txt")));
     QVERIFY(QFile::exists(FileIn(folders[1], "two.txt")));  // no longer listed, still on disk
     names.removeAt(two);
-    QCOMPARE(ColumnTexts(*window.parts().groupList, 0), names);
-    QCOMPARE(window.parts().locationList->model()->rowCount(), 0);
-    QVERIFY(SelectedRows(*window.parts().groupList).isEmpty());
-    QVERIFY(!window.parts().showContentButton->isEnabled());
-    QVERIFY(!window.parts().deleteButton->isEnabled());
-    QCOMPARE(window.parts().filesFoundItem->Caption(), QString("Files Found: 2"));
+    QCOMPARE(ColumnTexts(*ui.groupList, 0), names);
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
+    QVERIFY(SelectedRows(*ui.groupList).isEmpty());
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
 
     // The rows that moved up still lead to their own groups.
     for (int row = 0; row < names.size(); ++row) {
-      ClickRow(*window.parts().groupList, row);
-      QCOMPARE(window.parts().locationList->model()->rowCount(),
-               window.parts().groupList->model()->index(row, GroupListModel::kCount).data().toInt());
+      ClickRow(*ui.groupList, row);
+      QCOMPARE(ui.locationList->model()->rowCount(),
+               ui.groupList->model()->index(row, GroupListModel::kCount).data().toInt());
     }
   }
 
@@ -450,19 +457,20 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int two = RowOf(*window.parts().groupList, "two.txt");
-    ClickRow(*window.parts().groupList, two);
-    ClickRow(*window.parts().locationList, 0);
-    ClickRow(*window.parts().locationList, 1, Qt::ControlModifier);
-    const QStringList folders = ColumnTexts(*window.parts().locationList, 0);
+    const auto& ui = window.parts();
+    const int two = RowOf(*ui.groupList, "two.txt");
+    ClickRow(*ui.groupList, two);
+    ClickRow(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 1, Qt::ControlModifier);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     const auto box = AnswerNextBox([](QMessageBox& shown) { Press(shown, QMessageBox::Ok); });
-    QTest::mouseClick(window.parts().deleteButton, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QCOMPARE(box->icon, QMessageBox::Warning);
     QVERIFY2(box->text.contains("Leave at least one copy unselected"), qPrintable(box->text));
     for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "two.txt")));
-    QCOMPARE(RowTexts(*window.parts().groupList, two), (QStringList{"two.txt", "2", "2"}));
-    QCOMPARE(SelectedRows(*window.parts().locationList), (QList<int>{0, 1}));
+    QCOMPARE(RowTexts(*ui.groupList, two), (QStringList{"two.txt", "2", "2"}));
+    QCOMPARE(SelectedRows(*ui.locationList), (QList<int>{0, 1}));
   }
 
   void NamesThatAreNotUtf8AreShownViewedAndDeleted() {
@@ -476,31 +484,32 @@ class ResultListsTest : public QObject {
     }
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    QCOMPARE(window->parts().groupList->model()->rowCount(), 1);
-    const QString shownName = window->parts().groupList->model()->index(0, 0).data().toString();
+    QCOMPARE(ui.groupList->model()->rowCount(), 1);
+    const QString shownName = ui.groupList->model()->index(0, 0).data().toString();
     QCOMPARE(shownName, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     QVERIFY(shownName.contains(QChar::ReplacementCharacter));
 
-    ClickRow(*window->parts().groupList, 0);
-    const QStringList folders = ColumnTexts(*window->parts().locationList, 0);
+    ClickRow(*ui.groupList, 0);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
     QString viewed;
     WhenModalAppears<FileContentWindow>([&viewed](FileContentWindow& shown) {
       viewed = shown.parts().viewer->LineText(0);
       shown.close();
     });
-    QTest::mouseClick(window->parts().showContentButton, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(viewed, QString::fromStdString(content));
 
-    ClickRow(*window->parts().locationList, 1);
+    ClickRow(*ui.locationList, 1);
     AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
-    QTest::mouseClick(window->parts().deleteButton, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     const std::string deleted = folders[1].toStdString() + "/" + name;
     const std::string kept = folders[0].toStdString() + "/" + name;
     QVERIFY(!RawFileExists(deleted));
     QVERIFY(RawFileExists(kept));
-    QCOMPARE(window->parts().groupList->model()->rowCount(), 0);
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
   }
 
   void CopiesThatCannotBeDeletedStayListed_data() {
@@ -513,9 +522,10 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.parts().groupList, "three.txt");
-    ClickRow(*window.parts().groupList, three);
-    const QStringList folders = ColumnTexts(*window.parts().locationList, 0);
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
     const QString stuck = FileIn(folders[0], "three.txt");
     std::unique_ptr<UndeletableFile> guard;
     QString reason;
@@ -529,15 +539,15 @@ class ResultListsTest : public QObject {
       if (!guard->Made()) QSKIP("this system lets every file be deleted");
       reason = ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
     }
-    ClickRow(*window.parts().locationList, 0);
-    ClickRow(*window.parts().locationList, 2, Qt::ControlModifier);
+    ClickRow(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 2, Qt::ControlModifier);
 
     std::shared_ptr<Question> report;
     AnswerNextBox([&report](QMessageBox& box) {
       report = AnswerNextBox([](QMessageBox& shown) { Press(shown, QMessageBox::Ok); });
       Press(box, QMessageBox::Yes);
     });
-    QTest::mouseClick(window.parts().deleteButton, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QVERIFY(report);
 
     QCOMPARE(report->icon, QMessageBox::Warning);
@@ -545,8 +555,8 @@ class ResultListsTest : public QObject {
                                ": " + reason);
     QVERIFY(QFile::exists(stuck));
     QVERIFY(!QFile::exists(FileIn(folders[2], "three.txt")));
-    QCOMPARE(ColumnTexts(*window.parts().locationList, 0), (QStringList{folders[0], folders[1]}));
-    QCOMPARE(RowTexts(*window.parts().groupList, three), (QStringList{"three.txt", "4", "2"}));
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), (QStringList{folders[0], folders[1]}));
+    QCOMPARE(RowTexts(*ui.groupList, three), (QStringList{"three.txt", "4", "2"}));
   }
 };
 
