@@ -493,7 +493,7 @@ void MainWindow::DeleteSelectedCopies() {
     updatingLists_ = true;
     locationRows_->Clear();
     if (result.outcome == RemovalOutcome::Dropped) {
-      groupRows_->RowRemoved(*groupRow);
+      groupRows_->GroupDropped(*groupRow);
     } else {
       locationRows_->Fill(groups[groupIndex], *groupRow);
       groupRows_->RowChanged(*groupRow);

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QAbstractItemModelTester>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -231,6 +232,35 @@ class ResultListsTest : public QObject {
              corvane::CreatedText(groups[1].Created()));
   }
 
+  // The index drops the group before the model hears of it; the views must still see Qt's
+  // order: the row and those behind it as they were when the removal is announced.
+  void GroupModelAnnouncesADropInQtsOrder() {
+    DuplicateIndex groups;
+    for (const std::string_view name : {"first", "dropped", "behind"}) {
+      FileFacts facts;
+      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), 10, {}};
+      groups.AddEntry(name, groups.AddFolder("/data"), facts);
+    }
+    GroupListModel model;
+    model.Fill(groups);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int countAnnounced = -1;
+    QStringList namesAnnounced;
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] {
+      countAnnounced = model.rowCount();
+      for (int row = 0; row < model.rowCount(); ++row) {
+        namesAnnounced << model.index(row, GroupListModel::kFileName).data().toString();
+      }
+    });
+
+    groups.DeleteGroup(1);
+    model.GroupDropped(1);
+    QCOMPARE(countAnnounced, 3);
+    QCOMPARE(namesAnnounced, (QStringList{"first", "", "behind"}));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(1, GroupListModel::kFileName).data().toString(), QString("behind"));
+  }
+
   void CreatedTexts_data() {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QDateTime>("when");
@@ -426,6 +456,8 @@ class ResultListsTest : public QObject {
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
     const auto& ui = window.parts();
+    QAbstractItemModelTester tester(ui.groupList->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
     QStringList names = ColumnTexts(*ui.groupList, 0);
     const int two = static_cast<int>(names.indexOf("two.txt"));
     ClickRow(*ui.groupList, two);
