@@ -28,10 +28,10 @@ void TimeTheGroupList(corvane::MainWindow& window) {
   window.FillList();
   window.UpdateGui();
   window.grab();
-  std::printf("group list of %d rows filled and painted: %.1f ms\n",
-              window.parts().groupList->model()->rowCount(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
-
   QTableView& list = *window.parts().groupList;
+  std::printf("group list of %d rows filled and painted: %.1f ms\n", list.model()->rowCount(),
+              static_cast<double>(clock.nsecsElapsed()) / 1e6);
+
   list.setFocus();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                     list.visualRect(list.model()->index(0, 0)).center());

@@ -48,12 +48,13 @@ int main(int argc, char** argv) {
   corvane::MainWindow window(std::move(setup));
 
   QObject::connect(&window, &corvane::MainWindow::RunEnded, &window, [&window] {
-    std::printf("%s\n", qPrintable(window.parts().filesFoundItem->Caption()));
-    if (window.parts().groupList->model()->rowCount() > 0) {
-      ClickFirstRow(*window.parts().groupList);
-      std::printf("group: %s\n", qPrintable(RowText(*window.parts().groupList, 0)));
-      for (int row = 0; row < window.parts().locationList->model()->rowCount(); ++row) {
-        std::printf("location: %s\n", qPrintable(RowText(*window.parts().locationList, row)));
+    const corvane::MainWindow::Parts& ui = window.parts();
+    std::printf("%s\n", qPrintable(ui.filesFoundItem->Caption()));
+    if (ui.groupList->model()->rowCount() > 0) {
+      ClickFirstRow(*ui.groupList);
+      std::printf("group: %s\n", qPrintable(RowText(*ui.groupList, 0)));
+      for (int row = 0; row < ui.locationList->model()->rowCount(); ++row) {
+        std::printf("location: %s\n", qPrintable(RowText(*ui.locationList, row)));
       }
     }
     std::fflush(stdout);
@@ -61,9 +62,10 @@ int main(int argc, char** argv) {
   window.show();
   QTimer::singleShot(0, &window, [&window] {
     if (!QTest::qWaitForWindowExposed(&window)) return;
-    const QRect line = window.parts().driveList->visualItemRect(window.parts().driveList->item(0));
-    QTest::mouseClick(window.parts().driveList->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseClick(window.parts().startItem, Qt::LeftButton);
+    const corvane::MainWindow::Parts& ui = window.parts();
+    const QRect line = ui.driveList->visualItemRect(ui.driveList->item(0));
+    QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseClick(ui.startItem, Qt::LeftButton);
   });
   return QApplication::exec();
 }
