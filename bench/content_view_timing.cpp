@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
   QElapsedTimer clock;
   clock.start();
   corvane::FileContentWindow window(nullptr);
-  if (const auto error = window.FormInit(path.toStdString())) {
+  if (const auto error = window.OpenFile(path.toStdString())) {
     std::fprintf(stderr, "%s\n", qPrintable(*error));
     return 1;
   }
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   window.grab();
   std::printf("opened and painted: %.2f ms\n", Ms(clock));
 
-  corvane::CharacterViewer& viewer = *window.hex;
+  corvane::CharacterViewer& viewer = *window.parts().viewer;
   clock.restart();
   QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
   viewer.viewport()->grab();

@@ -28,10 +28,10 @@ void TimeTheGroupList(corvane::MainWindow& window) {
   window.FillList();
   window.UpdateGui();
   window.grab();
-  std::printf("group list of %d rows filled and painted: %.1f ms\n",
-              window.lv->model()->rowCount(), static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  QTableView& list = *window.parts().groupList;
+  std::printf("group list of %d rows filled and painted: %.1f ms\n", list.model()->rowCount(),
+              static_cast<double>(clock.nsecsElapsed()) / 1e6);
 
-  QTableView& list = *window.lv;
   list.setFocus();
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                     list.visualRect(list.model()->index(0, 0)).center());
@@ -96,8 +96,8 @@ int main(int argc, char** argv) {
   QObject::connect(&window, &corvane::MainWindow::RunEnded, [&] {
     const qint64 total = sinceStart.elapsed();
     std::printf("run: %lld ms, %s, %s\n", static_cast<long long>(total),
-                qPrintable(window.grpScan->Item(3)->Caption()),
-                qPrintable(window.grpScan->Item(4)->Caption()));
+                qPrintable(window.parts().filesScannedItem->Caption()),
+                qPrintable(window.parts().filesFoundItem->Caption()));
     if (sinceStop.isValid()) {
       std::printf("from Stop to idle: %lld ms\n", static_cast<long long>(sinceStop.elapsed()));
     }

@@ -241,7 +241,8 @@ void CharacterViewer::paintEvent(QPaintEvent*) {
   for (std::int64_t i = 0; i < lines; ++i) {
     const std::int64_t start = i * kBytesPerLine;
     if (start >= static_cast<std::int64_t>(read)) break;
-    const int count = static_cast<int>(std::min<std::int64_t>(kBytesPerLine, read - start));
+    const std::int64_t left = static_cast<std::int64_t>(read) - start;
+    const int count = static_cast<int>(std::min<std::int64_t>(kBytesPerLine, left));
     PaintLine(painter, topLine_ + i, window.data() + start, count,
               static_cast<int>(i) * lineHeight_);
   }

@@ -24,7 +24,7 @@ constexpr int kTickMs = 1000;
 
 const QColor kSilver(192, 192, 192);
 
-const char* const kRequest =
+const char* const kRequest = QT_TRANSLATE_NOOP("corvane::DonationReminder",
     "This software is freeware and will always remain free.\n"
     "\n"
     "However, if you want to support the development of this and other\n"
@@ -37,7 +37,7 @@ const char* const kRequest =
     "After you have made a donation, you will receive a version\n"
     "of this software without this message.\n"
     "\n"
-    "Click the button below to make a donation via PayPal in US dollars.";
+    "Click the button below to make a donation via PayPal in US dollars.");
 
 QFont ArialOfPixelSize(int pixels) {
   QFont font(QStringLiteral("Arial"));
@@ -60,7 +60,7 @@ QLabel* MakeCentredLabel(const QString& text, const QRect& place, QWidget* paren
 }
 
 QString VersionNote() {
-  return QStringLiteral(
+  return DonationReminder::tr(
              "After you have made a donation, you can request a version\n"
              "of this software without this message.\n"
              "To do so, please contact %1.")
@@ -70,68 +70,63 @@ QString VersionNote() {
 }  // namespace
 
 DonationReminder::DonationReminder(QWidget* mainWindow) : QDialog(mainWindow) {
-  setObjectName(QStringLiteral("donatefrm"));
+  setObjectName(QStringLiteral("DonationReminder"));
   // A small caption bar and no caption buttons at all.
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-  setWindowTitle(QStringLiteral("Please Donate"));
+  setWindowTitle(tr("Please Donate"));
   setFont(ArialOfPixelSize(12));
   setFixedSize(kClientSize);
 
-  JvGradient1 = new GradientPanel(Qt::white, kSilver, GradientPanel::Direction::Vertical, this);
-  JvGradient1->setGeometry(rect());
+  parts_.background =
+      new GradientPanel(Qt::white, kSilver, GradientPanel::Direction::Vertical, this);
+  parts_.background->setGeometry(rect());
 
-  Image1 = new ClickablePicture(this);
-  Image1->setPixmap(RenderPicture(QStringLiteral("donate.svg"), kPicturePlace.size(),
-                                  devicePixelRatioF()));
-  Image1->setGeometry(kPicturePlace);
-  Image1->OnClick([this] { Image1Click(); });
+  parts_.donatePicture = new ClickablePicture(this);
+  parts_.donatePicture->setPixmap(RenderPicture(QStringLiteral("donate.svg"),
+                                                kPicturePlace.size(), devicePixelRatioF()));
+  parts_.donatePicture->setGeometry(kPicturePlace);
+  parts_.donatePicture->OnClick([this] { OpenDonationPage(); });
 
-  Label1 = MakeCentredLabel(QString::fromLatin1(kRequest), kRequestPlace, this);
-  Label2 = MakeCentredLabel(VersionNote(), kVersionNotePlace, this);
+  parts_.requestLabel = MakeCentredLabel(tr(kRequest), kRequestPlace, this);
+  parts_.versionNoteLabel = MakeCentredLabel(VersionNote(), kVersionNotePlace, this);
 
-  Button1 = new QPushButton(QStringLiteral("Button1"), this);
-  Button1->setGeometry(kButtonPlace);
-  Button1->setCursor(Qt::PointingHandCursor);
-  connect(Button1, &QPushButton::clicked, this, &DonationReminder::Button1Click);
-
-  Timer1 = new QTimer(this);
-  Timer1->setInterval(kTickMs);
-  connect(Timer1, &QTimer::timeout, this, &DonationReminder::Timer1Timer);
-  Timer1->start();
-
-  FormCreate(mainWindow);
-}
-
-void DonationReminder::FormCreate(const QWidget* mainWindow) {
-  if (mainWindow != nullptr) PlaceOverOwner(*this, *mainWindow);
-  CloseAllowed = false;
-  Button1->setEnabled(false);
-  SecondsLeft = kCountdownSeconds;
+  parts_.closeButton = new QPushButton(this);
+  parts_.closeButton->setGeometry(kButtonPlace);
+  parts_.closeButton->setCursor(Qt::PointingHandCursor);
+  parts_.closeButton->setEnabled(false);
+  connect(parts_.closeButton, &QPushButton::clicked, this, &DonationReminder::Finish);
   ShowSecondsLeft();
+
+  parts_.countdown = new QTimer(this);
+  parts_.countdown->setInterval(kTickMs);
+  connect(parts_.countdown, &QTimer::timeout, this, &DonationReminder::CountDown);
+  parts_.countdown->start();
+
+  if (mainWindow != nullptr) PlaceOverOwner(*this, *mainWindow);
 }
 
 void DonationReminder::ShowSecondsLeft() {
-  Button1->setText(QStringLiteral("Wait %1 seconds...").arg(SecondsLeft));
+  parts_.closeButton->setText(tr("Wait %1 seconds...").arg(secondsLeft_));
 }
 
-void DonationReminder::Timer1Timer() {
-  --SecondsLeft;
-  if (SecondsLeft != 0) {
+void DonationReminder::CountDown() {
+  --secondsLeft_;
+  if (secondsLeft_ != 0) {
     ShowSecondsLeft();
     return;
   }
-  Timer1->stop();
-  Button1->setText(QStringLiteral("Close"));
-  Button1->setEnabled(true);
+  parts_.countdown->stop();
+  parts_.closeButton->setText(tr("Close"));
+  parts_.closeButton->setEnabled(true);
 }
 
-void DonationReminder::Button1Click() {
-  CloseAllowed = true;
+void DonationReminder::Finish() {
+  closeAllowed_ = true;
   close();
 }
 
 // Only a web page is ever opened from here, whatever the build was given.
-void DonationReminder::Image1Click() {
+void DonationReminder::OpenDonationPage() {
   const QUrl page(QString::fromUtf8(kDonationPage), QUrl::StrictMode);
   if (page.isValid() && (page.scheme() == QLatin1String("https") ||
                          page.scheme() == QLatin1String("http"))) {
@@ -140,11 +135,11 @@ void DonationReminder::Image1Click() {
 }
 
 void DonationReminder::reject() {
-  if (FormCloseQuery()) QDialog::reject();
+  if (MayClose()) QDialog::reject();
 }
 
 void DonationReminder::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery()) {
+  if (MayClose()) {
     QDialog::closeEvent(event);
   } else {
     event->ignore();

@@ -19,23 +19,24 @@ class DonationReminder : public QDialog {
   static constexpr QSize kClientSize{511, 459};
   static constexpr int kCountdownSeconds = 10;
 
+  // The reminder's widgets and its countdown, for tests to reach.
+  struct Parts {
+    GradientPanel* background = nullptr;
+    ClickablePicture* donatePicture = nullptr;
+    QLabel* requestLabel = nullptr;
+    QLabel* versionNoteLabel = nullptr;
+    QPushButton* closeButton = nullptr;
+    QTimer* countdown = nullptr;  // one tick a second
+  };
+
   // Placed over `mainWindow`, which it also belongs to.
   explicit DonationReminder(QWidget* mainWindow);
 
-  ClickablePicture* Image1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QPushButton* Button1 = nullptr;
-  QTimer* Timer1 = nullptr;
-  GradientPanel* JvGradient1 = nullptr;
-
-  bool CloseAllowed = false;
-  int SecondsLeft = kCountdownSeconds;
-
-  void Timer1Timer();
-  void Button1Click();
-  void Image1Click();
-  bool FormCloseQuery() const { return CloseAllowed; }
+  const Parts& parts() const { return parts_; }
+  // One second less to wait; at none, the button closes the reminder.
+  void CountDown();
+  // Whether the reminder may close: only once its button was pressed.
+  bool MayClose() const { return closeAllowed_; }
 
   // Escape ends a dialog through here; it is refused like every other way but the button.
   void reject() override;
@@ -44,8 +45,13 @@ class DonationReminder : public QDialog {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FormCreate(const QWidget* mainWindow);
+  void Finish();
+  void OpenDonationPage();
   void ShowSecondsLeft();
+
+  Parts parts_;
+  bool closeAllowed_ = false;
+  int secondsLeft_ = kCountdownSeconds;
 };
 
 }  // namespace corvane

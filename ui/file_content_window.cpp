@@ -19,47 +19,44 @@ constexpr QRect kCloseButtonPlace(458, 476, 80, 25);
 }  // namespace
 
 FileContentWindow::FileContentWindow(QWidget* mainWindow) : QDialog(mainWindow) {
-  setObjectName(QStringLiteral("filecontentfrm"));
+  setObjectName(QStringLiteral("FileContentWindow"));
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowCloseButtonHint);
-  setWindowTitle(QStringLiteral("File Content"));
+  setWindowTitle(tr("File Content"));
   QFont arial(QStringLiteral("Arial"));
   arial.setPixelSize(12);
   setFont(arial);
   setFixedSize(kClientSize);
 
-  hex = new CharacterViewer(this);
-  hex->setGeometry(kViewerPlace);
+  parts_.viewer = new CharacterViewer(this);
+  parts_.viewer->setGeometry(kViewerPlace);
 
-  SpeedButton1 = new QToolButton(this);
-  SpeedButton1->setText(QStringLiteral("Close"));
-  SpeedButton1->setIcon(PictureIcon(QStringLiteral("exit.svg"), QSize(16, 16)));
-  SpeedButton1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  SpeedButton1->setAutoRaise(true);
-  SpeedButton1->setCursor(Qt::PointingHandCursor);
-  SpeedButton1->setFocusPolicy(Qt::TabFocus);
-  SpeedButton1->setGeometry(kCloseButtonPlace);
-  connect(SpeedButton1, &QToolButton::clicked, this, &FileContentWindow::SpeedButton1Click);
+  auto* button = new QToolButton(this);
+  parts_.closeButton = button;
+  button->setText(tr("Close"));
+  button->setIcon(PictureIcon(QStringLiteral("exit.svg"), QSize(16, 16)));
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFocusPolicy(Qt::TabFocus);
+  button->setGeometry(kCloseButtonPlace);
+  connect(button, &QToolButton::clicked, this, &FileContentWindow::reject);
 
-  setTabOrder(hex, SpeedButton1);
-  hex->setFocus();
-  if (mainWindow != nullptr) FormCreate(*mainWindow);
+  setTabOrder(parts_.viewer, button);
+  parts_.viewer->setFocus();
+  if (mainWindow != nullptr) PlaceOverOwner(*this, *mainWindow);
 }
 
-void FileContentWindow::FormCreate(const QWidget& mainWindow) { PlaceOverOwner(*this, mainWindow); }
-
-std::optional<QString> FileContentWindow::FormInit(const std::string& path) {
-  setWindowTitle(QStringLiteral("File ") + DisplayText(path));
+std::optional<QString> FileContentWindow::OpenFile(const std::string& path) {
+  setWindowTitle(tr("File %1").arg(DisplayText(path)));
   std::error_code error;
   FileBytes bytes = FileBytes::Open(path, error);
   if (error) {
-    return QStringLiteral("Cannot open file \"%1\". %2")
+    return tr("Cannot open file \"%1\". %2")
         .arg(DisplayText(path), SystemReason(QString::fromLocal8Bit(error.message())));
   }
-  hex->SetContent(std::move(bytes));
+  parts_.viewer->SetContent(std::move(bytes));
   return std::nullopt;
 }
-
-void FileContentWindow::SpeedButton1Click() { reject(); }
 
 }  // namespace corvane

@@ -18,19 +18,23 @@ class FileContentWindow : public QDialog {
  public:
   static constexpr QSize kClientSize{541, 505};
 
+  // The window's widgets, for tests and timing tools to reach.
+  struct Parts {
+    CharacterViewer* viewer = nullptr;
+    QToolButton* closeButton = nullptr;
+  };
+
   // Placed over `mainWindow`, which it also belongs to.
   explicit FileContentWindow(QWidget* mainWindow);
 
-  CharacterViewer* hex = nullptr;
-  QToolButton* SpeedButton1 = nullptr;
+  const Parts& parts() const { return parts_; }
 
   // Names the file in the caption and opens it in the viewer. When it cannot be opened, the
   // viewer stays empty and the error's text comes back, for the application's error report.
-  std::optional<QString> FormInit(const std::string& path);
-  void SpeedButton1Click();
+  std::optional<QString> OpenFile(const std::string& path);
 
  private:
-  void FormCreate(const QWidget& mainWindow);
+  Parts parts_;
 };
 
 }  // namespace corvane

@@ -9,33 +9,41 @@ GroupListModel::GroupListModel(QObject* parent) : QAbstractTableModel(parent) {}
 void GroupListModel::Fill(const DuplicateIndex& groups) {
   beginResetModel();
   groups_ = &groups;
-  rows_ = static_cast<int>(groups.Count());
   endResetModel();
 }
 
 void GroupListModel::Clear() {
   beginResetModel();
   groups_ = nullptr;
-  rows_ = 0;
   endResetModel();
 }
 
 void GroupListModel::RowChanged(int row) {
-  if (row < 0 || row >= rows_) return;
+  if (row < 0 || row >= rowCount()) return;
   emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
-// The index has already dropped the group; until the view hears of it, the rows behind it read
-// nothing rather than the wrong group.
-void GroupListModel::RowRemoved(int row) {
-  if (row < 0 || row >= rows_) return;
+// The removal has dropped the group already, so the views hear of it after the fact. For them
+// to see the order Qt asks for, the dropped row stays in place, empty, until the signal that
+// announces its removal has gone out.
+void GroupListModel::GroupDropped(int row) {
+  if (groups_ == nullptr || row < 0 || row > static_cast<int>(groups_->Count())) return;
+  droppedRow_ = row;
   beginRemoveRows({}, row, row);
-  --rows_;
+  droppedRow_ = -1;
   endRemoveRows();
 }
 
+const DuplicateGroup* GroupListModel::GroupAt(int row) const {
+  if (groups_ == nullptr || row < 0 || row == droppedRow_) return nullptr;
+  const int indexRow = droppedRow_ >= 0 && row > droppedRow_ ? row - 1 : row;
+  if (indexRow >= static_cast<int>(groups_->Count())) return nullptr;
+  return &(*groups_)[static_cast<std::size_t>(indexRow)];
+}
+
 int GroupListModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : rows_;
+  if (parent.isValid() || groups_ == nullptr) return 0;
+  return static_cast<int>(groups_->Count()) + (droppedRow_ >= 0 ? 1 : 0);
 }
 
 int GroupListModel::columnCount(const QModelIndex& parent) const {
@@ -43,19 +51,16 @@ int GroupListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant GroupListModel::data(const QModelIndex& index, int role) const {
-  if (groups_ == nullptr || !index.isValid() || index.row() >= rows_ ||
-      static_cast<std::size_t>(index.row()) >= groups_->Count()) {
-    return {};
-  }
-  const DuplicateGroup& group = (*groups_)[static_cast<std::size_t>(index.row())];
+  const DuplicateGroup* group = index.isValid() ? GroupAt(index.row()) : nullptr;
+  if (group == nullptr) return {};
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case kFileName:
-        return DisplayText(group.FileName());
+        return DisplayText(group->FileName());
       case kSize:
-        return QString::number(group.Size());
+        return QString::number(group->Size());
       case kCount:
-        return QString::number(group.LocationCount());
+        return QString::number(group->LocationCount());
       default:
         return {};
     }

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-// The group list's rows, drawn from the index on demand: name, size, number of copies.
+// The group list's rows, read from the index on demand: name, size, number of copies.
 // It shows nothing while it is cleared, so a run may change the index underneath.
 class GroupListModel : public QAbstractTableModel {
   Q_OBJECT
@@ -17,12 +17,13 @@ class GroupListModel : public QAbstractTableModel {
 
   // Shows every group of the index, in index order.
   void Fill(const DuplicateIndex& groups);
-  // Shows no rows and lets go of the index.
+  // Shows no rows and lets go of the index; call it before the index is emptied or freed.
   void Clear();
-  // After a removal: a group's cells changed, or its group has left the index and the rows
-  // behind it move up.
+  // After a removal that kept the group: its cells changed.
   void RowChanged(int row);
-  void RowRemoved(int row);
+  // After a removal that dropped the group of `row` from the index: the rows behind it move up.
+  // Until the views have been told, the model still shows them the rows they know.
+  void GroupDropped(int row);
   const DuplicateIndex* Groups() const { return groups_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -31,8 +32,12 @@ class GroupListModel : public QAbstractTableModel {
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
  private:
+  // The group a row shows, or none.
+  const DuplicateGroup* GroupAt(int row) const;
+
   const DuplicateIndex* groups_ = nullptr;
-  int rows_ = 0;
+  // The row of a group the index has dropped and the views have not yet heard of; -1 when none.
+  int droppedRow_ = -1;
 };
 
 }  // namespace corvane

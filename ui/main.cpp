@@ -10,9 +10,6 @@ int main(int argc, char** argv) {
   corvane::PrepareApplication(application);
 
   corvane::MainWindow window;
-  corvane::Form1 = &window;
   window.show();
-  const int status = QApplication::exec();
-  corvane::Form1 = nullptr;
-  return status;
+  return QApplication::exec();
 }

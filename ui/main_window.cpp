@@ -34,30 +34,29 @@ using namespace Qt::StringLiterals;
 #include "ui/group_list_model.h"
 #include "ui/hint_timing.h"
 #include "ui/location_list_model.h"
+#include "ui/pictures.h"
 #include "ui/removal_report.h"
 #include "ui/window_placement.h"
 
 namespace corvane {
 
-MainWindow* Form1 = nullptr;
-
 namespace {
 
 constexpr int kTitleBandHeight = 65;
 constexpr int kCommandBarWidth = 183;
-constexpr int kLowerStripHeight = 30;
-constexpr int kUpperStripHeight = 29;
+constexpr int kLocationStripHeight = 30;
+constexpr int kGroupStripHeight = 29;
 constexpr int kLocationListHeight = 160;
-constexpr QSize kSpeedButtonSize(125, 25);
-constexpr QPoint kSpeedButtonPlace(4, 2);
+constexpr QSize kStripButtonSize(125, 25);
+constexpr QPoint kStripButtonPlace(4, 2);
 // Until the window manager has framed the window, assume the designed frame around the client.
 constexpr QSize kAssumedFrameExtent = MainWindow::kMinimumFrameSize - MainWindow::kDesignedClientSize;
 
 const QColor kTitleBandStop(204, 224, 255);
 const QColor kStripStop(230, 242, 255);
 
-const QString kFilesScanned = QStringLiteral("Files Scanned:");
-const QString kFilesFound = QStringLiteral("Files Found:");
+QString FilesScannedCaption() { return MainWindow::tr("Files Scanned:"); }
+QString FilesFoundCaption() { return MainWindow::tr("Files Found:"); }
 
 QFont ArialOfPixelSize(int pixels, bool bold = false) {
   QFont font(QStringLiteral("Arial"));
@@ -70,7 +69,8 @@ QString VersionValue(const MainWindowSetup& setup, std::string_view key) {
   return QString::fromStdString(setup.version(key));
 }
 
-QToolButton* MakeSpeedButton(const QString& caption, const QString& picture, const QString& hint,
+// A flat button with a picture on one of the strips under the lists.
+QToolButton* MakeStripButton(const QString& caption, const QString& picture, const QString& hint,
                              QWidget* strip) {
   auto* button = new QToolButton(strip);
   button->setText(caption);
@@ -79,8 +79,8 @@ QToolButton* MakeSpeedButton(const QString& caption, const QString& picture, con
   button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   button->setAutoRaise(true);
   button->setCursor(Qt::PointingHandCursor);
-  button->setFixedSize(kSpeedButtonSize);
-  button->move(kSpeedButtonPlace);
+  button->setFixedSize(kStripButtonSize);
+  button->move(kStripButtonPlace);
   return button;
 }
 
@@ -123,7 +123,7 @@ std::vector<int> SelectedRows(const QTableView& list) {
 }
 
 void ShowWarning(QWidget* parent, const QString& text) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), text, QMessageBox::Ok, parent);
+  QMessageBox box(QMessageBox::Warning, MainWindow::tr("Warning"), text, QMessageBox::Ok, parent);
   box.exec();
 }
 
@@ -138,7 +138,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QWidget(parent)
       return rows;
     };
   }
-  setObjectName(QStringLiteral("Form1"));
+  setObjectName(QStringLiteral("MainWindow"));
   setFont(ArialOfPixelSize(12));
   resize(kDesignedClientSize);
 
@@ -146,25 +146,32 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QWidget(parent)
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   BuildTitleBand();
-  column->addWidget(RzPanel1);
+  column->addWidget(parts_.titleBand);
   auto* row = new QHBoxLayout;
   row->setSpacing(0);
   BuildResultArea();
   BuildCommandBar();
-  row->addWidget(Panel1, 1);
-  row->addWidget(RzGroupBar1);
+  row->addWidget(parts_.resultArea, 1);
+  row->addWidget(parts_.commandBar);
   column->addLayout(row, 1);
 
   connect(&scan_, &BackgroundScan::Progress, this, &MainWindow::ShowProgress);
   connect(&scan_, &BackgroundScan::Finished, this, &MainWindow::ScanFinished);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    connect(application, &QGuiApplication::commitDataRequest, this, &MainWindow::QueryEndSession);
+    connect(application, &QGuiApplication::commitDataRequest, this, &MainWindow::AnswerSessionEnd);
   }
-  FormCreate();
+
+  PlaceOnScreen();
+  ShowVersion();
+  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    ApplyHintTiming(*application);
+  }
+  FillDriveList();
+  UpdateGui();
 }
 
 MainWindow::~MainWindow() {
-  if (Scanning) {
+  if (scanning_) {
     engine_.StopScanning();
     scan_.Wait();
     QGuiApplication::restoreOverrideCursor();
@@ -174,91 +181,83 @@ MainWindow::~MainWindow() {
   groupRows_->Clear();
 }
 
-void MainWindow::FormCreate() {
+void MainWindow::PlaceOnScreen() {
   frameExtent_ = kAssumedFrameExtent;
-  WMGetMinMaxInfo();
+  ApplyMinimumSize();
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen != nullptr) {
     move(PlaceInWorkArea(screen->availableGeometry(), size() + frameExtent_));
   }
+}
 
-  AppTitle = VersionValue(setup_, "ProductName");
-  AppVersion = VersionValue(setup_, "FileVersion");
-  AppCopyright = VersionValue(setup_, "LegalCopyright");
-  AppWebsite = VersionValue(setup_, "Website");
-  setWindowTitle(AppTitle + u" V"_s + AppVersion + u", "_s + AppCopyright + u" - "_s + AppWebsite);
-  lbltitle->setText(AppTitle);
-  lbltitle->adjustSize();
-
-  if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    ApplyHintTiming(*application);
-  }
-  FillDriveList();
-  Scanning = false;
-  for (QCheckBox* box : {ckskiphidden, ckskipsystem, ckskipexe, ckskipdll, ckexeonly}) {
-    const QSignalBlocker quiet(box);
-    box->setChecked(false);
-  }
-  UpdateGui();
+void MainWindow::ShowVersion() {
+  const QString product = VersionValue(setup_, "ProductName");
+  setWindowTitle(tr("%1 V%2, %3 - %4")
+                     .arg(product, VersionValue(setup_, "FileVersion"),
+                          VersionValue(setup_, "LegalCopyright"), VersionValue(setup_, "Website")));
+  parts_.titleLabel->setText(product);
+  parts_.titleLabel->adjustSize();
 }
 
 void MainWindow::BuildTitleBand() {
-  RzPanel1 =
+  parts_.titleBand =
       new GradientPanel(Qt::white, kTitleBandStop, GradientPanel::Direction::Horizontal, this);
-  RzPanel1->setFixedHeight(kTitleBandHeight);
-  Image1 = new QLabel(RzPanel1);
-  Image1->setPixmap(RenderPicture(QStringLiteral("title.svg"), QSize(58, 60), devicePixelRatioF()));
-  Image1->setAttribute(Qt::WA_TranslucentBackground);
-  Image1->adjustSize();
-  Image1->move(4, 2);
-  lbltitle = new QLabel(QStringLiteral("title"), RzPanel1);
-  lbltitle->setFont(ArialOfPixelSize(27, true));
-  lbltitle->setForegroundRole(QPalette::WindowText);
-  lbltitle->move(80, 18);
+  parts_.titleBand->setFixedHeight(kTitleBandHeight);
+  parts_.titlePicture = new QLabel(parts_.titleBand);
+  parts_.titlePicture->setPixmap(
+      RenderPicture(QStringLiteral("title.svg"), QSize(58, 60), devicePixelRatioF()));
+  parts_.titlePicture->setAttribute(Qt::WA_TranslucentBackground);
+  parts_.titlePicture->adjustSize();
+  parts_.titlePicture->move(4, 2);
+  parts_.titleLabel = new QLabel(parts_.titleBand);
+  parts_.titleLabel->setFont(ArialOfPixelSize(27, true));
+  parts_.titleLabel->setForegroundRole(QPalette::WindowText);
+  parts_.titleLabel->move(80, 18);
 }
 
 void MainWindow::BuildResultArea() {
-  Panel1 = new QWidget(this);
-  auto* column = new QVBoxLayout(Panel1);
+  parts_.resultArea = new QWidget(this);
+  auto* column = new QVBoxLayout(parts_.resultArea);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
 
   groupRows_ = new GroupListModel(this);
-  lv = MakeReportList(groupRows_, {200, 70, 50}, Panel1);
-  connect(lv->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &MainWindow::lvSelectItem);
+  parts_.groupList = MakeReportList(groupRows_, {200, 70, 50}, parts_.resultArea);
+  connect(parts_.groupList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MainWindow::OnGroupSelectionChanged);
 
-  RzPanel3 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
-  RzPanel3->setFixedHeight(kUpperStripHeight);
-  btnshowcontent =
-      MakeSpeedButton(QStringLiteral("Show Content"), QStringLiteral("show_content.svg"),
-                      QStringLiteral("Displays the content of the selected file.\n"
-                                     "This function is only available when one file is selected."),
-                      RzPanel3);
-  connect(btnshowcontent, &QToolButton::clicked, this, &MainWindow::btnshowcontentClick);
+  parts_.groupStrip = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal,
+                                        parts_.resultArea);
+  parts_.groupStrip->setFixedHeight(kGroupStripHeight);
+  parts_.showContentButton =
+      MakeStripButton(tr("Show Content"), QStringLiteral("show_content.svg"),
+                      tr("Displays the content of the selected file.\n"
+                         "This function is only available when one file is selected."),
+                      parts_.groupStrip);
+  connect(parts_.showContentButton, &QToolButton::clicked, this, &MainWindow::ShowContent);
 
   locationRows_ = new LocationListModel(this);
-  lvloc = MakeReportList(locationRows_, {200, 130}, Panel1);
-  lvloc->setFixedHeight(kLocationListHeight);
-  connect(lvloc->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &MainWindow::lvlocSelectItem);
+  parts_.locationList = MakeReportList(locationRows_, {200, 130}, parts_.resultArea);
+  parts_.locationList->setFixedHeight(kLocationListHeight);
+  connect(parts_.locationList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MainWindow::UpdateGui);
 
-  RzPanel2 = new GradientPanel(Qt::white, kStripStop, GradientPanel::Direction::Horizontal, Panel1);
-  RzPanel2->setFixedHeight(kLowerStripHeight);
-  btndeleteselected =
-      MakeSpeedButton(QStringLiteral("Delete Selected"), QStringLiteral("delete.svg"),
-                      QStringLiteral("Delete the selected files"), RzPanel2);
-  connect(btndeleteselected, &QToolButton::clicked, this, &MainWindow::btndeleteselectedClick);
+  parts_.locationStrip = new GradientPanel(
+      Qt::white, kStripStop, GradientPanel::Direction::Horizontal, parts_.resultArea);
+  parts_.locationStrip->setFixedHeight(kLocationStripHeight);
+  parts_.deleteButton = MakeStripButton(tr("Delete Selected"), QStringLiteral("delete.svg"),
+                                        tr("Delete the selected files"), parts_.locationStrip);
+  connect(parts_.deleteButton, &QToolButton::clicked, this, &MainWindow::DeleteSelectedCopies);
 
-  column->addWidget(lv, 1);
-  column->addWidget(RzPanel3);
-  column->addWidget(lvloc);
-  column->addWidget(RzPanel2);
+  column->addWidget(parts_.groupList, 1);
+  column->addWidget(parts_.groupStrip);
+  column->addWidget(parts_.locationList);
+  column->addWidget(parts_.locationStrip);
 }
 
 void MainWindow::BuildCommandBar() {
-  RzGroupBar1 = new GroupBar(this);
-  RzGroupBar1->setFixedWidth(kCommandBarWidth);
+  parts_.commandBar = new GroupBar(this);
+  parts_.commandBar->setFixedWidth(kCommandBarWidth);
   BuildDrivesGroup();
   BuildScanGroup();
   BuildOptionsGroup();
@@ -267,128 +266,128 @@ void MainWindow::BuildCommandBar() {
 
 void MainWindow::BuildDrivesGroup() {
   using Style = GroupBarItem::Style;
-  grpDrives = RzGroupBar1->AddGroup(QStringLiteral("Drives and Folders"), 147, true);
-  const QIcon drive = ImageList1.Image(ItemImageList::kDrive);
-  grpDrives->AddItem(QStringLiteral("Select Drive(s):"), Style::Bold, drive);
-  for (int row = 1; row <= 4; ++row) grpDrives->AddItem();
-  grpDrives
-      ->AddItem(QStringLiteral("Select All Drives"), Style::Bold, drive,
-                QStringLiteral("Click to select all drives in the list."))
-      ->OnClick([this] { SelectAllDrives(); });
+  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Drives and Folders"), 147, true);
+  parts_.drivesGroup = group;
+  const QIcon drive = ItemIcon(ItemPicture::Drive);
+  group->AddItem(tr("Select Drive(s):"), Style::Bold, drive);
+  // Room for the drive list, which lies over these rows.
+  for (int row = 1; row <= 4; ++row) group->AddItem();
+  parts_.selectAllItem = group->AddItem(tr("Select All Drives"), Style::Bold, drive,
+                                        tr("Click to select all drives in the list."));
+  parts_.selectAllItem->OnClick([this] { SelectAllDrives(); });
 
-  lbdrives = new QListWidget(grpDrives);
-  lbdrives->setGeometry(8, 45, 136, 78);
-  lbdrives->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  lbdrives->setSortingEnabled(false);
-  lbdrives->setToolTip({});
-  connect(lbdrives, &QListWidget::itemSelectionChanged, this, &MainWindow::lbdrivesClick);
+  parts_.driveList = new QListWidget(group);
+  parts_.driveList->setGeometry(8, 45, 136, 78);
+  parts_.driveList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  parts_.driveList->setSortingEnabled(false);
+  parts_.driveList->setToolTip({});
+  connect(parts_.driveList, &QListWidget::itemSelectionChanged, this, &MainWindow::UpdateGui);
 }
 
 void MainWindow::BuildScanGroup() {
   using Style = GroupBarItem::Style;
-  grpScan = RzGroupBar1->AddGroup(QStringLiteral("Scanner"), 127, false);
-  grpScan
-      ->AddItem(QStringLiteral("Start Scanning"), Style::Bold,
-                ImageList1.Image(ItemImageList::kStartScanning),
-                QStringLiteral("Start scanning for duplicate files."))
-      ->OnClick([this] { StartScanning(); });
-  grpScan
-      ->AddItem(QStringLiteral("Stop Scanning"), Style::Bold,
-                ImageList1.Image(ItemImageList::kStopScanning),
-                QStringLiteral("Abort scanning for duplicate files."))
-      ->OnClick([this] { StopScanning(); });
-  grpScan->AddItem();
-  const QIcon information = ImageList1.Image(ItemImageList::kInformation);
-  grpScan->AddItem(kFilesScanned, Style::Regular, information,
-                   QStringLiteral("Number of files which have been scanned."));
-  grpScan->AddItem(kFilesFound, Style::Regular, information,
-                   QStringLiteral("Number of files which exist more then once."));
+  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner"), 127, false);
+  parts_.scanGroup = group;
+  parts_.startItem = group->AddItem(tr("Start Scanning"), Style::Bold,
+                                    ItemIcon(ItemPicture::StartScanning),
+                                    tr("Start scanning for duplicate files."));
+  parts_.startItem->OnClick([this] { StartScanning(); });
+  parts_.stopItem = group->AddItem(tr("Stop Scanning"), Style::Bold,
+                                   ItemIcon(ItemPicture::StopScanning),
+                                   tr("Abort scanning for duplicate files."));
+  parts_.stopItem->OnClick([this] { StopScanning(); });
+  group->AddItem();
+  const QIcon information = ItemIcon(ItemPicture::Information);
+  parts_.filesScannedItem = group->AddItem(FilesScannedCaption(), Style::Regular, information,
+                                           tr("Number of files which have been scanned."));
+  parts_.filesFoundItem = group->AddItem(FilesFoundCaption(), Style::Regular, information,
+                                         tr("Number of files which exist more then once."));
 }
 
 void MainWindow::BuildOptionsGroup() {
-  RzGroup1 = RzGroupBar1->AddGroup(QStringLiteral("Scanner Options"), 127, false);
+  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner Options"), 127, false);
+  parts_.optionsGroup = group;
   struct OptionRow {
     const char* label;
     const char* labelHint;
-    QCheckBox** box;
+    QCheckBox* Parts::*box;
     const char* boxHint;
   };
-  const OptionRow rows[] = {
-      {"Skip hidden files:", "Skip hidden files", &ckskiphidden, "Check to skip hidden files"},
-      {"Skip system files:", "Skip system files", &ckskipsystem, "Check to skip system files"},
-      {"Skip executable:", "Scan executable files", &ckskipexe, "Check to skip executable files"},
-      {"Skip dll, sys, drv:", "", &ckskipdll, "Check to skip dll, sys and drv files."},
-      {"Exe, dll, sys, drv only:", "", &ckexeonly,
-       "Check to scan only exe, dll, sys and drv files."},
+  static constexpr OptionRow kRows[] = {
+      {QT_TR_NOOP("Skip hidden files:"), QT_TR_NOOP("Skip hidden files"), &Parts::skipHiddenBox,
+       QT_TR_NOOP("Check to skip hidden files")},
+      {QT_TR_NOOP("Skip system files:"), QT_TR_NOOP("Skip system files"), &Parts::skipSystemBox,
+       QT_TR_NOOP("Check to skip system files")},
+      {QT_TR_NOOP("Skip executable:"), QT_TR_NOOP("Scan executable files"), &Parts::skipExeBox,
+       QT_TR_NOOP("Check to skip executable files")},
+      {QT_TR_NOOP("Skip dll, sys, drv:"), "", &Parts::skipDllBox,
+       QT_TR_NOOP("Check to skip dll, sys and drv files.")},
+      {QT_TR_NOOP("Exe, dll, sys, drv only:"), "", &Parts::exeOnlyBox,
+       QT_TR_NOOP("Check to scan only exe, dll, sys and drv files.")},
   };
   int index = 0;
-  for (const OptionRow& row : rows) {
-    RzGroup1->AddItem(QString::fromLatin1(row.label), GroupBarItem::Style::Regular, {},
-                      QString::fromLatin1(row.labelHint));
-    auto* box = new QCheckBox(RzGroup1);
-    box->setToolTip(QString::fromLatin1(row.boxHint));
+  for (const OptionRow& row : kRows) {
+    group->AddItem(tr(row.label), GroupBarItem::Style::Regular, {}, tr(row.labelHint));
+    auto* box = new QCheckBox(group);
+    box->setToolTip(tr(row.boxHint));
     box->setGeometry(128, 25 + 20 * index, 19, 17);
-    *row.box = box;
+    parts_.*row.box = box;
     ++index;
   }
-  connect(ckskipexe, &QCheckBox::toggled, this, &MainWindow::ckskipexeClick);
-  connect(ckskipdll, &QCheckBox::toggled, this, &MainWindow::ckskipexeClick);
-  connect(ckexeonly, &QCheckBox::toggled, this, &MainWindow::ckexeonlyClick);
+  connect(parts_.skipExeBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
+  connect(parts_.skipDllBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
+  connect(parts_.exeOnlyBox, &QCheckBox::toggled, this, &MainWindow::UncheckSkipExeAndDll);
 }
 
 void MainWindow::BuildMiscGroup() {
-  grpMisc = RzGroupBar1->AddGroup(QStringLiteral("Misc"), 47, false);
-  grpMisc
-      ->AddItem(QStringLiteral("Exit"), GroupBarItem::Style::Regular,
-                ImageList1.Image(ItemImageList::kExit), QStringLiteral("Exit"))
-      ->OnClick([this] { ExitClick(); });
+  parts_.miscGroup = parts_.commandBar->AddGroup(tr("Misc"), 47, false);
+  parts_.exitItem = parts_.miscGroup->AddItem(tr("Exit"), GroupBarItem::Style::Regular,
+                                              ItemIcon(ItemPicture::Exit), tr("Exit"));
+  parts_.exitItem->OnClick([this] { close(); });
 }
 
 void MainWindow::FillDriveList() {
-  Drives = setup_.drives();
-  DriveCount = static_cast<std::int32_t>(Drives.size());
-  for (const Volume& row : Drives) {
-    lbdrives->addItem(DisplayText(DriveLine(row)));
+  volumes_ = setup_.drives();
+  for (const Volume& volume : volumes_) {
+    parts_.driveList->addItem(DisplayText(DriveLine(volume)));
   }
 }
 
 void MainWindow::UpdateGui() {
   const ControlStates states = DecideControlStates({
-      .scanning = Scanning,
-      .selectedDrives = static_cast<int>(lbdrives->selectedItems().size()),
-      .selectedLocations = SelectedRowCount(*lvloc),
-      .groupSelected = lv->selectionModel()->hasSelection(),
+      .scanning = scanning_,
+      .selectedDrives = static_cast<int>(parts_.driveList->selectedItems().size()),
+      .selectedLocations = SelectedRowCount(*parts_.locationList),
+      .groupSelected = parts_.groupList->selectionModel()->hasSelection(),
   });
-  grpDrives->Item(5)->setEnabled(states.selectAllDrives);
-  grpScan->Item(0)->setEnabled(states.startScanning);
-  grpScan->Item(1)->setEnabled(states.stopScanning);
-  grpMisc->Item(0)->setEnabled(states.exit);
-  lbdrives->setEnabled(states.driveList);
-  btndeleteselected->setEnabled(states.deleteSelected);
-  btnshowcontent->setEnabled(states.showContent);
-  for (QCheckBox* box : {ckskiphidden, ckskipsystem, ckskipexe, ckskipdll, ckexeonly}) {
+  parts_.selectAllItem->setEnabled(states.selectAllDrives);
+  parts_.startItem->setEnabled(states.startScanning);
+  parts_.stopItem->setEnabled(states.stopScanning);
+  parts_.exitItem->setEnabled(states.exit);
+  parts_.driveList->setEnabled(states.driveList);
+  parts_.deleteButton->setEnabled(states.deleteSelected);
+  parts_.showContentButton->setEnabled(states.showContent);
+  for (QCheckBox* box : {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox,
+                         parts_.skipDllBox, parts_.exeOnlyBox}) {
     box->setEnabled(states.optionBoxes);
   }
 }
 
 void MainWindow::SelectAllDrives() {
-  lbdrives->selectAll();
+  parts_.driveList->selectAll();
   UpdateGui();
 }
-
-void MainWindow::lbdrivesClick() { UpdateGui(); }
 
 // The location list shows the copies of the one selected group. While several group rows are
 // selected it stays empty: its rows carry only folders, and copies of a group other than the
 // one a click last chose must never stand there to be picked for deletion.
-void MainWindow::lvSelectItem() {
+void MainWindow::OnGroupSelectionChanged() {
   if (updatingLists_) return;
   const std::optional<int> row = SoleSelectedGroupRow();
   if (!row) {
     locationRows_->Clear();
   } else if (locationRows_->GroupRow() != *row) {
-    CurrentDup = &engine_.Groups()[static_cast<std::size_t>(*row)];
-    locationRows_->Fill(*CurrentDup, *row);
+    locationRows_->Fill(engine_.Groups()[static_cast<std::size_t>(*row)], *row);
   }
   UpdateGui();
 }
@@ -397,45 +396,42 @@ void MainWindow::lvSelectItem() {
 // of a hundred thousand groups.
 std::optional<int> MainWindow::FirstSelectedGroupRow() const {
   std::optional<int> first;
-  for (const QItemSelectionRange& range : lv->selectionModel()->selection()) {
+  for (const QItemSelectionRange& range : parts_.groupList->selectionModel()->selection()) {
     if (!first || range.top() < *first) first = range.top();
   }
   return first;
 }
 
 std::optional<int> MainWindow::SoleSelectedGroupRow() const {
-  const QItemSelection selection = lv->selectionModel()->selection();
+  const QItemSelection selection = parts_.groupList->selectionModel()->selection();
   if (selection.size() != 1 || selection.front().height() != 1) return std::nullopt;
   return selection.front().top();
 }
 
-void MainWindow::lvlocSelectItem() { UpdateGui(); }
-
-void MainWindow::ckexeonlyClick() {
-  const QSignalBlocker quietExe(ckskipexe);
-  const QSignalBlocker quietDll(ckskipdll);
-  ckskipexe->setChecked(false);
-  ckskipdll->setChecked(false);
+void MainWindow::UncheckSkipExeAndDll() {
+  const QSignalBlocker quietExe(parts_.skipExeBox);
+  const QSignalBlocker quietDll(parts_.skipDllBox);
+  parts_.skipExeBox->setChecked(false);
+  parts_.skipDllBox->setChecked(false);
 }
 
-void MainWindow::ckskipexeClick() {
-  const QSignalBlocker quiet(ckexeonly);
-  ckexeonly->setChecked(false);
+void MainWindow::UncheckExeOnly() {
+  const QSignalBlocker quiet(parts_.exeOnlyBox);
+  parts_.exeOnlyBox->setChecked(false);
 }
 
 void MainWindow::ShowProgress(int filesScanned, int filesFound) {
-  grpScan->Item(3)->SetCaption(kFilesScanned + u' ' + QString::number(filesScanned));
-  grpScan->Item(4)->SetCaption(kFilesFound + u' ' + QString::number(filesFound));
+  parts_.filesScannedItem->SetCaption(FilesScannedCaption() + u' ' + QString::number(filesScanned));
+  parts_.filesFoundItem->SetCaption(FilesFoundCaption() + u' ' + QString::number(filesFound));
 }
 
 void MainWindow::StartScanning() {
-  if (Scanning) return;
+  if (scanning_) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  Scanning = true;
+  scanning_ = true;
   // The views let go of the index before the run empties it.
   locationRows_->Clear();
   groupRows_->Clear();
-  CurrentDup = nullptr;
   engine_.BeginRun();
   ShowProgress(0, 0);
   UpdateGui();
@@ -448,7 +444,7 @@ void MainWindow::ScanFinished() {
   scan_.Wait();
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   FillList();
-  Scanning = false;
+  scanning_ = false;
   UpdateGui();
   QGuiApplication::restoreOverrideCursor();
   emit RunEnded();
@@ -457,36 +453,35 @@ void MainWindow::ScanFinished() {
 void MainWindow::FillList() {
   locationRows_->Clear();
   groupRows_->Fill(engine_.Groups());
-  const DuplicateIndex& groups = engine_.Groups();
-  CurrentDup = groups.IsEmpty() ? nullptr : &groups[groups.Count() - 1];
 }
 
 // Always the group's first copy, whichever location rows are selected.
-void MainWindow::btnshowcontentClick() {
+void MainWindow::ShowContent() {
   const std::optional<int> row = FirstSelectedGroupRow();
-  if (Scanning || !row) return;
-  CurrentDup = &engine_.Groups()[static_cast<std::size_t>(*row)];
+  if (scanning_ || !row) return;
+  const DuplicateGroup& group = engine_.Groups()[static_cast<std::size_t>(*row)];
   FileContentWindow window(this);
-  if (const std::optional<QString> error = window.FormInit(CurrentDup->FullPath(0))) {
+  if (const std::optional<QString> error = window.OpenFile(group.FullPath(0))) {
     ShowErrorReport(this, *error);
     return;
   }
   window.exec();
 }
 
-void MainWindow::btndeleteselectedClick() {
+void MainWindow::DeleteSelectedCopies() {
   const std::optional<int> groupRow = SoleSelectedGroupRow();
   // The location rows must be the copies of the group the deletion works on.
-  if (Scanning || !groupRow || locationRows_->GroupRow() != *groupRow) return;
+  if (scanning_ || !groupRow || locationRows_->GroupRow() != *groupRow) return;
   std::vector<std::size_t> chosen;
-  for (const int row : SelectedRows(*lvloc)) chosen.push_back(static_cast<std::size_t>(row));
+  for (const int row : SelectedRows(*parts_.locationList)) {
+    chosen.push_back(static_cast<std::size_t>(row));
+  }
   if (chosen.empty()) return;
   const auto groupIndex = static_cast<std::size_t>(*groupRow);
   DuplicateIndex& groups = engine_.Groups();
-  CurrentDup = &groups[groupIndex];
 
   // With every copy chosen the removal refuses at once, so there is nothing to confirm.
-  const bool everyCopyChosen = chosen.size() == CurrentDup->LocationCount();
+  const bool everyCopyChosen = chosen.size() == groups[groupIndex].LocationCount();
   if (!everyCopyChosen && !ConfirmDeletion()) return;
   // The question ran the event loop: the lists must still show what was chosen (the desktop
   // session's end, for one, may have freed the groups meanwhile).
@@ -497,29 +492,27 @@ void MainWindow::btndeleteselectedClick() {
   if (result.outcome != RemovalOutcome::Refused) {
     updatingLists_ = true;
     locationRows_->Clear();
-    CurrentDup = nullptr;
     if (result.outcome == RemovalOutcome::Dropped) {
-      groupRows_->RowRemoved(*groupRow);
+      groupRows_->GroupDropped(*groupRow);
     } else {
-      CurrentDup = &groups[groupIndex];
-      locationRows_->Fill(*CurrentDup, *groupRow);
+      locationRows_->Fill(groups[groupIndex], *groupRow);
       groupRows_->RowChanged(*groupRow);
     }
     updatingLists_ = false;
-    lvSelectItem();
+    OnGroupSelectionChanged();
   }
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   ShowRemovalOutcome(result);
 }
 
 bool MainWindow::ConfirmDeletion() {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"),
-                  QStringLiteral("Are you sure you want to delete the selected files?\n"
-                                 "Some applications might not work any longer when you delete "
-                                 "the selected files."),
+  QMessageBox box(QMessageBox::Question, tr("Confirm"),
+                  tr("Are you sure you want to delete the selected files?\n"
+                     "Some applications might not work any longer when you delete "
+                     "the selected files."),
                   QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(QStringLiteral("&Yes"));
-  box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+  box.button(QMessageBox::Yes)->setText(tr("&Yes"));
+  box.button(QMessageBox::No)->setText(tr("&No"));
   box.setDefaultButton(QMessageBox::Yes);
   box.setEscapeButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
@@ -533,10 +526,8 @@ void MainWindow::ShowRemovalOutcome(const RemovalResult& result) {
   }
 }
 
-void MainWindow::ExitClick() { close(); }
-
-bool MainWindow::FormCloseQuery() {
-  if (Scanning || reminderShown_) return false;
+bool MainWindow::PrepareToClose() {
+  if (scanning_ || reminderShown_) return false;
   FreeGroups();
   ShowReminder();
   return true;
@@ -546,7 +537,6 @@ bool MainWindow::FormCloseQuery() {
 void MainWindow::FreeGroups() {
   locationRows_->Clear();
   groupRows_->Clear();
-  CurrentDup = nullptr;
   engine_.Groups().FreeGroups();
   UpdateGui();
 }
@@ -560,45 +550,47 @@ void MainWindow::ShowReminder() {
 
 // Should the session be called off after the close was agreed, the window stays as the freeing
 // left it: usable, with no groups.
-void MainWindow::QueryEndSession(QSessionManager& manager) {
+void MainWindow::AnswerSessionEnd(QSessionManager& manager) {
   if (!manager.allowsInteraction()) return;
-  if (!FormCloseQuery()) manager.cancel();
+  if (!PrepareToClose()) manager.cancel();
   manager.release();
 }
 
 ScanOptions MainWindow::ScanOptionsFromBoxes() const {
   return {
-      .skipHidden = ckskiphidden->isChecked(),
-      .skipSystem = ckskipsystem->isChecked(),
-      .skipExe = ckskipexe->isChecked(),
-      .skipDll = ckskipdll->isChecked(),
-      .exeOnly = ckexeonly->isChecked(),
+      .skipHidden = parts_.skipHiddenBox->isChecked(),
+      .skipSystem = parts_.skipSystemBox->isChecked(),
+      .skipExe = parts_.skipExeBox->isChecked(),
+      .skipDll = parts_.skipDllBox->isChecked(),
+      .exeOnly = parts_.exeOnlyBox->isChecked(),
   };
 }
 
 std::vector<std::string> MainWindow::SelectedScanRoots() const {
   std::vector<std::string> roots;
-  for (int line = 0; line < lbdrives->count(); ++line) {
-    if (lbdrives->item(line)->isSelected()) {
-      roots.push_back(DriveScanRoot(Drives[static_cast<std::size_t>(line)]));
+  for (int line = 0; line < parts_.driveList->count(); ++line) {
+    if (parts_.driveList->item(line)->isSelected()) {
+      roots.push_back(DriveScanRoot(volumes_[static_cast<std::size_t>(line)]));
     }
   }
   return roots;
 }
 
-void MainWindow::FormResize() {
-  const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lv);
-  FitFirstColumn(*lv, *lv->horizontalHeader(), scrollBarWidth);
-  FitFirstColumn(*lvloc, *lvloc->horizontalHeader(), scrollBarWidth);
+void MainWindow::FitFirstColumns() {
+  QTableView& groups = *parts_.groupList;
+  QTableView& locations = *parts_.locationList;
+  const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &groups);
+  FitFirstColumn(groups, *groups.horizontalHeader(), scrollBarWidth);
+  FitFirstColumn(locations, *locations.horizontalHeader(), scrollBarWidth);
 }
 
-void MainWindow::WMGetMinMaxInfo() {
+void MainWindow::ApplyMinimumSize() {
   setMinimumSize((kMinimumFrameSize - frameExtent_).expandedTo(QSize(0, 0)));
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  FormResize();
+  FitFirstColumns();
 }
 
 // The frame is known only once the window manager has framed the window, which it reports with
@@ -609,17 +601,17 @@ void MainWindow::moveEvent(QMoveEvent* event) {
   const QSize extent = frameGeometry().size() - size();
   if (isVisible() && !extent.isNull() && extent != frameExtent_) {
     frameExtent_ = extent;
-    WMGetMinMaxInfo();
+    ApplyMinimumSize();
   }
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  FormResize();
+  FitFirstColumns();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-  if (FormCloseQuery()) {
+  if (PrepareToClose()) {
     event->accept();
   } else {
     event->ignore();

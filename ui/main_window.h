@@ -12,7 +12,6 @@
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "ui/background_scan.h"
-#include "ui/pictures.h"
 
 class QCheckBox;
 class QLabel;
@@ -26,6 +25,7 @@ namespace corvane {
 class GradientPanel;
 class GroupBar;
 class GroupBarGroup;
+class GroupBarItem;
 class GroupListModel;
 class LocationListModel;
 
@@ -43,66 +43,61 @@ class MainWindow : public QWidget {
   static constexpr QSize kDesignedClientSize{754, 534};
   static constexpr QSize kMinimumFrameSize{770, 570};
 
+  // The window's widgets and command-bar items, for tests and timing tools to reach; the window
+  // alone changes them.
+  struct Parts {
+    GradientPanel* titleBand = nullptr;
+    QLabel* titlePicture = nullptr;
+    QLabel* titleLabel = nullptr;
+
+    QWidget* resultArea = nullptr;
+    QTableView* groupList = nullptr;
+    GradientPanel* groupStrip = nullptr;  // under the group list
+    QToolButton* showContentButton = nullptr;
+    QTableView* locationList = nullptr;
+    GradientPanel* locationStrip = nullptr;  // under the location list
+    QToolButton* deleteButton = nullptr;
+
+    GroupBar* commandBar = nullptr;
+    GroupBarGroup* drivesGroup = nullptr;
+    QListWidget* driveList = nullptr;
+    GroupBarItem* selectAllItem = nullptr;
+    GroupBarGroup* scanGroup = nullptr;
+    GroupBarItem* startItem = nullptr;
+    GroupBarItem* stopItem = nullptr;
+    GroupBarItem* filesScannedItem = nullptr;
+    GroupBarItem* filesFoundItem = nullptr;
+    GroupBarGroup* optionsGroup = nullptr;
+    QCheckBox* skipHiddenBox = nullptr;
+    QCheckBox* skipSystemBox = nullptr;
+    QCheckBox* skipExeBox = nullptr;
+    QCheckBox* skipDllBox = nullptr;
+    QCheckBox* exeOnlyBox = nullptr;
+    GroupBarGroup* miscGroup = nullptr;
+    GroupBarItem* exitItem = nullptr;
+  };
+
   explicit MainWindow(MainWindowSetup setup = {}, QWidget* parent = nullptr);
   ~MainWindow() override;
 
-  // The components, named as on the form.
-  GradientPanel* RzPanel1 = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* lbltitle = nullptr;
-  QWidget* Panel1 = nullptr;
-  QTableView* lv = nullptr;
-  QTableView* lvloc = nullptr;
-  GradientPanel* RzPanel2 = nullptr;
-  GroupBar* RzGroupBar1 = nullptr;
-  GroupBarGroup* grpDrives = nullptr;
-  QListWidget* lbdrives = nullptr;
-  GroupBarGroup* grpScan = nullptr;
-  GroupBarGroup* grpMisc = nullptr;
-  ItemImageList ImageList1;
-  QToolButton* btndeleteselected = nullptr;
-  GradientPanel* RzPanel3 = nullptr;
-  QToolButton* btnshowcontent = nullptr;
-  GroupBarGroup* RzGroup1 = nullptr;
-  QCheckBox* ckskiphidden = nullptr;
-  QCheckBox* ckskipsystem = nullptr;
-  QCheckBox* ckskipexe = nullptr;
-  QCheckBox* ckskipdll = nullptr;
-  QCheckBox* ckexeonly = nullptr;
-
-  QString AppTitle;
-  QString AppVersion;
-  QString AppCopyright;
-  QString AppWebsite;
-
-  bool IsScanning() const { return Scanning; }
+  const Parts& parts() const { return parts_; }
+  bool IsScanning() const { return scanning_; }
   const ScanEngine& Engine() const { return engine_; }
-  // The volume table: line i of the drive list shows row i.
-  std::vector<Volume> Drives;
-  std::int32_t DriveCount = 0;
-  GroupListModel& GroupRows() const { return *groupRows_; }
-  LocationListModel& LocationRows() const { return *locationRows_; }
 
-  // Handlers, named after their control and event.
   void UpdateGui();
   void SelectAllDrives();
-  void lbdrivesClick();
-  void lvSelectItem();
-  void lvlocSelectItem();
-  void ckexeonlyClick();
-  void ckskipexeClick();
   void StartScanning();
   void StopScanning();
-  void ExitClick();
   void ShowProgress(int filesScanned, int filesFound);
+  // Shows the groups of the index in the group list, none selected.
   void FillList();
-  void btnshowcontentClick();
-  void btndeleteselectedClick();
-  // Whether the window may close; when it may, the groups are freed and the donation reminder
-  // has been shown.
-  bool FormCloseQuery();
-  // The desktop session is ending: the same question as a close.
-  void QueryEndSession(QSessionManager& manager);
+  // Opens the first copy of the first selected group in the file content window.
+  void ShowContent();
+  // Deletes the copies selected in the location list, after asking.
+  void DeleteSelectedCopies();
+  // Whether the window may close. When it may, the groups have been freed and the donation
+  // reminder has been shown; during a run, or while the reminder is up, it may not.
+  bool PrepareToClose();
 
  signals:
   // The run has wound up: final counts shown, groups listed, controls idle.
@@ -115,9 +110,10 @@ class MainWindow : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void FormCreate();
-  void FormResize();
-  void WMGetMinMaxInfo();
+  void PlaceOnScreen();
+  void ShowVersion();
+  void ApplyMinimumSize();
+  void FitFirstColumns();
   void BuildTitleBand();
   void BuildResultArea();
   void BuildCommandBar();
@@ -126,19 +122,26 @@ class MainWindow : public QWidget {
   void BuildOptionsGroup();
   void BuildMiscGroup();
   void FillDriveList();
+  void OnGroupSelectionChanged();
+  void UncheckSkipExeAndDll();
+  void UncheckExeOnly();
   void ScanFinished();
   void FreeGroups();
   void ShowReminder();
   bool ConfirmDeletion();
   void ShowRemovalOutcome(const RemovalResult& result);
+  // The desktop session is ending: the same question as a close.
+  void AnswerSessionEnd(QSessionManager& manager);
   std::optional<int> FirstSelectedGroupRow() const;
   std::optional<int> SoleSelectedGroupRow() const;
   ScanOptions ScanOptionsFromBoxes() const;
   std::vector<std::string> SelectedScanRoots() const;
 
   MainWindowSetup setup_;
-  bool Scanning = false;
-  const DuplicateGroup* CurrentDup = nullptr;
+  Parts parts_;
+  // Line i of the drive list shows volume i.
+  std::vector<Volume> volumes_;
+  bool scanning_ = false;
   // Set while the lists are brought up to date after a removal, so that the selection events
   // this raises do not refill them half way.
   bool updatingLists_ = false;
@@ -150,8 +153,5 @@ class MainWindow : public QWidget {
   LocationListModel* locationRows_ = nullptr;
   QSize frameExtent_;
 };
-
-// The one main window, set by the program's start.
-extern MainWindow* Form1;
 
 }  // namespace corvane

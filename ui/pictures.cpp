@@ -42,22 +42,21 @@ QIcon ApplicationIcon() {
   return icon;
 }
 
-QIcon ItemImageList::Image(int index) const {
+QIcon ItemIcon(ItemPicture picture) {
   const QSize size(16, 16);
-  switch (index) {
-    case kExit:
+  switch (picture) {
+    case ItemPicture::Exit:
       return PictureIcon(QStringLiteral("exit.svg"), size);
-    case kStartScanning:
+    case ItemPicture::StartScanning:
       return PictureIcon(QStringLiteral("start.svg"), size);
-    case kStopScanning:
+    case ItemPicture::StopScanning:
       return PictureIcon(QStringLiteral("stop.svg"), size);
-    case kDrive:
+    case ItemPicture::Drive:
       return PictureIcon(QStringLiteral("drive.svg"), size);
-    case kInformation:
+    case ItemPicture::Information:
       return PictureIcon(QStringLiteral("info.svg"), size);
-    default:
-      return {};
   }
+  return {};
 }
 
 }  // namespace corvane

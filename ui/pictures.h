@@ -14,18 +14,10 @@ QIcon PictureIcon(const QString& name, const QSize& size);
 // The application icon, two overlapping blank pages, at the sizes desktops ask for.
 QIcon ApplicationIcon();
 
-// The command bar's item images, 16 by 16, by their index in the window's image list. An index
-// without a picture gives a null icon.
-class ItemImageList {
- public:
-  static constexpr int kExit = 3;
-  static constexpr int kStartScanning = 5;
-  static constexpr int kStopScanning = 10;
-  static constexpr int kDrive = 11;
-  static constexpr int kInformation = 12;
-  static constexpr int kImageCount = 14;
+// The command bar's item pictures.
+enum class ItemPicture { Exit, StartScanning, StopScanning, Drive, Information };
 
-  QIcon Image(int index) const;
-};
+// An item picture, 16 by 16.
+QIcon ItemIcon(ItemPicture picture);
 
 }  // namespace corvane

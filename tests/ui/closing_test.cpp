@@ -60,7 +60,7 @@ std::unique_ptr<MainWindow> WindowAfterAScan(const FileTree& tree) {
   auto window = MakeWindow({MakeVolume(tree.RootBytes())});
   if (!window) return nullptr;
   window->SelectAllDrives();
-  if (!ScanAndWait(*window) || window->lv->model()->rowCount() != 1) return nullptr;
+  if (!ScanAndWait(*window) || window->parts().groupList->model()->rowCount() != 1) return nullptr;
   return window;
 }
 
@@ -72,6 +72,7 @@ class ClosingTest : public QObject {
  private slots:
   void ReminderLayout() {
     const DonationReminder reminder(nullptr);
+    const DonationReminder::Parts& ui = reminder.parts();
     QCOMPARE(reminder.windowTitle(), QString("Please Donate"));
     QCOMPARE(reminder.size(), QSize(511, 459));
     QCOMPARE(reminder.minimumSize(), reminder.maximumSize());
@@ -82,12 +83,12 @@ class ClosingTest : public QObject {
     QVERIFY(!flags.testFlag(Qt::WindowMinMaxButtonsHint));
     QCOMPARE(reminder.font().pixelSize(), 12);
 
-    QCOMPARE(reminder.JvGradient1->geometry(), reminder.rect());
-    QCOMPARE(reminder.JvGradient1->StartColor(), QColor(Qt::white));
-    QCOMPARE(reminder.JvGradient1->StopColor(), QColor(192, 192, 192));
+    QCOMPARE(ui.background->geometry(), reminder.rect());
+    QCOMPARE(ui.background->StartColor(), QColor(Qt::white));
+    QCOMPARE(ui.background->StopColor(), QColor(192, 192, 192));
 
-    QCOMPARE(reminder.Label1->text(), kRequest);
-    QCOMPARE(reminder.Label2->text(),
+    QCOMPARE(ui.requestLabel->text(), kRequest);
+    QCOMPARE(ui.versionNoteLabel->text(),
              QString("After you have made a donation, you can request a version\n"
                      "of this software without this message.\n"
                      "To do so, please contact %1.")
@@ -101,41 +102,42 @@ class ClosingTest : public QObject {
       QVERIFY(actual.width() >= label->sizeHint().width());
       QVERIFY(actual.height() >= label->sizeHint().height());
     };
-    checkPlace(reminder.Label1, QRect(16, 18, 477, 221));
-    checkPlace(reminder.Label2, QRect(65, 325, 379, 51));
-    QVERIFY(reminder.Label1->geometry().bottom() < reminder.Image1->y());
-    QVERIFY(reminder.Label2->geometry().bottom() < reminder.Button1->y());
-    for (const QLabel* label : {reminder.Label1, reminder.Label2}) {
+    checkPlace(ui.requestLabel, QRect(16, 18, 477, 221));
+    checkPlace(ui.versionNoteLabel, QRect(65, 325, 379, 51));
+    QVERIFY(ui.requestLabel->geometry().bottom() < ui.donatePicture->y());
+    QVERIFY(ui.versionNoteLabel->geometry().bottom() < ui.closeButton->y());
+    for (const QLabel* label : {ui.requestLabel, ui.versionNoteLabel}) {
       QCOMPARE(label->font().pixelSize(), 15);
       QCOMPARE(QFontInfo(label->font()).family(), QString("Liberation Sans"));
       QVERIFY(label->alignment().testFlag(Qt::AlignHCenter));
       QVERIFY(!label->autoFillBackground());  // the gradient shows through
     }
-    QCOMPARE(reminder.Image1->geometry(), QRect(201, 261, 106, 47));
-    QVERIFY(!reminder.Image1->pixmap().isNull());
-    QCOMPARE(reminder.Image1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(reminder.Button1->geometry(), QRect(190, 402, 129, 30));
-    QCOMPARE(reminder.Button1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(reminder.Timer1->interval(), 1000);
-    QVERIFY(reminder.Timer1->isActive());
+    QCOMPARE(ui.donatePicture->geometry(), QRect(201, 261, 106, 47));
+    QVERIFY(!ui.donatePicture->pixmap().isNull());
+    QCOMPARE(ui.donatePicture->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(ui.closeButton->geometry(), QRect(190, 402, 129, 30));
+    QCOMPARE(ui.closeButton->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(ui.countdown->interval(), 1000);
+    QVERIFY(ui.countdown->isActive());
   }
 
   void CountdownOfTenSeconds() {
     DonationReminder reminder(nullptr);
-    QStringList captions{reminder.Button1->text()};
-    QList<bool> enabled{reminder.Button1->isEnabled()};
+    const DonationReminder::Parts& ui = reminder.parts();
+    QStringList captions{ui.closeButton->text()};
+    QList<bool> enabled{ui.closeButton->isEnabled()};
     for (int tick = 1; tick <= 10; ++tick) {
-      reminder.Timer1Timer();
-      captions << reminder.Button1->text();
-      enabled << reminder.Button1->isEnabled();
+      reminder.CountDown();
+      captions << ui.closeButton->text();
+      enabled << ui.closeButton->isEnabled();
     }
     QStringList expected;
     for (int left = 10; left >= 1; --left) expected << QString("Wait %1 seconds...").arg(left);
     expected << "Close";
     QCOMPARE(captions, expected);
     QCOMPARE(enabled, QList<bool>(10, false) << true);
-    QVERIFY(!reminder.Timer1->isActive());
-    QVERIFY(!reminder.CloseAllowed);
+    QVERIFY(!ui.countdown->isActive());
+    QVERIFY(!reminder.MayClose());
   }
 
   void OnlyTheButtonClosesTheReminder() {
@@ -143,14 +145,14 @@ class ClosingTest : public QObject {
     bool checked = false;
     QTimer::singleShot(0, &reminder, [&] {
       TryEveryOtherWayOut(reminder);
-      for (int tick = 0; tick < 10; ++tick) reminder.Timer1Timer();
+      for (int tick = 0; tick < 10; ++tick) reminder.CountDown();
       TryEveryOtherWayOut(reminder);  // also once the button is usable
       checked = true;
-      QTest::mouseClick(reminder.Button1, Qt::LeftButton);
+      QTest::mouseClick(reminder.parts().closeButton, Qt::LeftButton);
     });
     reminder.exec();
     QVERIFY(checked);
-    QVERIFY(reminder.CloseAllowed);
+    QVERIFY(reminder.MayClose());
     QVERIFY(!reminder.isVisible());
   }
 
@@ -159,16 +161,17 @@ class ClosingTest : public QObject {
     QDesktopServices::setUrlHandler("https", &browser, "Open");
     QDesktopServices::setUrlHandler("http", &browser, "Open");
     DonationReminder reminder(nullptr);
+    const DonationReminder::Parts& ui = reminder.parts();
     reminder.show();
     QVERIFY(QTest::qWaitForWindowExposed(&reminder));
-    reminder.Timer1Timer();
-    QTest::mouseClick(reminder.Image1, Qt::LeftButton);
+    reminder.CountDown();
+    QTest::mouseClick(ui.donatePicture, Qt::LeftButton);
     QDesktopServices::unsetUrlHandler("https");
     QDesktopServices::unsetUrlHandler("http");
     QCOMPARE(browser.opened, QList<QUrl>{QUrl(kDonationPage)});
     // The countdown goes on.
-    QVERIFY(reminder.Timer1->isActive());
-    QCOMPARE(reminder.Button1->text(), QString("Wait 9 seconds..."));
+    QVERIFY(ui.countdown->isActive());
+    QCOMPARE(ui.closeButton->text(), QString("Wait 9 seconds..."));
     QVERIFY(reminder.isVisible());
   }
 
@@ -176,21 +179,22 @@ class ClosingTest : public QObject {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
-    QTest::mouseClick(window->lv->viewport(), Qt::LeftButton, {},
-                      window->lv->visualRect(window->lv->model()->index(0, 0)).center());
-    QCOMPARE(window->lvloc->model()->rowCount(), 2);
+    const auto& ui = window->parts();
+    QTest::mouseClick(ui.groupList->viewport(), Qt::LeftButton, {},
+                      ui.groupList->visualRect(ui.groupList->model()->index(0, 0)).center());
+    QCOMPARE(ui.locationList->model()->rowCount(), 2);
 
     bool freedFirst = false;
     bool refusedAgain = false;
     QPoint place;
     WhenModalAppears<DonationReminder>([&](DonationReminder& reminder) {
-      freedFirst = window->Engine().Groups().IsEmpty() && window->lv->model()->rowCount() == 0 &&
-                   window->lvloc->model()->rowCount() == 0;
-      refusedAgain = !window->FormCloseQuery();
+      freedFirst = window->Engine().Groups().IsEmpty() && ui.groupList->model()->rowCount() == 0 &&
+                   ui.locationList->model()->rowCount() == 0;
+      refusedAgain = !window->PrepareToClose();
       place = reminder.pos();
       CountDownAndClose(reminder);
     });
-    QTest::mouseClick(window->grpMisc->Item(0), Qt::LeftButton);  // Exit
+    QTest::mouseClick(ui.exitItem, Qt::LeftButton);  // Exit
     QVERIFY(freedFirst);
     QVERIFY(refusedAgain);
     QCOMPARE(place, QPoint(window->x() + (window->width() - 511) / 2,
@@ -215,39 +219,41 @@ class ClosingTest : public QObject {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
+    const auto& ui = window->parts();
     WhenModalAppears<DonationReminder>(CountDownAndClose);
-    QVERIFY(window->FormCloseQuery());
+    QVERIFY(window->PrepareToClose());
     QVERIFY(window->isVisible());
-    QCOMPARE(window->lv->model()->rowCount(), 0);
-    QVERIFY(!window->btnshowcontent->isEnabled());
-    QVERIFY(!window->btndeleteselected->isEnabled());
-    QVERIFY(window->grpScan->Item(0)->isEnabled());
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(ui.startItem->isEnabled());
 
     QVERIFY(ScanAndWait(*window));
-    QCOMPARE(window->lv->model()->rowCount(), 1);
+    QCOMPARE(ui.groupList->model()->rowCount(), 1);
   }
 
   void CloseAgreedDuringTheDeleteQuestionDeletesNothing() {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
+    const auto& ui = window->parts();
     const auto clickRow = [](QTableView& list, int row) {
       QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                         list.visualRect(list.model()->index(row, 0)).center());
     };
-    clickRow(*window->lv, 0);
-    clickRow(*window->lvloc, 0);
+    clickRow(*ui.groupList, 0);
+    clickRow(*ui.locationList, 0);
     bool agreed = false;
     WhenModalAppears<QMessageBox>([&](QMessageBox& question) {
       WhenModalAppears<DonationReminder>(CountDownAndClose);
-      agreed = window->FormCloseQuery();
+      agreed = window->PrepareToClose();
       QTest::mouseClick(question.button(QMessageBox::Yes), Qt::LeftButton);
     });
-    QTest::mouseClick(window->btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QVERIFY(agreed);
     QVERIFY(QFile::exists(tree.Root() + "/a/twin.txt"));
     QVERIFY(QFile::exists(tree.Root() + "/b/twin.txt"));
-    QCOMPARE(window->lv->model()->rowCount(), 0);
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
   }
 };
 

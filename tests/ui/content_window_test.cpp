@@ -38,7 +38,7 @@ bool MakeSparseFile(const QString& path, std::int64_t size, const QByteArray& ta
 // Opens a file in a content window, not shown.
 std::unique_ptr<FileContentWindow> Open(const QString& path) {
   auto window = std::make_unique<FileContentWindow>(nullptr);
-  const std::optional<QString> error = window->FormInit(path.toStdString());
+  const std::optional<QString> error = window->OpenFile(path.toStdString());
   if (error) qWarning("%s", qPrintable(*error));
   return error ? nullptr : std::move(window);
 }
@@ -72,28 +72,29 @@ class ContentWindowTest : public QObject {
     tree.File("a.txt", "abc");
     auto window = Open(tree.Root() + "/a.txt");
     QVERIFY(window);
+    const auto& ui = window->parts();
     QCOMPARE(window->windowTitle(), "File " + tree.Root() + "/a.txt");
     QVERIFY(window->windowFlags().testFlag(Qt::Tool));
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->size(), QSize(541, 505));
     QCOMPARE(window->minimumSize(), window->maximumSize());
-    QCOMPARE(window->hex->geometry(), QRect(0, 0, 541, 474));
-    QCOMPARE(window->SpeedButton1->geometry(), QRect(458, 476, 80, 25));
-    QCOMPARE(window->SpeedButton1->text(), QString("Close"));
-    QCOMPARE(window->SpeedButton1->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(QFontInfo(window->hex->font()).family(), QString("Liberation Mono"));
-    QCOMPARE(window->hex->font().pixelSize(), 13);
-    QCOMPARE(window->hex->LineHeight(), 17);
-    QCOMPARE(window->hex->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(window->hex->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(ui.viewer->geometry(), QRect(0, 0, 541, 474));
+    QCOMPARE(ui.closeButton->geometry(), QRect(458, 476, 80, 25));
+    QCOMPARE(ui.closeButton->text(), QString("Close"));
+    QCOMPARE(ui.closeButton->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(QFontInfo(ui.viewer->font()).family(), QString("Liberation Mono"));
+    QCOMPARE(ui.viewer->font().pixelSize(), 13);
+    QCOMPARE(ui.viewer->LineHeight(), 17);
+    QCOMPARE(ui.viewer->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(ui.viewer->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     // The 64 characters of a line fit beside the scroll bar.
-    QVERIFY(8 + 64 * QFontMetricsF(window->hex->font()).horizontalAdvance('W') <
-            window->hex->viewport()->width());
-    QCOMPARE(QApplication::focusWidget(), window->hex);
-    QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+    QVERIFY(8 + 64 * QFontMetricsF(ui.viewer->font()).horizontalAdvance('W') <
+            ui.viewer->viewport()->width());
+    QCOMPARE(QApplication::focusWidget(), ui.viewer);
+    QTest::mouseClick(ui.closeButton, Qt::LeftButton);
     QVERIFY(!window->isVisible());
   }
 
@@ -136,13 +137,14 @@ class ContentWindowTest : public QObject {
     tree.File("file.bin", content);
     const auto window = Open(tree.Root() + "/file.bin");
     QVERIFY(window);
-    QCOMPARE(window->hex->ByteCount(), content.size());
-    QCOMPARE(Lines(*window->hex), lines);
-    QCOMPARE(window->hex->TopLine(), 0);
-    QCOMPARE(window->hex->CaretOffset(), content.isEmpty() ? -1 : 0);
+    const auto& ui = window->parts();
+    QCOMPARE(ui.viewer->ByteCount(), content.size());
+    QCOMPARE(Lines(*ui.viewer), lines);
+    QCOMPARE(ui.viewer->TopLine(), 0);
+    QCOMPARE(ui.viewer->CaretOffset(), content.isEmpty() ? -1 : 0);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    window->hex->grab();  // paints every line on screen
+    ui.viewer->grab();  // paints every line on screen
   }
 
   void FilesThatCannotBeShown_data() {
@@ -167,10 +169,10 @@ class ContentWindowTest : public QObject {
     if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (kind == "link") QVERIFY(QFile::link(tree.Root() + "/target.txt", path));
     FileContentWindow window(nullptr);
-    const std::optional<QString> error = window.FormInit(path.toStdString());
+    const std::optional<QString> error = window.OpenFile(path.toStdString());
     QVERIFY(error);
     QCOMPARE(*error, "Cannot open file \"" + path + "\". " + reason);
-    QCOMPARE(window.hex->ByteCount(), 0);
+    QCOMPARE(window.parts().viewer->ByteCount(), 0);
   }
 
   void ReadsNothingOutsideItsLines() {
@@ -185,7 +187,7 @@ class ContentWindowTest : public QObject {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
 
-    CharacterViewer& viewer = *window->hex;
+    CharacterViewer& viewer = *window->parts().viewer;
     QCOMPARE(viewer.ByteCount(), size);
     QCOMPARE(viewer.LineCount(), size / 64);
     QCOMPARE(viewer.LineText(0), QString(64, '.'));
@@ -209,7 +211,7 @@ class ContentWindowTest : public QObject {
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    CharacterViewer& viewer = *window->hex;
+    CharacterViewer& viewer = *window->parts().viewer;
     QScrollBar& bar = *viewer.verticalScrollBar();
     const std::int64_t lastTop = viewer.LineCount() - viewer.VisibleLineCount();
 
@@ -238,7 +240,7 @@ class ContentWindowTest : public QObject {
     QVERIFY(window);
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    CharacterViewer& viewer = *window->hex;
+    CharacterViewer& viewer = *window->parts().viewer;
     const int page = viewer.VisibleLineCount();
     QCOMPARE(page, viewer.viewport()->height() / 17);
 
@@ -288,13 +290,14 @@ class ContentWindowTest : public QObject {
     const QDateTime modified = QFileInfo(path).lastModified();
     const auto window = Open(path);
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTest::keyClicks(window->hex, "xyz");
-    QTest::keyClick(window->hex, Qt::Key_Delete);
-    QTest::keyClick(window->hex, Qt::Key_Backspace);
-    QTest::keyClick(window->hex, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(window->hex->LineText(0), QString::fromLatin1(content));
+    QTest::keyClicks(ui.viewer, "xyz");
+    QTest::keyClick(ui.viewer, Qt::Key_Delete);
+    QTest::keyClick(ui.viewer, Qt::Key_Backspace);
+    QTest::keyClick(ui.viewer, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(ui.viewer->LineText(0), QString::fromLatin1(content));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), content);
@@ -309,11 +312,12 @@ class ContentWindowTest : public QObject {
     tree.File("y/report.txt", content);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->lv, 0);
-    ClickRow(*window->lvloc, 1);
-    const QString first = window->lvloc->model()->index(0, 0).data().toString();
+    ClickRow(*ui.groupList, 0);
+    ClickRow(*ui.locationList, 1);
+    const QString first = ui.locationList->model()->index(0, 0).data().toString();
 
     QString caption;
     QStringList lines;
@@ -321,12 +325,12 @@ class ContentWindowTest : public QObject {
     QPoint place;
     WhenModalAppears<FileContentWindow>([&](FileContentWindow& shown) {
       caption = shown.windowTitle();
-      lines = Lines(*shown.hex);
-      viewerHadFocus = shown.focusWidget() == shown.hex;
+      lines = Lines(*shown.parts().viewer);
+      viewerHadFocus = shown.focusWidget() == shown.parts().viewer;
       place = shown.pos();
-      QTest::mouseClick(shown.SpeedButton1, Qt::LeftButton);
+      QTest::mouseClick(shown.parts().closeButton, Qt::LeftButton);
     });
-    QTest::mouseClick(window->btnshowcontent, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(caption, "File " + first + "/report.txt");
     QCOMPARE(lines, (QStringList{QString(64, 'a'), QString(36, 'b')}));
     QVERIFY(viewerHadFocus);
@@ -342,19 +346,20 @@ class ContentWindowTest : public QObject {
     tree.File("y/empty.log", {});
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->lv, 0);
-    QCOMPARE(window->lv->model()->index(0, 1).data().toString(), QString("0"));
-    const QString first = window->lvloc->model()->index(0, 0).data().toString();
+    ClickRow(*ui.groupList, 0);
+    QCOMPARE(ui.groupList->model()->index(0, 1).data().toString(), QString("0"));
+    const QString first = ui.locationList->model()->index(0, 0).data().toString();
     QString caption;
     std::int64_t bytes = -1;
     WhenModalAppears<FileContentWindow>([&](FileContentWindow& shown) {
       caption = shown.windowTitle();
-      bytes = shown.hex->ByteCount();
+      bytes = shown.parts().viewer->ByteCount();
       shown.close();
     });
-    QTest::mouseClick(window->btnshowcontent, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(caption, "File " + first + "/empty.log");
     QCOMPARE(bytes, 0);
   }
@@ -365,10 +370,11 @@ class ContentWindowTest : public QObject {
     tree.File("y/gone.txt", "soon gone");
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->lv, 0);
-    const QString first = window->lvloc->model()->index(0, 0).data().toString() + "/gone.txt";
+    ClickRow(*ui.groupList, 0);
+    const QString first = ui.locationList->model()->index(0, 0).data().toString() + "/gone.txt";
     QVERIFY(QFile::remove(first));
 
     QString caption;
@@ -380,15 +386,15 @@ class ContentWindowTest : public QObject {
       icon = box.icon();
       box.accept();
     });
-    QTest::mouseClick(window->btnshowcontent, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(caption, QGuiApplication::applicationDisplayName());
     QCOMPARE(text, "Cannot open file \"" + first + "\". No such file or directory.");
     for (QWidget* widget : QApplication::topLevelWidgets()) {
       QVERIFY(qobject_cast<FileContentWindow*>(widget) == nullptr);
     }
-    QCOMPARE(window->lv->model()->rowCount(), 1);
-    QCOMPARE(window->lvloc->model()->rowCount(), 2);
+    QCOMPARE(ui.groupList->model()->rowCount(), 1);
+    QCOMPARE(ui.locationList->model()->rowCount(), 2);
   }
 };
 

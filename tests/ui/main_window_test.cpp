@@ -23,12 +23,13 @@ namespace {
 
 // The twelve controls of the control-state rule, in its order, as enabled flags.
 QList<bool> ControlStates(const MainWindow& window) {
-  return {window.grpDrives->Item(5)->isEnabled(), window.grpScan->Item(0)->isEnabled(),
-          window.grpScan->Item(1)->isEnabled(),   window.grpMisc->Item(0)->isEnabled(),
-          window.lbdrives->isEnabled(),           window.btndeleteselected->isEnabled(),
-          window.btnshowcontent->isEnabled(),     window.ckskiphidden->isEnabled(),
-          window.ckskipsystem->isEnabled(),       window.ckskipexe->isEnabled(),
-          window.ckskipdll->isEnabled(),          window.ckexeonly->isEnabled()};
+  const MainWindow::Parts& ui = window.parts();
+  return {ui.selectAllItem->isEnabled(),     ui.startItem->isEnabled(),
+          ui.stopItem->isEnabled(),          ui.exitItem->isEnabled(),
+          ui.driveList->isEnabled(),         ui.deleteButton->isEnabled(),
+          ui.showContentButton->isEnabled(), ui.skipHiddenBox->isEnabled(),
+          ui.skipSystemBox->isEnabled(),     ui.skipExeBox->isEnabled(),
+          ui.skipDllBox->isEnabled(),        ui.exeOnlyBox->isEnabled()};
 }
 
 const QList<bool> kIdleNothingSelected{true,  false, false, true, true, false,
@@ -74,23 +75,25 @@ class MainWindowTest : public QObject {
              QString("Corvane V1.0.0.1, %1 - %2")
                  .arg(QString::fromStdString(VersionString("LegalCopyright")),
                       QString::fromStdString(VersionString("Website"))));
-    QCOMPARE(window->lbltitle->text(), QString("Corvane"));
+    QCOMPARE(window->parts().titleLabel->text(), QString("Corvane"));
     QCOMPARE(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 150);
   }
 
   void CaptionWithMissingKeys_data() {
     QTest::addColumn<QString>("missing");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("title");
     QTest::newRow("no Website") << "Website"
-                                << "Corvane V1.2.0.0, (C) Maker - ";
+                                << "Corvane V1.2.0.0, (C) Maker - " << "Corvane";
     QTest::newRow("no ProductName") << "ProductName"
-                                    << " V1.2.0.0, (C) Maker - https://maker.test";
+                                    << " V1.2.0.0, (C) Maker - https://maker.test" << "";
     QTest::newRow("no version at all") << "*"
-                                       << " V,  - ";
+                                       << " V,  - " << "";
   }
   void CaptionWithMissingKeys() {
     QFETCH(QString, missing);
     QFETCH(QString, caption);
+    QFETCH(QString, title);
     MainWindowSetup setup;
     setup.drives = [] { return std::vector<Volume>{}; };
     setup.version = [missing](std::string_view key) -> std::string {
@@ -103,146 +106,153 @@ class MainWindowTest : public QObject {
     };
     const MainWindow window(std::move(setup));
     QCOMPARE(window.windowTitle(), caption);
-    QCOMPARE(window.lbltitle->text(), window.AppTitle);
+    QCOMPARE(window.parts().titleLabel->text(), title);
   }
 
   void LayoutOfTheFrame() {
     const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
-    QCOMPARE(window->RzPanel1->height(), 65);
-    QCOMPARE(window->Image1->geometry(), QRect(4, 2, 58, 60));
-    QCOMPARE(window->lbltitle->pos(), QPoint(80, 18));
-    QCOMPARE(window->lbltitle->font().pixelSize(), 27);
-    QVERIFY(window->lbltitle->font().bold());
+    const auto& ui = window->parts();
+    QCOMPARE(ui.titleBand->height(), 65);
+    QCOMPARE(ui.titlePicture->geometry(), QRect(4, 2, 58, 60));
+    QCOMPARE(ui.titleLabel->pos(), QPoint(80, 18));
+    QCOMPARE(ui.titleLabel->font().pixelSize(), 27);
+    QVERIFY(ui.titleLabel->font().bold());
     QCOMPARE(window->font().pixelSize(), 12);
-    QCOMPARE(window->RzGroupBar1->width(), 183);
-    QCOMPARE(window->RzGroupBar1->geometry().top(), 65);
-    QCOMPARE(window->RzGroupBar1->geometry().right(), window->width() - 1);
-    QCOMPARE(window->RzPanel3->height(), 29);
-    QCOMPARE(window->lvloc->height(), 160);
-    QCOMPARE(window->RzPanel2->height(), 30);
-    QCOMPARE(window->RzPanel2->geometry().bottom(), window->Panel1->height() - 1);
-    QCOMPARE(window->btnshowcontent->geometry(), QRect(4, 2, 125, 25));
-    QCOMPARE(window->btndeleteselected->geometry(), QRect(4, 2, 125, 25));
-    QCOMPARE(window->lbdrives->geometry(), QRect(8, 45, 136, 78));
-    QCOMPARE(window->lbdrives->selectionMode(), QAbstractItemView::ExtendedSelection);
-    QCOMPARE(window->ckskiphidden->geometry(), QRect(128, 25, 19, 17));
-    QCOMPARE(window->ckexeonly->geometry(), QRect(128, 105, 19, 17));
-    QCOMPARE(window->grpDrives->height(), 147);
-    QCOMPARE(window->grpScan->height(), 127);
-    QCOMPARE(window->RzGroup1->height(), 127);
-    QCOMPARE(window->grpMisc->height(), 47);
+    QCOMPARE(ui.commandBar->width(), 183);
+    QCOMPARE(ui.commandBar->geometry().top(), 65);
+    QCOMPARE(ui.commandBar->geometry().right(), window->width() - 1);
+    QCOMPARE(ui.groupStrip->height(), 29);
+    QCOMPARE(ui.locationList->height(), 160);
+    QCOMPARE(ui.locationStrip->height(), 30);
+    QCOMPARE(ui.locationStrip->geometry().bottom(), ui.resultArea->height() - 1);
+    QCOMPARE(ui.showContentButton->geometry(), QRect(4, 2, 125, 25));
+    QCOMPARE(ui.deleteButton->geometry(), QRect(4, 2, 125, 25));
+    QCOMPARE(ui.driveList->geometry(), QRect(8, 45, 136, 78));
+    QCOMPARE(ui.driveList->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(ui.skipHiddenBox->geometry(), QRect(128, 25, 19, 17));
+    QCOMPARE(ui.exeOnlyBox->geometry(), QRect(128, 105, 19, 17));
+    QCOMPARE(ui.drivesGroup->height(), 147);
+    QCOMPARE(ui.scanGroup->height(), 127);
+    QCOMPARE(ui.optionsGroup->height(), 127);
+    QCOMPARE(ui.miscGroup->height(), 47);
 
     // Growing the window gives the height to the group list alone.
-    const int groupListHeight = window->lv->height();
+    const int groupListHeight = ui.groupList->height();
     window->resize(window->width() + 40, window->height() + 100);
-    QTRY_COMPARE(window->lv->height(), groupListHeight + 100);
-    QCOMPARE(window->lvloc->height(), 160);
+    QTRY_COMPARE(ui.groupList->height(), groupListHeight + 100);
+    QCOMPARE(ui.locationList->height(), 160);
   }
 
   void CommandBarTexts() {
     const auto window = MakeWindow();
     QVERIFY(window);
+    const auto& ui = window->parts();
     const auto captions = [](const GroupBarGroup* group) {
       QStringList texts{group->Caption()};
       for (int i = 0; i < group->ItemCount(); ++i) texts << group->Item(i)->Caption();
       return texts;
     };
-    QCOMPARE(captions(window->grpDrives), (QStringList{"Drives and Folders", "Select Drive(s):", "",
+    QCOMPARE(captions(ui.drivesGroup), (QStringList{"Drives and Folders", "Select Drive(s):", "",
                                                        "", "", "", "Select All Drives"}));
-    QCOMPARE(captions(window->grpScan), (QStringList{"Scanner", "Start Scanning", "Stop Scanning",
+    QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning",
                                                      "", "Files Scanned:", "Files Found:"}));
-    QCOMPARE(captions(window->RzGroup1),
+    QCOMPARE(captions(ui.optionsGroup),
              (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
                           "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:"}));
-    QCOMPARE(captions(window->grpMisc), (QStringList{"Misc", "Exit"}));
-    QCOMPARE(window->grpScan->Item(4)->toolTip(),
+    QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
+    QCOMPARE(ui.filesFoundItem->toolTip(),
              QString("Number of files which exist more then once."));
-    QCOMPARE(window->ckexeonly->toolTip(),
+    QCOMPARE(ui.exeOnlyBox->toolTip(),
              QString("Check to scan only exe, dll, sys and drv files."));
-    QCOMPARE(window->btnshowcontent->toolTip(),
+    QCOMPARE(ui.showContentButton->toolTip(),
              QString("Displays the content of the selected file.\n"
                      "This function is only available when one file is selected."));
-    QVERIFY(window->lbdrives->toolTip().isEmpty());
+    QVERIFY(ui.driveList->toolTip().isEmpty());
   }
 
   void GroupsOpenAndCloseByTheirCaptions() {
     const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
-    GroupBarGroup* group = window->grpDrives;
+    const auto& ui = window->parts();
+    GroupBarGroup* group = ui.drivesGroup;
     QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
     QVERIFY(!group->IsOpen());
     QCOMPARE(group->height(), GroupBarGroup::kCaptionHeight);
-    QVERIFY(!window->lbdrives->isVisible());
-    QTRY_COMPARE(window->grpScan->y(), group->y() + group->height() + GroupBar::kGroupBorder);
+    QVERIFY(!ui.driveList->isVisible());
+    QTRY_COMPARE(ui.scanGroup->y(), group->y() + group->height() + GroupBar::kGroupBorder);
     QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
     QVERIFY(group->IsOpen());
     QCOMPARE(group->height(), 147);
-    QVERIFY(window->lbdrives->isVisible());
+    QVERIFY(ui.driveList->isVisible());
   }
 
   void DriveListShowsTheVolumeTable() {
     const auto window =
         MakeWindow({MakeVolume("/", "System"), MakeVolume("/media/usb"), MakeVolume("/mnt/b", "Data")});
     QVERIFY(window);
-    QCOMPARE(window->DriveCount, 3);
-    QCOMPARE(window->lbdrives->count(), 3);
-    QCOMPARE(window->lbdrives->item(0)->text(), QString("System (/)"));
-    QCOMPARE(window->lbdrives->item(1)->text(), QString(" (/media/usb)"));
-    QCOMPARE(window->lbdrives->item(2)->text(), QString("Data (/mnt/b)"));
+    const auto& ui = window->parts();
+    QCOMPARE(ui.driveList->count(), 3);
+    QCOMPARE(ui.driveList->item(0)->text(), QString("System (/)"));
+    QCOMPARE(ui.driveList->item(1)->text(), QString(" (/media/usb)"));
+    QCOMPARE(ui.driveList->item(2)->text(), QString("Data (/mnt/b)"));
   }
 
   void IdleStateAfterStartUp() {
     const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
+    const auto& ui = window->parts();
     QCOMPARE(ControlStates(*window), kIdleNothingSelected);
-    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned:"));
-    QCOMPARE(window->grpScan->Item(4)->Caption(), QString("Files Found:"));
-    for (QCheckBox* box : {window->ckskiphidden, window->ckskipsystem, window->ckskipexe,
-                           window->ckskipdll, window->ckexeonly}) {
+    QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned:"));
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found:"));
+    for (QCheckBox* box : {ui.skipHiddenBox, ui.skipSystemBox, ui.skipExeBox,
+                           ui.skipDllBox, ui.exeOnlyBox}) {
       QVERIFY(!box->isChecked());
     }
     QVERIFY(!window->IsScanning());
-    QCOMPARE(window->lbdrives->selectedItems().size(), 0);
+    QCOMPARE(ui.driveList->selectedItems().size(), 0);
   }
 
   void StartFollowsTheDriveSelection() {
     const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
-    GroupBarItem* start = window->grpScan->Item(0);
-    const QRect firstLine = window->lbdrives->visualItemRect(window->lbdrives->item(0));
-    QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, {}, firstLine.center());
+    const auto& ui = window->parts();
+    GroupBarItem* start = ui.startItem;
+    const QRect firstLine = ui.driveList->visualItemRect(ui.driveList->item(0));
+    QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, {}, firstLine.center());
     QVERIFY(start->isEnabled());
-    QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, Qt::ControlModifier,
+    QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       firstLine.center());
     QVERIFY(!start->isEnabled());
 
-    ClickItem(window->grpDrives->Item(5));
-    QCOMPARE(window->lbdrives->selectedItems().size(), 2);
+    ClickItem(ui.selectAllItem);
+    QCOMPARE(ui.driveList->selectedItems().size(), 2);
     QVERIFY(start->isEnabled());
   }
 
   void SelectAllOnAnEmptyDriveList() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    ClickItem(window->grpDrives->Item(5));
-    QVERIFY(!window->grpScan->Item(0)->isEnabled());
+    const auto& ui = window->parts();
+    ClickItem(ui.selectAllItem);
+    QVERIFY(!ui.startItem->isEnabled());
   }
 
   void ItemsWithoutActionOrDisabledDoNotReact() {
     FileTree tree;
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
-    ClickItem(window->grpScan->Item(0));    // disabled: no drive selected
-    ClickItem(window->grpScan->Item(3));    // a progress caption
-    ClickItem(window->grpDrives->Item(0));  // a heading
+    ClickItem(ui.startItem);             // disabled: no drive selected
+    ClickItem(ui.filesScannedItem);      // a progress caption
+    ClickItem(ui.drivesGroup->Item(0));  // a heading
     QVERIFY(!window->IsScanning());
     QVERIFY(!ended.wait(200));
-    QVERIFY(!window->grpScan->Item(3)->HasAction());
-    QCOMPARE(window->grpScan->Item(3)->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(window->grpScan->Item(0)->cursor().shape(), Qt::ArrowCursor);
-    QCOMPARE(window->grpMisc->Item(0)->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!ui.filesScannedItem->HasAction());
+    QCOMPARE(ui.filesScannedItem->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ui.startItem->cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(ui.exitItem->cursor().shape(), Qt::PointingHandCursor);
   }
 
   void OptionBoxesExcludeEachOther_data() {
@@ -271,18 +281,19 @@ class MainWindowTest : public QObject {
     QFETCH(QList<bool>, checked);
     const auto window = MakeWindow();
     QVERIFY(window);
-    const QMap<QString, QCheckBox*> boxes{{"hidden", window->ckskiphidden},
-                                          {"system", window->ckskipsystem},
-                                          {"exe", window->ckskipexe},
-                                          {"dll", window->ckskipdll},
-                                          {"only", window->ckexeonly}};
+    const auto& ui = window->parts();
+    const QMap<QString, QCheckBox*> boxes{{"hidden", ui.skipHiddenBox},
+                                          {"system", ui.skipSystemBox},
+                                          {"exe", ui.skipExeBox},
+                                          {"dll", ui.skipDllBox},
+                                          {"only", ui.exeOnlyBox}};
     for (const QString& name : clicks) {
       QCheckBox* box = boxes.value(name);
       QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     }
-    const QList<bool> actual{window->ckskiphidden->isChecked(), window->ckskipsystem->isChecked(),
-                             window->ckskipexe->isChecked(), window->ckskipdll->isChecked(),
-                             window->ckexeonly->isChecked()};
+    const QList<bool> actual{ui.skipHiddenBox->isChecked(), ui.skipSystemBox->isChecked(),
+                             ui.skipExeBox->isChecked(), ui.skipDllBox->isChecked(),
+                             ui.exeOnlyBox->isChecked()};
     QCOMPARE(actual, checked);
   }
 
@@ -293,31 +304,32 @@ class MainWindowTest : public QObject {
     other.File("a.txt", "alpha");  // would make a third copy if this volume were walked
     const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(other.RootBytes())});
     QVERIFY(window);
-    const QRect firstLine = window->lbdrives->visualItemRect(window->lbdrives->item(0));
-    QTest::mouseClick(window->lbdrives->viewport(), Qt::LeftButton, {}, firstLine.center());
+    const auto& ui = window->parts();
+    const QRect firstLine = ui.driveList->visualItemRect(ui.driveList->item(0));
+    QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, {}, firstLine.center());
 
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
-    ClickItem(window->grpScan->Item(0));
+    ClickItem(ui.startItem);
     QCOMPARE(ControlStates(*window), kScanningState);
     QVERIFY(window->IsScanning());
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
-    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 0"));
-    QCOMPARE(window->grpScan->Item(4)->Caption(), QString("Files Found: 0"));
+    QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned: 0"));
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 0"));
     QVERIFY(ended.wait(20000));
 
-    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 6"));
-    QCOMPARE(window->grpScan->Item(4)->Caption(), QString("Files Found: 2"));
-    QCOMPARE(window->lv->model()->rowCount(), 2);
+    QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned: 6"));
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
+    QCOMPARE(ui.groupList->model()->rowCount(), 2);
     // Which of a.txt and A.TXT the walk met first, and so the order of the groups, is the
     // listing's; compare the rows by size.
-    QList<QStringList> rows{RowTexts(*window->lv, 0), RowTexts(*window->lv, 1)};
+    QList<QStringList> rows{RowTexts(*ui.groupList, 0), RowTexts(*ui.groupList, 1)};
     std::sort(rows.begin(), rows.end(), [](const QStringList& a, const QStringList& b) {
       return a[1].toInt() < b[1].toInt();
     });
     QCOMPARE(rows[0][0].toLower(), QString("a.txt"));
     QCOMPARE(rows[0].mid(1), (QStringList{"5", "2"}));
     QCOMPARE(rows[1], (QStringList{"b.bin", "1234", "3"}));
-    QCOMPARE(window->lvloc->model()->rowCount(), 0);
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
     QVERIFY(QGuiApplication::overrideCursor() == nullptr);
     QVERIFY(!window->IsScanning());
     // The drive stays selected, so Start is ready again; the result commands wait for a row.
@@ -330,23 +342,24 @@ class MainWindowTest : public QObject {
     BuildSmallTree(tree);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    QVERIFY(!window->btnshowcontent->isEnabled());
+    QVERIFY(!ui.showContentButton->isEnabled());
 
-    ClickRow(*window->lv, 0);
-    QVERIFY(window->btnshowcontent->isEnabled());
-    QVERIFY(!window->btndeleteselected->isEnabled());
-    QVERIFY(window->lvloc->model()->rowCount() >= 2);
+    ClickRow(*ui.groupList, 0);
+    QVERIFY(ui.showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(ui.locationList->model()->rowCount() >= 2);
 
-    ClickRow(*window->lvloc, 1);
-    QVERIFY(window->btndeleteselected->isEnabled());
-    ClickRow(*window->lvloc, 1, Qt::ControlModifier);
-    QVERIFY(!window->btndeleteselected->isEnabled());
+    ClickRow(*ui.locationList, 1);
+    QVERIFY(ui.deleteButton->isEnabled());
+    ClickRow(*ui.locationList, 1, Qt::ControlModifier);
+    QVERIFY(!ui.deleteButton->isEnabled());
 
-    ClickRow(*window->lv, 0, Qt::ControlModifier);
-    QVERIFY(!window->btnshowcontent->isEnabled());
-    QCOMPARE(window->lvloc->model()->rowCount(), 0);
+    ClickRow(*ui.groupList, 0, Qt::ControlModifier);
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
   }
 
   void SecondRunEmptiesTheListsFirst() {
@@ -354,18 +367,19 @@ class MainWindowTest : public QObject {
     BuildSmallTree(tree);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    ClickRow(*window->lv, 0);
-    QVERIFY(window->lvloc->model()->rowCount() > 0);
+    ClickRow(*ui.groupList, 0);
+    QVERIFY(ui.locationList->model()->rowCount() > 0);
 
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     window->StartScanning();
-    QCOMPARE(window->lv->model()->rowCount(), 0);
-    QCOMPARE(window->lvloc->model()->rowCount(), 0);
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
     QVERIFY(ended.wait(20000));
-    QCOMPARE(window->lv->model()->rowCount(), 2);
-    QVERIFY(!window->btnshowcontent->isEnabled());
+    QCOMPARE(ui.groupList->model()->rowCount(), 2);
+    QVERIFY(!ui.showContentButton->isEnabled());
   }
 
   void StopEndsARunOfALargeTreePromptly() {
@@ -383,23 +397,25 @@ class MainWindowTest : public QObject {
     second.File("never.dat", "x");
     const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(second.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
 
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     window->StartScanning();
-    ClickItem(window->grpScan->Item(1));
+    ClickItem(ui.stopItem);
     // Stop does not change the controls; the end of the run does.
     QCOMPARE(ControlStates(*window), kScanningState);
     QVERIFY(ended.wait(20000));
 
     const int scanned = window->Engine().FilesScanned();
     QVERIFY2(scanned < totalFiles, qPrintable(QString::number(scanned)));
-    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: %1").arg(scanned));
-    QCOMPARE(window->grpScan->Item(4)->Caption(),
+    QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned: %1").arg(scanned));
+    QCOMPARE(ui.filesFoundItem->Caption(),
              QString("Files Found: %1").arg(window->Engine().FilesFound()));
-    QCOMPARE(window->lv->model()->rowCount(), static_cast<int>(window->Engine().Groups().Count()));
+    QCOMPARE(ui.groupList->model()->rowCount(),
+             static_cast<int>(window->Engine().Groups().Count()));
     QVERIFY(!window->IsScanning());
-    QVERIFY(window->grpScan->Item(0)->isEnabled());
+    QVERIFY(ui.startItem->isEnabled());
   }
 
   void CloseIsRefusedDuringARun() {
@@ -415,7 +431,7 @@ class MainWindowTest : public QObject {
     QVERIFY(window->isVisible());
     QVERIFY(window->IsScanning());
     QVERIFY(ended.wait(20000));
-    QCOMPARE(window->grpScan->Item(3)->Caption(), QString("Files Scanned: 200"));
+    QCOMPARE(window->parts().filesScannedItem->Caption(), QString("Files Scanned: 200"));
     const auto reminded = WhenModalAppears<DonationReminder>(CountDownAndClose);
     QVERIFY(window->close());
     QVERIFY(*reminded);
@@ -424,33 +440,34 @@ class MainWindowTest : public QObject {
   void FirstColumnsFillTheWidth() {
     const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
+    const auto& ui = window->parts();
     const auto check = [&](const char* when) {
       const int scrollBar =
-          window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window->lv);
-      QHeaderView* groups = window->lv->horizontalHeader();
-      QHeaderView* locations = window->lvloc->horizontalHeader();
-      QVERIFY2(groups->sectionSize(0) == window->lv->contentsRect().width() -
+          window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui.groupList);
+      QHeaderView* groups = ui.groupList->horizontalHeader();
+      QHeaderView* locations = ui.locationList->horizontalHeader();
+      QVERIFY2(groups->sectionSize(0) == ui.groupList->contentsRect().width() -
                                              groups->sectionSize(1) - groups->sectionSize(2) -
                                              scrollBar,
                when);
       QVERIFY2(locations->sectionSize(0) ==
-                   window->lvloc->contentsRect().width() - locations->sectionSize(1) - scrollBar,
+                   ui.locationList->contentsRect().width() - locations->sectionSize(1) - scrollBar,
                when);
     };
     check("first showing");
-    QCOMPARE(window->lv->horizontalHeader()->sectionSize(1), 70);
-    QCOMPARE(window->lv->horizontalHeader()->sectionSize(2), 50);
-    QCOMPARE(window->lvloc->horizontalHeader()->sectionSize(1), 130);
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(1), 70);
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(2), 50);
+    QCOMPARE(ui.locationList->horizontalHeader()->sectionSize(1), 130);
     window->resize(1000, 700);
     QTRY_COMPARE(window->width(), 1000);
     check("wider");
 
     // A column dragged by the user counts from the next resize on.
-    window->lv->horizontalHeader()->resizeSection(1, 100);
+    ui.groupList->horizontalHeader()->resizeSection(1, 100);
     window->resize(900, 700);
     QTRY_COMPARE(window->width(), 900);
     check("after a drag");
-    QCOMPARE(window->lv->horizontalHeader()->sectionSize(1), 100);
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(1), 100);
   }
 
   void CannotShrinkBelowTheMinimumFrame() {

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <QAbstractItemModelTester>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -177,7 +178,8 @@ class ResultListsTest : public QObject {
   void ListsAreReadOnlyReportsWithTheirColumns() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    for (QTableView* list : {window->lv, window->lvloc}) {
+    const auto& ui = window->parts();
+    for (QTableView* list : {ui.groupList, ui.locationList}) {
       QVERIFY(list->showGrid());
       QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
       QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
@@ -194,11 +196,11 @@ class ResultListsTest : public QObject {
       }
       return texts;
     };
-    QCOMPARE(captions(*window->lv), (QStringList{"Filename", "Size", "Count"}));
-    QCOMPARE(captions(*window->lvloc), (QStringList{"Location", "Created"}));
-    QCOMPARE(window->lv->horizontalHeader()->sectionSize(1), 70);
-    QCOMPARE(window->lv->horizontalHeader()->sectionSize(2), 50);
-    QCOMPARE(window->lvloc->horizontalHeader()->sectionSize(1), 130);
+    QCOMPARE(captions(*ui.groupList), (QStringList{"Filename", "Size", "Count"}));
+    QCOMPARE(captions(*ui.locationList), (QStringList{"Location", "Created"}));
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(1), 70);
+    QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(2), 50);
+    QCOMPARE(ui.locationList->horizontalHeader()->sectionSize(1), 130);
   }
 
   void GroupAndLocationTexts() {
@@ -213,10 +215,10 @@ class ResultListsTest : public QObject {
     add("empty", "/", 0);
     GroupListModel groupRows;
     groupRows.Fill(groups);
-    QTableView lv;
-    lv.setModel(&groupRows);
-    QCOMPARE(RowTexts(lv, 0), (QStringList{"disk.img", "5368709120", "1"}));
-    QCOMPARE(RowTexts(lv, 1), (QStringList{"empty", "0", "1"}));
+    QTableView groupList;
+    groupList.setModel(&groupRows);
+    QCOMPARE(RowTexts(groupList, 0), (QStringList{"disk.img", "5368709120", "1"}));
+    QCOMPARE(RowTexts(groupList, 1), (QStringList{"empty", "0", "1"}));
     for (int column : {GroupListModel::kSize, GroupListModel::kCount}) {
       QCOMPARE(groupRows.index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>(),
                Qt::AlignRight | Qt::AlignVCenter);
@@ -228,6 +230,35 @@ class ResultListsTest : public QObject {
     QCOMPARE(locationRows.index(0, LocationListModel::kLocation).data().toString(), QString("/"));
     QCOMPARE(locationRows.index(0, LocationListModel::kCreated).data().toString(),
              corvane::CreatedText(groups[1].Created()));
+  }
+
+  // The index drops the group before the model hears of it; the views must still see Qt's
+  // order: the row and those behind it as they were when the removal is announced.
+  void GroupModelAnnouncesADropInQtsOrder() {
+    DuplicateIndex groups;
+    for (const std::string_view name : {"first", "dropped", "behind"}) {
+      FileFacts facts;
+      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), 10, {}};
+      groups.AddEntry(name, groups.AddFolder("/data"), facts);
+    }
+    GroupListModel model;
+    model.Fill(groups);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    int countAnnounced = -1;
+    QStringList namesAnnounced;
+    connect(&model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [&] {
+      countAnnounced = model.rowCount();
+      for (int row = 0; row < model.rowCount(); ++row) {
+        namesAnnounced << model.index(row, GroupListModel::kFileName).data().toString();
+      }
+    });
+
+    groups.DeleteGroup(1);
+    model.GroupDropped(1);
+    QCOMPARE(countAnnounced, 3);
+    QCOMPARE(namesAnnounced, (QStringList{"first", "", "behind"}));
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.index(1, GroupListModel::kFileName).data().toString(), QString("behind"));
   }
 
   void CreatedTexts_data() {
@@ -264,27 +295,29 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    QCOMPARE(window.lv->model()->rowCount(), 3);
-    QCOMPARE(RowTexts(*window.lv, RowOf(*window.lv, "three.txt")),
+    const auto& ui = window.parts();
+    QCOMPARE(ui.groupList->model()->rowCount(), 3);
+    QCOMPARE(RowTexts(*ui.groupList, RowOf(*ui.groupList, "three.txt")),
              (QStringList{"three.txt", "4", "3"}));
-    QCOMPARE(RowTexts(*window.lv, RowOf(*window.lv, "two.txt")), (QStringList{"two.txt", "2", "2"}));
-    QVERIFY(SelectedRows(*window.lv).isEmpty());
-    QCOMPARE(window.lvloc->model()->rowCount(), 0);
+    QCOMPARE(RowTexts(*ui.groupList, RowOf(*ui.groupList, "two.txt")),
+             (QStringList{"two.txt", "2", "2"}));
+    QVERIFY(SelectedRows(*ui.groupList).isEmpty());
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
 
     // A click on a column header sorts nothing.
-    const QStringList order = ColumnTexts(*window.lv, 0);
-    QTest::mouseClick(window.lv->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(window.lv->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
-    QCOMPARE(ColumnTexts(*window.lv, 0), order);
+    const QStringList order = ColumnTexts(*ui.groupList, 0);
+    QTest::mouseClick(ui.groupList->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(ui.groupList->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
+    QCOMPARE(ColumnTexts(*ui.groupList, 0), order);
 
-    ClickRow(*window.lv, RowOf(*window.lv, "three.txt"));
-    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
     QStringList expected;
     for (const char* folder : {"a", "b", "c"}) expected << scanned->tree.Root() + "/" + folder;
     QStringList sorted = folders;
     sorted.sort();
     QCOMPARE(sorted, expected);
-    const QStringList created = ColumnTexts(*window.lvloc, 1);
+    const QStringList created = ColumnTexts(*ui.locationList, 1);
     QCOMPARE(created.size(), 3);
     QVERIFY(!created[0].isEmpty());
     QCOMPARE(created.count(created[0]), 3);
@@ -296,64 +329,65 @@ class ResultListsTest : public QObject {
       tree.File("b/one.txt", "2");
     });
     QVERIFY(scanned);
-    QCOMPARE(scanned->window->lv->model()->rowCount(), 0);
-    QCOMPARE(scanned->window->lvloc->model()->rowCount(), 0);
-    QVERIFY(!scanned->window->btnshowcontent->isEnabled());
-    QVERIFY(!scanned->window->btndeleteselected->isEnabled());
+    QCOMPARE(scanned->window->parts().groupList->model()->rowCount(), 0);
+    QCOMPARE(scanned->window->parts().locationList->model()->rowCount(), 0);
+    QVERIFY(!scanned->window->parts().showContentButton->isEnabled());
+    QVERIFY(!scanned->window->parts().deleteButton->isEnabled());
   }
 
   void LocationListFollowsTheGroupSelection() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.lv, "three.txt");
-    const int two = RowOf(*window.lv, "two.txt");
-    const auto shown = [&] { return window.lvloc->model()->rowCount(); };
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    const int two = RowOf(*ui.groupList, "two.txt");
+    const auto shown = [&] { return ui.locationList->model()->rowCount(); };
 
-    ClickRow(*window.lv, three);
+    ClickRow(*ui.groupList, three);
     QCOMPARE(shown(), 3);
-    ClickRow(*window.lv, two);
-    QCOMPARE(SelectedRows(*window.lv), QList<int>{two});
+    ClickRow(*ui.groupList, two);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{two});
     QCOMPARE(shown(), 2);
-    ClickRow(*window.lvloc, 0);
-    QVERIFY(window.btndeleteselected->isEnabled());
+    ClickRow(*ui.locationList, 0);
+    QVERIFY(ui.deleteButton->isEnabled());
 
     // Two groups: no copies stand there to be picked, but the first group can still be viewed.
-    ClickRow(*window.lv, three, Qt::ControlModifier);
-    QCOMPARE(SelectedRows(*window.lv).size(), 2);
+    ClickRow(*ui.groupList, three, Qt::ControlModifier);
+    QCOMPARE(SelectedRows(*ui.groupList).size(), 2);
     QCOMPARE(shown(), 0);
-    QVERIFY(!window.btndeleteselected->isEnabled());
-    QVERIFY(window.btnshowcontent->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(ui.showContentButton->isEnabled());
 
     // Back to one group: its copies, none selected.
-    ClickRow(*window.lv, two, Qt::ControlModifier);
-    QCOMPARE(SelectedRows(*window.lv), QList<int>{three});
+    ClickRow(*ui.groupList, two, Qt::ControlModifier);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{three});
     QCOMPARE(shown(), 3);
-    QVERIFY(SelectedRows(*window.lvloc).isEmpty());
+    QVERIFY(SelectedRows(*ui.locationList).isEmpty());
 
     // A range, then the arrow keys.
-    ClickRow(*window.lv, 0);
-    ClickRow(*window.lv, 2, Qt::ShiftModifier);
-    QCOMPARE(SelectedRows(*window.lv), (QList<int>{0, 1, 2}));
+    ClickRow(*ui.groupList, 0);
+    ClickRow(*ui.groupList, 2, Qt::ShiftModifier);
+    QCOMPARE(SelectedRows(*ui.groupList), (QList<int>{0, 1, 2}));
     QCOMPARE(shown(), 0);
-    ClickRow(*window.lv, 0);
-    QTest::keyClick(window.lv, Qt::Key_Down);
-    QCOMPARE(SelectedRows(*window.lv), QList<int>{1});
-    QCOMPARE(ColumnTexts(*window.lvloc, 0).size(),
-             window.lv->model()->index(1, GroupListModel::kCount).data().toInt());
-    QTest::keyClick(window.lv, Qt::Key_Down, Qt::ShiftModifier);
-    QCOMPARE(SelectedRows(*window.lv), (QList<int>{1, 2}));
+    ClickRow(*ui.groupList, 0);
+    QTest::keyClick(ui.groupList, Qt::Key_Down);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{1});
+    QCOMPARE(ColumnTexts(*ui.locationList, 0).size(),
+             ui.groupList->model()->index(1, GroupListModel::kCount).data().toInt());
+    QTest::keyClick(ui.groupList, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(SelectedRows(*ui.groupList), (QList<int>{1, 2}));
     QCOMPARE(shown(), 0);
-    QTest::keyClick(window.lv, Qt::Key_Up);
-    QCOMPARE(SelectedRows(*window.lv), QList<int>{1});
+    QTest::keyClick(ui.groupList, Qt::Key_Up);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{1});
     QVERIFY(shown() > 0);
 
     // Ctrl+click on the only selected row takes the selection away.
-    ClickRow(*window.lv, 1, Qt::ControlModifier);
-    QVERIFY(SelectedRows(*window.lv).isEmpty());
+    ClickRow(*ui.groupList, 1, Qt::ControlModifier);
+    QVERIFY(SelectedRows(*ui.groupList).isEmpty());
     QCOMPARE(shown(), 0);
-    QVERIFY(!window.btnshowcontent->isEnabled());
-    QVERIFY(!window.btndeleteselected->isEnabled());
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
   }
 
   void DeleteAnsweredNoChangesNothing_data() {
@@ -367,17 +401,18 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.lv, "three.txt");
-    ClickRow(*window.lv, three);
-    ClickRow(*window.lvloc, 1);
-    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    ClickRow(*ui.locationList, 1);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     const auto question = AnswerNextBox([answer](QMessageBox& box) {
       if (answer == "No") Press(box, QMessageBox::No);
       if (answer == "Escape") QTest::keyClick(&box, Qt::Key_Escape);
       if (answer == "close") box.close();
     });
-    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QCOMPARE(question->caption, QString("Confirm"));
     QCOMPARE(question->text, kConfirmation);
     QCOMPARE(question->icon, QMessageBox::Question);
@@ -385,64 +420,68 @@ class ResultListsTest : public QObject {
     QCOMPARE(question->defaultButton, QString("&Yes"));
 
     for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "three.txt")));
-    QCOMPARE(ColumnTexts(*window.lvloc, 0), folders);
-    QCOMPARE(SelectedRows(*window.lv), QList<int>{three});
-    QCOMPARE(SelectedRows(*window.lvloc), QList<int>{1});
-    QVERIFY(window.btndeleteselected->isEnabled());
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), folders);
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{three});
+    QCOMPARE(SelectedRows(*ui.locationList), QList<int>{1});
+    QVERIFY(ui.deleteButton->isEnabled());
   }
 
   void DeleteOneOfThreeKeepsTheGroup() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.lv, "three.txt");
-    ClickRow(*window.lv, three);
-    ClickRow(*window.lvloc, 1);
-    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    ClickRow(*ui.locationList, 1);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
-    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
 
     QVERIFY(!QFile::exists(FileIn(folders[1], "three.txt")));
     QVERIFY(QFile::exists(FileIn(folders[0], "three.txt")));
     QVERIFY(QFile::exists(FileIn(folders[2], "three.txt")));
-    QCOMPARE(ColumnTexts(*window.lvloc, 0), (QStringList{folders[0], folders[2]}));
-    QVERIFY(SelectedRows(*window.lvloc).isEmpty());
-    QCOMPARE(SelectedRows(*window.lv), QList<int>{three});
-    QCOMPARE(RowTexts(*window.lv, three), (QStringList{"three.txt", "4", "2"}));
-    QCOMPARE(window.grpScan->Item(4)->Caption(), QString("Files Found: 3"));
-    QVERIFY(!window.btndeleteselected->isEnabled());
-    QVERIFY(window.btnshowcontent->isEnabled());
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), (QStringList{folders[0], folders[2]}));
+    QVERIFY(SelectedRows(*ui.locationList).isEmpty());
+    QCOMPARE(SelectedRows(*ui.groupList), QList<int>{three});
+    QCOMPARE(RowTexts(*ui.groupList, three), (QStringList{"three.txt", "4", "2"}));
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 3"));
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(ui.showContentButton->isEnabled());
   }
 
   void DeleteOneOfTwoDropsTheGroup() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    QStringList names = ColumnTexts(*window.lv, 0);
+    const auto& ui = window.parts();
+    QAbstractItemModelTester tester(ui.groupList->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList names = ColumnTexts(*ui.groupList, 0);
     const int two = static_cast<int>(names.indexOf("two.txt"));
-    ClickRow(*window.lv, two);
-    ClickRow(*window.lvloc, 0);
-    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    ClickRow(*ui.groupList, two);
+    ClickRow(*ui.locationList, 0);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
-    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
 
     QVERIFY(!QFile::exists(FileIn(folders[0], "two.txt")));
     QVERIFY(QFile::exists(FileIn(folders[1], "two.txt")));  // no longer listed, still on disk
     names.removeAt(two);
-    QCOMPARE(ColumnTexts(*window.lv, 0), names);
-    QCOMPARE(window.lvloc->model()->rowCount(), 0);
-    QVERIFY(SelectedRows(*window.lv).isEmpty());
-    QVERIFY(!window.btnshowcontent->isEnabled());
-    QVERIFY(!window.btndeleteselected->isEnabled());
-    QCOMPARE(window.grpScan->Item(4)->Caption(), QString("Files Found: 2"));
+    QCOMPARE(ColumnTexts(*ui.groupList, 0), names);
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
+    QVERIFY(SelectedRows(*ui.groupList).isEmpty());
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
 
     // The rows that moved up still lead to their own groups.
     for (int row = 0; row < names.size(); ++row) {
-      ClickRow(*window.lv, row);
-      QCOMPARE(window.lvloc->model()->rowCount(),
-               window.lv->model()->index(row, GroupListModel::kCount).data().toInt());
+      ClickRow(*ui.groupList, row);
+      QCOMPARE(ui.locationList->model()->rowCount(),
+               ui.groupList->model()->index(row, GroupListModel::kCount).data().toInt());
     }
   }
 
@@ -450,19 +489,20 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int two = RowOf(*window.lv, "two.txt");
-    ClickRow(*window.lv, two);
-    ClickRow(*window.lvloc, 0);
-    ClickRow(*window.lvloc, 1, Qt::ControlModifier);
-    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    const auto& ui = window.parts();
+    const int two = RowOf(*ui.groupList, "two.txt");
+    ClickRow(*ui.groupList, two);
+    ClickRow(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 1, Qt::ControlModifier);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
     const auto box = AnswerNextBox([](QMessageBox& shown) { Press(shown, QMessageBox::Ok); });
-    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QCOMPARE(box->icon, QMessageBox::Warning);
     QVERIFY2(box->text.contains("Leave at least one copy unselected"), qPrintable(box->text));
     for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "two.txt")));
-    QCOMPARE(RowTexts(*window.lv, two), (QStringList{"two.txt", "2", "2"}));
-    QCOMPARE(SelectedRows(*window.lvloc), (QList<int>{0, 1}));
+    QCOMPARE(RowTexts(*ui.groupList, two), (QStringList{"two.txt", "2", "2"}));
+    QCOMPARE(SelectedRows(*ui.locationList), (QList<int>{0, 1}));
   }
 
   void NamesThatAreNotUtf8AreShownViewedAndDeleted() {
@@ -476,31 +516,32 @@ class ResultListsTest : public QObject {
     }
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
+    const auto& ui = window->parts();
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
-    QCOMPARE(window->lv->model()->rowCount(), 1);
-    const QString shownName = window->lv->model()->index(0, 0).data().toString();
+    QCOMPARE(ui.groupList->model()->rowCount(), 1);
+    const QString shownName = ui.groupList->model()->index(0, 0).data().toString();
     QCOMPARE(shownName, QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     QVERIFY(shownName.contains(QChar::ReplacementCharacter));
 
-    ClickRow(*window->lv, 0);
-    const QStringList folders = ColumnTexts(*window->lvloc, 0);
+    ClickRow(*ui.groupList, 0);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
     QString viewed;
     WhenModalAppears<FileContentWindow>([&viewed](FileContentWindow& shown) {
-      viewed = shown.hex->LineText(0);
+      viewed = shown.parts().viewer->LineText(0);
       shown.close();
     });
-    QTest::mouseClick(window->btnshowcontent, Qt::LeftButton);
+    QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
     QCOMPARE(viewed, QString::fromStdString(content));
 
-    ClickRow(*window->lvloc, 1);
+    ClickRow(*ui.locationList, 1);
     AnswerNextBox([](QMessageBox& box) { Press(box, QMessageBox::Yes); });
-    QTest::mouseClick(window->btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     const std::string deleted = folders[1].toStdString() + "/" + name;
     const std::string kept = folders[0].toStdString() + "/" + name;
     QVERIFY(!RawFileExists(deleted));
     QVERIFY(RawFileExists(kept));
-    QCOMPARE(window->lv->model()->rowCount(), 0);
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
   }
 
   void CopiesThatCannotBeDeletedStayListed_data() {
@@ -513,9 +554,10 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const int three = RowOf(*window.lv, "three.txt");
-    ClickRow(*window.lv, three);
-    const QStringList folders = ColumnTexts(*window.lvloc, 0);
+    const auto& ui = window.parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
     const QString stuck = FileIn(folders[0], "three.txt");
     std::unique_ptr<UndeletableFile> guard;
     QString reason;
@@ -529,15 +571,15 @@ class ResultListsTest : public QObject {
       if (!guard->Made()) QSKIP("this system lets every file be deleted");
       reason = ::geteuid() == 0 ? "Operation not permitted" : "Permission denied";
     }
-    ClickRow(*window.lvloc, 0);
-    ClickRow(*window.lvloc, 2, Qt::ControlModifier);
+    ClickRow(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 2, Qt::ControlModifier);
 
     std::shared_ptr<Question> report;
     AnswerNextBox([&report](QMessageBox& box) {
       report = AnswerNextBox([](QMessageBox& shown) { Press(shown, QMessageBox::Ok); });
       Press(box, QMessageBox::Yes);
     });
-    QTest::mouseClick(window.btndeleteselected, Qt::LeftButton);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
     QVERIFY(report);
 
     QCOMPARE(report->icon, QMessageBox::Warning);
@@ -545,8 +587,8 @@ class ResultListsTest : public QObject {
                                ": " + reason);
     QVERIFY(QFile::exists(stuck));
     QVERIFY(!QFile::exists(FileIn(folders[2], "three.txt")));
-    QCOMPARE(ColumnTexts(*window.lvloc, 0), (QStringList{folders[0], folders[1]}));
-    QCOMPARE(RowTexts(*window.lv, three), (QStringList{"three.txt", "4", "2"}));
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), (QStringList{folders[0], folders[1]}));
+    QCOMPARE(RowTexts(*ui.groupList, three), (QStringList{"three.txt", "4", "2"}));
   }
 };
 

@@ -46,15 +46,15 @@ int main(int argc, char** argv) {
     return std::vector<corvane::Volume>{{folder, "Test", "ext4"}};
   };
   corvane::MainWindow window(std::move(setup));
-  corvane::Form1 = &window;
 
   QObject::connect(&window, &corvane::MainWindow::RunEnded, &window, [&window] {
-    std::printf("%s\n", qPrintable(window.grpScan->Item(4)->Caption()));
-    if (window.lv->model()->rowCount() > 0) {
-      ClickFirstRow(*window.lv);
-      std::printf("group: %s\n", qPrintable(RowText(*window.lv, 0)));
-      for (int row = 0; row < window.lvloc->model()->rowCount(); ++row) {
-        std::printf("location: %s\n", qPrintable(RowText(*window.lvloc, row)));
+    const corvane::MainWindow::Parts& ui = window.parts();
+    std::printf("%s\n", qPrintable(ui.filesFoundItem->Caption()));
+    if (ui.groupList->model()->rowCount() > 0) {
+      ClickFirstRow(*ui.groupList);
+      std::printf("group: %s\n", qPrintable(RowText(*ui.groupList, 0)));
+      for (int row = 0; row < ui.locationList->model()->rowCount(); ++row) {
+        std::printf("location: %s\n", qPrintable(RowText(*ui.locationList, row)));
       }
     }
     std::fflush(stdout);
@@ -62,11 +62,10 @@ int main(int argc, char** argv) {
   window.show();
   QTimer::singleShot(0, &window, [&window] {
     if (!QTest::qWaitForWindowExposed(&window)) return;
-    const QRect line = window.lbdrives->visualItemRect(window.lbdrives->item(0));
-    QTest::mouseClick(window.lbdrives->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseClick(window.grpScan->Item(0), Qt::LeftButton);
+    const corvane::MainWindow::Parts& ui = window.parts();
+    const QRect line = ui.driveList->visualItemRect(ui.driveList->item(0));
+    QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseClick(ui.startItem, Qt::LeftButton);
   });
-  const int status = QApplication::exec();
-  corvane::Form1 = nullptr;
-  return status;
+  return QApplication::exec();
 }

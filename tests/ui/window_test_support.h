@@ -92,8 +92,8 @@ std::shared_ptr<bool> WhenModalAppears(std::function<void(T&)> action) {
 
 // Lets the reminder count down, tick by tick, and leaves it through its button.
 inline void CountDownAndClose(DonationReminder& reminder) {
-  for (int tick = 0; tick < DonationReminder::kCountdownSeconds; ++tick) reminder.Timer1Timer();
-  QTest::mouseClick(reminder.Button1, Qt::LeftButton);
+  for (int tick = 0; tick < DonationReminder::kCountdownSeconds; ++tick) reminder.CountDown();
+  QTest::mouseClick(reminder.parts().closeButton, Qt::LeftButton);
 }
 
 }  // namespace corvane::testing
