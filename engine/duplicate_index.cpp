@@ -24,7 +24,7 @@ Location DuplicateIndex::MakeLocation(ArenaString name, std::string_view groupNa
   }
   location.device = facts.identity.device;
   location.inode = facts.identity.inode;
-  location.modifiedNanoseconds = facts.identity.modified.ToNanoseconds();
+  location.modified = facts.identity.modified;
   return location;
 }
 
