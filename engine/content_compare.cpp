@@ -1,15 +1,15 @@
 #include "engine/content_compare.h"
 
+#include <xxhash.h>
+
 #include <cstring>
-#include <functional>
-#include <string_view>
+#include <new>
 
 namespace corvane {
 namespace {
 
 Fingerprint PrintOf(const std::byte* data, std::int64_t size) {
-  return std::hash<std::string_view>{}(
-      std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(size)));
+  return XXH3_64bits(data, static_cast<std::size_t>(size));
 }
 
 bool SameBytes(const std::byte* a, const std::byte* b, std::int64_t size) {
@@ -18,10 +18,19 @@ bool SameBytes(const std::byte* a, const std::byte* b, std::int64_t size) {
 
 }  // namespace
 
+void ContentComparer::PrintStateDeleter::operator()(XXH3_state_s* state) const {
+  XXH3_freeState(state);
+}
+
 ContentComparer::ContentComparer()
     : firstBuffer_(std::make_unique<std::byte[]>(kBlockSize)),
       candidateBuffer_(std::make_unique<std::byte[]>(kBlockSize)),
-      candidateHead_(std::make_unique<std::byte[]>(kBlockSize)) {}
+      candidateHead_(std::make_unique<std::byte[]>(kBlockSize)),
+      printState_(XXH3_createState()) {
+  if (!printState_) throw std::bad_alloc();
+}
+
+ContentComparer::~ContentComparer() = default;
 
 void ContentComparer::BeginCandidate(const FileToCompare& candidate,
                                      const std::atomic<bool>* stop) {
@@ -29,6 +38,7 @@ void ContentComparer::BeginCandidate(const FileToCompare& candidate,
   stop_ = stop;
   candidateLoaded_ = false;
   candidateUsable_ = false;
+  candidateContentPrint_.reset();
 }
 
 void ContentComparer::EndCandidate() {
@@ -76,6 +86,56 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
     }
   }
   return CompareResult::Identical;
+}
+
+std::optional<Fingerprint> ContentComparer::CandidateHeadPrint() {
+  return LoadCandidate() ? std::optional<Fingerprint>(candidatePrint_) : std::nullopt;
+}
+
+PrintResult ContentComparer::CandidateContentPrint(ContentPrint& print) {
+  if (!candidateContentPrint_) {
+    if (!LoadCandidate()) return PrintResult::Unreadable;
+    const PrintResult result = PrintWholeContent(candidateFile_, candidateHead_.get(),
+                                                 candidateHeadSize_, candidateBuffer_.get(), print);
+    if (result != PrintResult::Printed) return result;
+    candidateContentPrint_ = print;
+  }
+  print = *candidateContentPrint_;
+  return PrintResult::Printed;
+}
+
+PrintResult ContentComparer::HeadPrintOf(const FileToCompare& file, Fingerprint& print) {
+  auto opened = platform::ReadOnlyFile::OpenExpected(file.path, file.identity);
+  if (!opened.IsOpen()) return PrintResult::Unreadable;
+  const std::int64_t count = opened.ReadAt(0, firstBuffer_.get(), kBlockSize);
+  if (count < 0) return PrintResult::Unreadable;
+  print = PrintOf(firstBuffer_.get(), count);
+  return PrintResult::Printed;
+}
+
+PrintResult ContentComparer::ContentPrintOf(const FileToCompare& file, ContentPrint& print) {
+  auto opened = platform::ReadOnlyFile::OpenExpected(file.path, file.identity);
+  if (!opened.IsOpen()) return PrintResult::Unreadable;
+  const std::int64_t count = opened.ReadAt(0, firstBuffer_.get(), kBlockSize);
+  if (count < 0) return PrintResult::Unreadable;
+  return PrintWholeContent(opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
+}
+
+PrintResult ContentComparer::PrintWholeContent(platform::ReadOnlyFile& file, const std::byte* head,
+                                               std::int64_t headSize, std::byte* buffer,
+                                               ContentPrint& print) {
+  XXH3_128bits_reset(printState_.get());
+  XXH3_128bits_update(printState_.get(), head, static_cast<std::size_t>(headSize));
+  for (std::int64_t offset = headSize, count = headSize;
+       count == static_cast<std::int64_t>(kBlockSize); offset += count) {
+    if (StopRequested()) return PrintResult::Stopped;
+    count = file.ReadAt(offset, buffer, kBlockSize);
+    if (count < 0) return PrintResult::Unreadable;
+    XXH3_128bits_update(printState_.get(), buffer, static_cast<std::size_t>(count));
+  }
+  const XXH128_hash_t digest = XXH3_128bits_digest(printState_.get());
+  print = {digest.low64, digest.high64};
+  return PrintResult::Printed;
 }
 
 bool IsIdentical(const std::string& pathA, const std::string& pathB) {

@@ -10,9 +10,14 @@
 #include "engine/file_identity.h"
 #include "engine/platform/file_system.h"
 
+struct XXH3_state_s;
+
 namespace corvane {
 
 enum class CompareResult { Identical, Different, Stopped };
+
+// How reading a file for a print ended.
+enum class PrintResult { Printed, Unreadable, Stopped };
 
 // A file to compare: where it is and what the scan met there.
 struct FileToCompare {
@@ -24,6 +29,21 @@ struct FileToCompare {
 // still need the comparison byte by byte.
 using Fingerprint = std::uint64_t;
 
+// A hash of a file's whole content, to tell apart files that share their first block. As with
+// Fingerprint, only unequal prints settle anything.
+struct ContentPrint {
+  std::uint64_t low = 0;
+  std::uint64_t high = 0;
+
+  friend bool operator==(const ContentPrint&, const ContentPrint&) = default;
+};
+
+struct ContentPrintHash {
+  std::size_t operator()(const ContentPrint& print) const {
+    return static_cast<std::size_t>(print.low);
+  }
+};
+
 // Compares one candidate file with the first copies of one or more groups, block by block. The
 // candidate is opened and its first block read once however many groups it meets; the buffers
 // live as long as the comparer, so a scan allocates them once.
@@ -32,22 +52,41 @@ class ContentComparer {
   static constexpr std::size_t kBlockSize = 65'536;
 
   ContentComparer();
+  ~ContentComparer();
+  ContentComparer(const ContentComparer&) = delete;
+  ContentComparer& operator=(const ContentComparer&) = delete;
 
   void BeginCandidate(const FileToCompare& candidate, const std::atomic<bool>* stop = nullptr);
   // A file that cannot be opened or read, or is no longer the file the scan met, compares as
   // different. The stop flag is read between blocks: a file of one block is always compared to
-  // its end, so that the files already walked when a stop comes are still grouped. `firstPrint` is the other file's print
-  // when known, and is filled in once its first block has been read.
+  // its end, so that the files already walked when a stop comes are still grouped. `firstPrint`
+  // is the other file's print when known, and is filled in once its first block has been read.
   CompareResult CompareWith(const FileToCompare& first, std::optional<Fingerprint>& firstPrint);
+  // The print of the candidate's first block; none when it cannot be read.
+  std::optional<Fingerprint> CandidateHeadPrint();
+  // The print of the candidate's whole content, read once however often it is asked for.
+  PrintResult CandidateContentPrint(ContentPrint& print);
+  // The prints of another file: of its first block, and of its whole content, read with the
+  // stop flag read between blocks.
+  PrintResult HeadPrintOf(const FileToCompare& file, Fingerprint& print);
+  PrintResult ContentPrintOf(const FileToCompare& file, ContentPrint& print);
   void EndCandidate();
 
  private:
+  struct PrintStateDeleter {
+    void operator()(XXH3_state_s* state) const;
+  };
+
   bool LoadCandidate();
+  // Prints a file whose first block is already in memory, reading the rest into `buffer`.
+  PrintResult PrintWholeContent(platform::ReadOnlyFile& file, const std::byte* head,
+                                std::int64_t headSize, std::byte* buffer, ContentPrint& print);
   bool StopRequested() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
   std::unique_ptr<std::byte[]> firstBuffer_;
   std::unique_ptr<std::byte[]> candidateBuffer_;
   std::unique_ptr<std::byte[]> candidateHead_;  // the candidate's first block
+  std::unique_ptr<XXH3_state_s, PrintStateDeleter> printState_;
 
   const FileToCompare* candidate_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
@@ -56,6 +95,7 @@ class ContentComparer {
   bool candidateUsable_ = false;
   std::int64_t candidateHeadSize_ = 0;
   Fingerprint candidatePrint_ = 0;
+  std::optional<ContentPrint> candidateContentPrint_;
 };
 
 // True when the two regular files at these paths have byte-identical content.

@@ -18,8 +18,10 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
 DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime created, const Location& first)
     : name_(name),
       size_(size),
-      createdNanoseconds_(created.ToNanoseconds()),
-      locations_(FirstCopy{first.folder, first.device, first.inode, first.modifiedNanoseconds}) {}
+      createdSeconds_(created.seconds),
+      createdNanoseconds_(created.nanoseconds),
+      firstModifiedNanoseconds_(first.modified.nanoseconds),
+      locations_(FirstCopy{first.folder, first.device, first.inode, first.modified.seconds}) {}
 
 TDateTime DuplicateGroup::Created() const { return FileTimeToDateTime(CreatedUtc()); }
 
@@ -47,7 +49,8 @@ std::size_t DuplicateGroup::LocationCount() const {
 
 Location DuplicateGroup::LocationAt(std::size_t index) const {
   if (const auto* first = std::get_if<FirstCopy>(&locations_)) {
-    return {first->folder, ArenaString{}, first->device, first->inode, first->modifiedNanoseconds};
+    return {first->folder, ArenaString{}, first->device, first->inode,
+            FileTime{first->modifiedSeconds, firstModifiedNanoseconds_}};
   }
   return std::get<std::vector<Location>>(locations_).at(index);
 }
@@ -67,8 +70,7 @@ std::string DuplicateGroup::FullPath(std::size_t index) const {
 
 FileIdentity DuplicateGroup::Identity(std::size_t index) const {
   const Location location = LocationAt(index);
-  return {location.device, location.inode, size_,
-          FileTime::FromNanoseconds(location.modifiedNanoseconds)};
+  return {location.device, location.inode, size_, location.modified};
 }
 
 bool DuplicateGroup::HoldsFile(std::uint64_t device, std::uint64_t inode) const {

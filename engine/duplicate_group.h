@@ -19,7 +19,7 @@ struct Location {
   ArenaString ownName;       // the copy's name when its bytes differ from the group's FileName
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-  std::int64_t modifiedNanoseconds = 0;
+  FileTime modified;
 };
 
 // The path of a file in a folder, without a doubled "/" below the root.
@@ -35,7 +35,7 @@ class DuplicateGroup {
   std::int64_t Size() const { return size_; }
   // The creation time of the file that opened the group, in local time.
   TDateTime Created() const;
-  FileTime CreatedUtc() const { return FileTime::FromNanoseconds(createdNanoseconds_); }
+  FileTime CreatedUtc() const { return {createdSeconds_, createdNanoseconds_}; }
 
   void AddLocation(const Location& location);
   void RemoveLocation(std::size_t index);
@@ -56,12 +56,16 @@ class DuplicateGroup {
     ArenaString folder;
     std::uint64_t device;
     std::uint64_t inode;
-    std::int64_t modifiedNanoseconds;
+    std::int64_t modifiedSeconds;
   };
 
   ArenaString name_;
   std::int64_t size_;
-  std::int64_t createdNanoseconds_;
+  std::int64_t createdSeconds_;
+  // The nanoseconds of the creation time and of the inline first copy's modification time share
+  // one word: keeping whole seconds beside them costs the group one word, not two.
+  std::int32_t createdNanoseconds_;
+  std::int32_t firstModifiedNanoseconds_;
   std::variant<FirstCopy, std::vector<Location>> locations_;
 };
 

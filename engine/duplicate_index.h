@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/content_compare.h"
 #include "engine/duplicate_group.h"
@@ -25,7 +26,8 @@ struct FileFacts {
 enum class AddOutcome { OpenedGroup, JoinedGroup, Stopped };
 
 // The duplicate index: groups in the order in which they were opened. A file joins the first
-// group of its name (letter case aside) and size whose first copy it equals byte for byte.
+// group of its name (letter case aside) and size whose first copy it equals byte for byte. Where
+// a name and size hold many groups, prints of the first copies spare reading most of them.
 class DuplicateIndex {
  public:
   std::size_t Count() const { return groups_.size(); }
@@ -64,12 +66,44 @@ class DuplicateIndex {
   void RemoveLocation(std::size_t group, std::size_t location);
 
  private:
+  // The groups of one key, among those of a key with more than one group, whose first copies
+  // begin with the same block; in list order.
+  struct SameHeadGroups {
+    std::vector<std::uint32_t> groups;
+    // The whole-content prints of groups[0, printed), each with its groups in list order. Made
+    // only once two or more groups share the first block.
+    std::unordered_map<ContentPrint, std::vector<std::uint32_t>, ContentPrintHash> byContent;
+    std::size_t printed = 0;
+
+    void Add(std::uint32_t group, const std::optional<ContentPrint>& print);
+  };
+  struct HeadKey {
+    std::uint32_t keyFirst;  // the key's first group
+    Fingerprint head;
+    friend bool operator==(const HeadKey&, const HeadKey&) = default;
+  };
+  struct HeadKeyHash {
+    std::size_t operator()(const HeadKey& key) const;
+  };
+
   std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,
                                  std::uint64_t hash);
   std::uint32_t OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts);
-  AddOutcome JoinFirstIdentical(std::uint32_t first, ArenaString name, ArenaString folder,
-                                const FileFacts& facts);
+  FileToCompare FirstCopyOf(std::uint32_t group) const;
+  AddOutcome JoinOnlyGroup(std::uint32_t first, ArenaString name, ArenaString folder,
+                           const FileFacts& facts);
+  AddOutcome JoinAmongMany(std::uint32_t first, ArenaString name, ArenaString folder,
+                           const FileFacts& facts);
+  // Nothing when no group of these is byte-identical; `contentPrint` gets the candidate's print
+  // when one was made.
+  std::optional<AddOutcome> JoinSameHead(SameHeadGroups& sameHead, ArenaString name,
+                                         ArenaString folder, const FileFacts& facts,
+                                         std::optional<ContentPrint>& contentPrint);
+  std::optional<AddOutcome> JoinIfIdentical(std::uint32_t group, ArenaString name,
+                                            ArenaString folder, const FileFacts& facts);
+  std::uint32_t IndexByHead(std::uint32_t first);
   std::optional<Fingerprint> KnownPrint(std::uint32_t group) const;
+  void ForgetPrints();
   // After groups were removed, the indices held by the lookup structures are no longer valid.
   void ForgetGroupIndices();
   void RebuildKeyIndex();
@@ -81,8 +115,12 @@ class DuplicateIndex {
   // have one.
   std::unordered_map<std::uint32_t, std::uint32_t> nextWithSameKey_;
   GroupKeyIndex keyIndex_;
-  // Prints of the first copies that were read during this run, by group index.
+  // Prints of the first copies' first blocks that were read during this run, by group index.
   std::unordered_map<std::uint32_t, Fingerprint> firstPrints_;
+  // For keys met with more than one group: their groups by first block, and each key's last
+  // group, by the key's first group.
+  std::unordered_map<HeadKey, SameHeadGroups, HeadKeyHash> sameHead_;
+  std::unordered_map<std::uint32_t, std::uint32_t> lastWithSameKey_;
   bool keyIndexStale_ = false;
   StringArena strings_;
   ContentComparer comparer_;
