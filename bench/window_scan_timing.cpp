@@ -87,6 +87,9 @@ int main(int argc, char** argv) {
 
   corvane::MainWindowSetup setup;
   setup.drives = [volumes] { return volumes; };
+  // Only the folders asked for: no folder lines, and the user's settings left alone.
+  setup.recallFolders = [] { return std::vector<std::string>{}; };
+  setup.keepFolders = [](const std::vector<std::string>&) {};
   corvane::MainWindow window(std::move(setup));
   window.show();
   window.SelectAllDrives();

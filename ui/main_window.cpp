@@ -1,8 +1,12 @@
 #include "ui/main_window.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -19,16 +23,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
+#include "engine/platform/folder_check.h"
 #include "resources/version_info.h"
 #include "ui/column_fit.h"
 #include "ui/control_states.h"
 #include "ui/display_text.h"
 #include "ui/donation_reminder.h"
+#include "ui/drive_list.h"
 #include "ui/error_report.h"
 #include "ui/file_content_window.h"
+#include "ui/folder_memory.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
@@ -136,6 +144,13 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QWidget(parent)
       std::vector<Volume> rows;
       GetDrives(rows);
       return rows;
+    };
+  }
+  if (!setup_.recallFolders) setup_.recallFolders = RecallFolders;
+  if (!setup_.keepFolders) setup_.keepFolders = KeepFolders;
+  if (!setup_.chooseFolder) {
+    setup_.chooseFolder = [](QWidget* owner) {
+      return QFile::encodeName(QFileDialog::getExistingDirectory(owner)).toStdString();
     };
   }
   setObjectName(QStringLiteral("MainWindow"));
@@ -266,7 +281,7 @@ void MainWindow::BuildCommandBar() {
 
 void MainWindow::BuildDrivesGroup() {
   using Style = GroupBarItem::Style;
-  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Drives and Folders"), 147, true);
+  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Drives and Folders"), 167, true);
   parts_.drivesGroup = group;
   const QIcon drive = ItemIcon(ItemPicture::Drive);
   group->AddItem(tr("Select Drive(s):"), Style::Bold, drive);
@@ -275,13 +290,28 @@ void MainWindow::BuildDrivesGroup() {
   parts_.selectAllItem = group->AddItem(tr("Select All Drives"), Style::Bold, drive,
                                         tr("Click to select all drives in the list."));
   parts_.selectAllItem->OnClick([this] { SelectAllDrives(); });
+  parts_.addFolderItem = group->AddItem(tr("Add Folder..."), Style::Bold,
+                                        ItemIcon(ItemPicture::AddFolder),
+                                        tr("Add a folder to the list"));
+  parts_.addFolderItem->OnClick([this] { AddFolder(); });
 
-  parts_.driveList = new QListWidget(group);
-  parts_.driveList->setGeometry(8, 45, 136, 78);
-  parts_.driveList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  parts_.driveList->setSortingEnabled(false);
-  parts_.driveList->setToolTip({});
-  connect(parts_.driveList, &QListWidget::itemSelectionChanged, this, &MainWindow::UpdateGui);
+  auto* list = new DriveList(group);
+  parts_.driveList = list;
+  list->setGeometry(8, 45, 136, 78);
+  list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  list->setSortingEnabled(false);
+  list->setToolTip({});
+  connect(list, &QListWidget::itemSelectionChanged, this, &MainWindow::UpdateGui);
+  connect(list, &DriveList::FoldersDropped, this, &MainWindow::AddFolders);
+  connect(list, &DriveList::DeletePressed, this, &MainWindow::RemoveSelectedFolders);
+
+  list->setContextMenuPolicy(Qt::ActionsContextMenu);
+  parts_.addFolderAction = new QAction(tr("Add Folder..."), list);
+  connect(parts_.addFolderAction, &QAction::triggered, this, &MainWindow::AddFolder);
+  parts_.removeFolderAction = new QAction(tr("Remove Folder"), list);
+  connect(parts_.removeFolderAction, &QAction::triggered, this, &MainWindow::RemoveSelectedFolders);
+  list->addAction(parts_.addFolderAction);
+  list->addAction(parts_.removeFolderAction);
 }
 
 void MainWindow::BuildScanGroup() {
@@ -347,10 +377,95 @@ void MainWindow::BuildMiscGroup() {
 }
 
 void MainWindow::FillDriveList() {
-  volumes_ = setup_.drives();
-  for (const Volume& volume : volumes_) {
-    parts_.driveList->addItem(DisplayText(DriveLine(volume)));
+  roots_ = ScanRootList(setup_.drives());
+  for (std::size_t line = 0; line < roots_.Size(); ++line) AppendLine(roots_.At(line));
+  RecallFolderLines();
+}
+
+void MainWindow::AppendLine(const ScanRoot& root) {
+  parts_.driveList->addItem(DisplayText(root.line));
+}
+
+// A kept folder that is gone (an unplugged disk, say) is left out; the first start offers home.
+void MainWindow::RecallFolderLines() {
+  const std::optional<std::vector<std::string>> kept = setup_.recallFolders();
+  const std::vector<std::string> folders =
+      kept ? *kept : std::vector<std::string>{QFile::encodeName(QDir::homePath()).toStdString()};
+  for (const std::string& folder : folders) {
+    std::error_code error;
+    const std::string real = platform::ResolveFolder(folder, error);
+    if (error) continue;
+    const ScanRootList::Added added = roots_.AddFolder(real);
+    if (added.isNew) AppendLine(roots_.At(added.line));
   }
+  if (!kept) KeepFolderLines();
+}
+
+void MainWindow::KeepFolderLines() { setup_.keepFolders(roots_.Folders()); }
+
+void MainWindow::AddFolder() {
+  if (scanning_) return;
+  const std::string path = setup_.chooseFolder(this);
+  if (!path.empty()) AddFolders({path});
+}
+
+void MainWindow::AddFolders(const std::vector<std::string>& paths) {
+  if (scanning_) return;
+  std::vector<std::size_t> lines;
+  QStringList refusals;
+  bool listChanged = false;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    const std::string real = platform::ResolveFolder(path, error);
+    if (error) {
+      refusals << tr("\"%1\" cannot be added to the list: %2.")
+                      .arg(DisplayText(path), QString::fromLocal8Bit(error.message()));
+      continue;
+    }
+    const ScanRootList::Added added = roots_.AddFolder(real);
+    if (added.isNew) {
+      AppendLine(roots_.At(added.line));
+      listChanged = true;
+    }
+    lines.push_back(added.line);
+  }
+  if (listChanged) KeepFolderLines();
+  if (!lines.empty()) {
+    {
+      const QSignalBlocker quiet(parts_.driveList);
+      parts_.driveList->clearSelection();
+      for (const std::size_t line : lines) {
+        parts_.driveList->item(static_cast<int>(line))->setSelected(true);
+      }
+    }
+    parts_.driveList->scrollToItem(parts_.driveList->item(static_cast<int>(lines.back())));
+    UpdateGui();
+  }
+  if (!refusals.isEmpty()) ShowWarning(this, refusals.join(u'\n'));
+}
+
+void MainWindow::RemoveSelectedFolders() {
+  if (scanning_) return;
+  bool removed = false;
+  for (int line = parts_.driveList->count() - 1; line >= 0; --line) {
+    if (parts_.driveList->item(line)->isSelected() && roots_.Remove(static_cast<std::size_t>(line))) {
+      const std::unique_ptr<QListWidgetItem> item(parts_.driveList->takeItem(line));
+      removed = true;
+    }
+  }
+  if (!removed) return;
+  KeepFolderLines();
+  UpdateGui();
+}
+
+bool MainWindow::FolderLineSelected() const {
+  for (int line = 0; line < parts_.driveList->count(); ++line) {
+    if (parts_.driveList->item(line)->isSelected() &&
+        roots_.At(static_cast<std::size_t>(line)).IsRemovable()) {
+      return true;
+    }
+  }
+  return false;
 }
 
 void MainWindow::UpdateGui() {
@@ -365,6 +480,10 @@ void MainWindow::UpdateGui() {
   parts_.stopItem->setEnabled(states.stopScanning);
   parts_.exitItem->setEnabled(states.exit);
   parts_.driveList->setEnabled(states.driveList);
+  // Folders come and go only while the list itself may be used.
+  parts_.addFolderItem->setEnabled(states.driveList);
+  parts_.addFolderAction->setEnabled(states.driveList);
+  parts_.removeFolderAction->setEnabled(states.driveList && FolderLineSelected());
   parts_.deleteButton->setEnabled(states.deleteSelected);
   parts_.showContentButton->setEnabled(states.showContent);
   for (QCheckBox* box : {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox,
@@ -570,7 +689,7 @@ std::vector<std::string> MainWindow::SelectedScanRoots() const {
   std::vector<std::string> roots;
   for (int line = 0; line < parts_.driveList->count(); ++line) {
     if (parts_.driveList->item(line)->isSelected()) {
-      roots.push_back(DriveScanRoot(volumes_[static_cast<std::size_t>(line)]));
+      roots.push_back(roots_.ScanRootAt(static_cast<std::size_t>(line)));
     }
   }
   return roots;

@@ -10,9 +10,11 @@
 
 #include "engine/copy_removal.h"
 #include "engine/scan_engine.h"
+#include "engine/scan_root_list.h"
 #include "engine/volume_table.h"
 #include "ui/background_scan.h"
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
@@ -33,6 +35,12 @@ class LocationListModel;
 struct MainWindowSetup {
   std::function<std::string(std::string_view key)> version;  // the version strings
   std::function<std::vector<Volume>()> drives;            // the volume table
+  // The folder lines kept from the last run (nothing on the first start), and where changes to
+  // them are kept: the user's settings.
+  std::function<std::optional<std::vector<std::string>>()> recallFolders;
+  std::function<void(const std::vector<std::string>&)> keepFolders;
+  // The desktop's folder chooser; an empty path when the user cancels.
+  std::function<std::string(QWidget* parent)> chooseFolder;
 };
 
 // The main window: title band, result lists, and the command bar with the drive list, the scan
@@ -40,8 +48,8 @@ struct MainWindowSetup {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QSize kDesignedClientSize{754, 534};
-  static constexpr QSize kMinimumFrameSize{770, 570};
+  static constexpr QSize kDesignedClientSize{754, 554};
+  static constexpr QSize kMinimumFrameSize{770, 590};
 
   // The window's widgets and command-bar items, for tests and timing tools to reach; the window
   // alone changes them.
@@ -62,6 +70,9 @@ class MainWindow : public QWidget {
     GroupBarGroup* drivesGroup = nullptr;
     QListWidget* driveList = nullptr;
     GroupBarItem* selectAllItem = nullptr;
+    GroupBarItem* addFolderItem = nullptr;
+    QAction* addFolderAction = nullptr;     // in the drive list's context menu
+    QAction* removeFolderAction = nullptr;  // in the context menu, and the Delete key
     GroupBarGroup* scanGroup = nullptr;
     GroupBarItem* startItem = nullptr;
     GroupBarItem* stopItem = nullptr;
@@ -86,6 +97,13 @@ class MainWindow : public QWidget {
 
   void UpdateGui();
   void SelectAllDrives();
+  // Asks the folder chooser for a folder and adds it.
+  void AddFolder();
+  // Adds folders to the drive list (or finds their lines) and selects just their lines; a path
+  // that cannot be scanned is refused, with a message that names it.
+  void AddFolders(const std::vector<std::string>& paths);
+  // Removes the selected folder lines; volume lines stay.
+  void RemoveSelectedFolders();
   void StartScanning();
   void StopScanning();
   void ShowProgress(int filesScanned, int filesFound);
@@ -122,6 +140,10 @@ class MainWindow : public QWidget {
   void BuildOptionsGroup();
   void BuildMiscGroup();
   void FillDriveList();
+  void RecallFolderLines();
+  void KeepFolderLines();
+  void AppendLine(const ScanRoot& root);
+  bool FolderLineSelected() const;
   void OnGroupSelectionChanged();
   void UncheckSkipExeAndDll();
   void UncheckExeOnly();
@@ -139,8 +161,8 @@ class MainWindow : public QWidget {
 
   MainWindowSetup setup_;
   Parts parts_;
-  // Line i of the drive list shows volume i.
-  std::vector<Volume> volumes_;
+  // Line i of the drive list shows root i.
+  ScanRootList roots_;
   bool scanning_ = false;
   // Set while the lists are brought up to date after a removal, so that the selection events
   // this raises do not refill them half way.

@@ -53,6 +53,8 @@ QIcon ItemIcon(ItemPicture picture) {
       return PictureIcon(QStringLiteral("stop.svg"), size);
     case ItemPicture::Drive:
       return PictureIcon(QStringLiteral("drive.svg"), size);
+    case ItemPicture::AddFolder:
+      return PictureIcon(QStringLiteral("add_folder.svg"), size);
     case ItemPicture::Information:
       return PictureIcon(QStringLiteral("info.svg"), size);
   }

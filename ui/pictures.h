@@ -15,7 +15,7 @@ QIcon PictureIcon(const QString& name, const QSize& size);
 QIcon ApplicationIcon();
 
 // The command bar's item pictures.
-enum class ItemPicture { Exit, StartScanning, StopScanning, Drive, Information };
+enum class ItemPicture { Exit, StartScanning, StopScanning, Drive, AddFolder, Information };
 
 // An item picture, 16 by 16.
 QIcon ItemIcon(ItemPicture picture);

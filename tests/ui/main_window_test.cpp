@@ -132,7 +132,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.driveList->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(ui.skipHiddenBox->geometry(), QRect(128, 25, 19, 17));
     QCOMPARE(ui.exeOnlyBox->geometry(), QRect(128, 105, 19, 17));
-    QCOMPARE(ui.drivesGroup->height(), 147);
+    QCOMPARE(ui.drivesGroup->height(), 167);
     QCOMPARE(ui.scanGroup->height(), 127);
     QCOMPARE(ui.optionsGroup->height(), 127);
     QCOMPARE(ui.miscGroup->height(), 47);
@@ -154,7 +154,8 @@ class MainWindowTest : public QObject {
       return texts;
     };
     QCOMPARE(captions(ui.drivesGroup), (QStringList{"Drives and Folders", "Select Drive(s):", "",
-                                                       "", "", "", "Select All Drives"}));
+                                                       "", "", "", "Select All Drives",
+                                                       "Add Folder..."}));
     QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning",
                                                      "", "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(ui.optionsGroup),
@@ -183,7 +184,7 @@ class MainWindowTest : public QObject {
     QTRY_COMPARE(ui.scanGroup->y(), group->y() + group->height() + GroupBar::kGroupBorder);
     QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
     QVERIFY(group->IsOpen());
-    QCOMPARE(group->height(), 147);
+    QCOMPARE(group->height(), 167);
     QVERIFY(ui.driveList->isVisible());
   }
 
@@ -475,9 +476,9 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
-    QCOMPARE(window->minimumSize(), QSize(754, 534));
+    QCOMPARE(window->minimumSize(), QSize(754, 554));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 534));
+    QTRY_COMPARE(window->size(), QSize(754, 554));
   }
 };
 

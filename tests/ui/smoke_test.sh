@@ -5,6 +5,9 @@
 #     lets the program end once its button is pressed.
 #  2. The program over a small test tree (smoke_driver): a scan from the window finds the
 #     tree's one group, which is selected and listed; then it closes through the reminder too.
+#  3. The program started on the tree's folder, as a file manager's "Open With" starts it: the
+#     folder is kept in the settings and selected, so a click on "Start Scanning" scans it; the
+#     group it finds is listed, which "Show Content" on its row proves by opening its first copy.
 #
 #   smoke_test.sh PROGRAM DRIVER PROBE EXPECTED_TITLE
 set -euo pipefail
@@ -15,6 +18,11 @@ expected_title=$4
 
 # Where the reminder's button lies in its window, and how long its countdown takes.
 button_centre=(254 417)
+# Where the main window, at its designed size, shows "Start Scanning", the first group row and
+# "Show Content".
+start_centre=(662 273)
+first_group_centre=(217 91)
+show_content_centre=(66 349)
 countdown_seconds=10
 
 work=$(mktemp -d)
@@ -41,6 +49,10 @@ read -r -t 20 -u "$display_fd" display_number || { echo "Xvfb did not start"; ca
 export DISPLAY=":$display_number"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work"
+# The settings and the home folder of the runs here, never the user's.
+export XDG_CONFIG_HOME="$work/config"
+export HOME="$work/home"
+mkdir -p "$HOME"
 
 # Closes the main window and goes through the reminder; the program must then end by itself.
 close_through_reminder() {
@@ -94,3 +106,23 @@ grep -qx 'group: twin.txt | 12 | 2' "$work/program.log" || fail "the group list 
 [ "$(grep -c "^location: $tree/" "$work/program.log")" -eq 2 ] || fail "the location list does not show both copies"
 close_through_reminder
 echo "a scan of a small tree showed its group, and the window closed through the reminder"
+
+# 3. The program started on a folder.
+"$program" "$tree" >"$work/program.log" 2>&1 &
+program_pid=$!
+"$probe" "Corvane V" 30 --find >/dev/null || fail "no main window appeared for a folder"
+grep -qF "$tree" "$XDG_CONFIG_HOME/Corvane/corvane.conf" || fail "the folder was not kept"
+"$probe" "Corvane V" 5 --click "${start_centre[@]}" >/dev/null || fail "could not click Start Scanning"
+opened=
+for _ in $(seq 20); do
+  sleep 0.5
+  "$probe" "Corvane V" 5 --click "${first_group_centre[@]}" >/dev/null
+  "$probe" "Corvane V" 5 --click "${show_content_centre[@]}" >/dev/null
+  if "$probe" "File $tree/" 2 --find >/dev/null; then opened=1; break; fi
+done
+[ -n "$opened" ] || fail "the scan of the folder listed no group to show"
+"$probe" "File $tree/" 5 >/dev/null || fail "the content window went away"
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=
+echo "started on a folder, the program scanned it and listed its group"

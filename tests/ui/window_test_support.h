@@ -49,10 +49,13 @@ inline Volume MakeVolume(std::string mountPoint, std::string label = {}) {
   return {std::move(mountPoint), std::move(label), "ext4"};
 }
 
-// A shown main window over the given volumes, with the program's own version strings.
+// A shown main window over the given volumes and no folder lines, with the program's own
+// version strings.
 inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) {
   MainWindowSetup setup;
   setup.drives = [volumes] { return volumes; };
+  setup.recallFolders = [] { return std::vector<std::string>{}; };
+  setup.keepFolders = [](const std::vector<std::string>&) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;

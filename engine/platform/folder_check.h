@@ -1,0 +1,14 @@
+#pragma once
+
+// The check a folder passes before the user may scan it.
+
+#include <string>
+#include <system_error>
+
+namespace corvane::platform {
+
+// The real path of a folder the user named, with every symbolic link on the way resolved. Fails,
+// with the system's reason, when the path does not exist, is not a folder or cannot be listed.
+std::string ResolveFolder(const std::string& path, std::error_code& error);
+
+}  // namespace corvane::platform

@@ -1,0 +1,48 @@
+#include "engine/platform/folder_check.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "engine/platform/linux/open_path.h"
+
+namespace corvane::platform {
+namespace {
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+}  // namespace
+
+std::string ResolveFolder(const std::string& path, std::error_code& error) {
+  error.clear();
+  if (path.empty()) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return {};
+  }
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  if (!real) {
+    error = LastError();
+    return {};
+  }
+  struct stat status {};
+  if (::stat(real.get(), &status) != 0) {
+    error = LastError();
+    return {};
+  }
+  if (!S_ISDIR(status.st_mode)) {
+    error = std::make_error_code(std::errc::not_a_directory);
+    return {};
+  }
+  // Readable means listable: the walk will open it the same way.
+  const UniqueDescriptor listing(::open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!listing.IsOpen()) {
+    error = LastError();
+    return {};
+  }
+  return real.get();
+}
+
+}  // namespace corvane::platform

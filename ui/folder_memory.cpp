@@ -1,0 +1,42 @@
+#include "ui/folder_memory.h"
+
+#include <QByteArray>
+#include <QSettings>
+
+namespace corvane {
+namespace {
+
+
+const QString kFolders = QStringLiteral("folders");
+const QString kPath = QStringLiteral("path");
+
+}  // namespace
+
+std::optional<std::vector<std::string>> RecallFolders() {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  if (!settings.contains(kFolders + QStringLiteral("/size"))) return std::nullopt;
+  std::vector<std::string> folders;
+  const int count = settings.beginReadArray(kFolders);
+  for (int row = 0; row < count; ++row) {
+    settings.setArrayIndex(row);
+    const QByteArray path = settings.value(kPath).toByteArray();
+    if (!path.isEmpty()) folders.push_back(path.toStdString());
+  }
+  settings.endArray();
+  return folders;
+}
+
+void KeepFolders(const std::vector<std::string>& folders) {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  settings.remove(kFolders);
+  settings.beginWriteArray(kFolders, static_cast<int>(folders.size()));
+  for (int row = 0; row < static_cast<int>(folders.size()); ++row) {
+    settings.setArrayIndex(row);
+    const std::string& path = folders[static_cast<std::size_t>(row)];
+    settings.setValue(kPath, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  }
+  settings.endArray();
+  settings.sync();
+}
+
+}  // namespace corvane

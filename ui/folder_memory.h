@@ -1,0 +1,16 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+// The folder lines of the drive list, kept between runs of the program in the user's settings
+// (the XDG configuration folder). Paths are kept as bytes.
+
+// The folders kept by the last run, in their order; nothing when none was ever kept.
+std::optional<std::vector<std::string>> RecallFolders();
+void KeepFolders(const std::vector<std::string>& folders);
+
+}  // namespace corvane
