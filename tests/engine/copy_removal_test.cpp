@@ -124,9 +124,9 @@ TEST_F(CopyRemoval, ADroppedGroupLetsTheGroupsBehindItMoveUp) {
   engine_.Run(roots, {});
   ASSERT_EQ(Groups().Count(), 5u);
   const auto names = [&] {
-    std::vector<std::string> names;
-    for (const DuplicateGroup& group : Groups()) names.emplace_back(group.FileName());
-    return names;
+    std::vector<std::string> found;
+    for (const DuplicateGroup& group : Groups()) found.emplace_back(group.FileName());
+    return found;
   };
   std::vector<std::string> expected = names();
   const std::string dropped = expected[2];
