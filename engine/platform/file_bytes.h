@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace corvane {
+namespace corvane::platform {
 
 // A regular file opened for reading, read a piece at a time, so that a file of any size can be
 // looked at without holding it in memory. The path is a byte string, as the scan met it; a
@@ -37,4 +37,9 @@ class FileBytes {
   std::int64_t size_ = 0;
 };
 
+}  // namespace corvane::platform
+
+namespace corvane {
+// The window still names the viewer's reader without the platform's namespace.
+using platform::FileBytes;
 }  // namespace corvane

@@ -9,7 +9,7 @@
 
 #include "engine/platform/linux/open_path.h"
 
-namespace corvane {
+namespace corvane::platform {
 namespace {
 
 // The one failure of our own: the name leads to something other than a regular file.
@@ -45,7 +45,7 @@ FileBytes& FileBytes::operator=(FileBytes&& other) noexcept {
 FileBytes FileBytes::Open(const std::string& path, std::error_code& error) {
   error.clear();
   // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
-  platform::UniqueDescriptor file(platform::OpenPath(path, O_RDONLY | O_NONBLOCK));
+  UniqueDescriptor file(OpenPath(path, O_RDONLY | O_NONBLOCK));
   if (!file.IsOpen()) {
     error.assign(errno, std::generic_category());
     return {};
@@ -75,4 +75,4 @@ std::size_t FileBytes::Read(std::int64_t offset, std::span<std::byte> buffer) co
   return filled;
 }
 
-}  // namespace corvane
+}  // namespace corvane::platform

@@ -1,16 +1,15 @@
+#include "engine/platform/deletion.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "engine/platform/deletion.h"
 #include "engine/platform/linux/open_path.h"
 
 namespace corvane::platform {
 namespace {
-
-
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
