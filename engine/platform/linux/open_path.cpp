@@ -1,0 +1,57 @@
+#include "engine/platform/linux/open_path.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace corvane::platform {
+namespace {
+
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start < path.size();) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+// Opens each folder of the first `count` parts in turn, from "/" or the working folder.
+FileDescriptor OpenFoldersWithoutLinks(bool absolute, const std::vector<std::string>& parts,
+                                       std::size_t count) {
+  FileDescriptor current(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (std::size_t i = 0; current.IsOpen() && i < count; ++i) {
+    current = FileDescriptor(::openat(current.Get(), parts[i].c_str(),
+                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  }
+  return current;
+}
+
+}  // namespace
+
+FileDescriptor OpenPath(const std::string& path, int flags) {
+  flags |= O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  FileDescriptor opened(::open(path.c_str(), flags));
+  if (opened.IsOpen() || errno != ENAMETOOLONG) {
+    return opened;
+  }
+  const std::vector<std::string> parts = PathParts(path);
+  if (parts.empty()) {
+    return {};
+  }
+  const FileDescriptor folder =
+      OpenFoldersWithoutLinks(path.starts_with('/'), parts, parts.size() - 1);
+  if (!folder.IsOpen()) {
+    return {};
+  }
+  return FileDescriptor(::openat(folder.Get(), parts.back().c_str(), flags));
+}
+
+FileDescriptor OpenFolderWithoutLinks(const std::string& path) {
+  const std::vector<std::string> parts = PathParts(path);
+  return OpenFoldersWithoutLinks(path.starts_with('/'), parts, parts.size());
+}
+
+}  // namespace corvane::platform
