@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "engine/name_rules.h"
+#include "engine/path.h"
 
 namespace corvane {
 namespace {

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "engine/name_rules.h"
+#include "engine/path.h"
 
 namespace corvane {
 

@@ -4,6 +4,7 @@
 
 #include "engine/accepted_file_queue.h"
 #include "engine/folder_walker.h"
+#include "engine/path.h"
 #include "engine/platform/file_system.h"
 
 namespace corvane {
@@ -20,13 +21,6 @@ ScanProgress Snapshot(const ScanState& state, const DuplicateIndex& index) {
 }
 
 }  // namespace
-
-std::string ScanRootOf(std::string path) {
-  while (path.size() > 1 && path.ends_with('/')) {
-    path.pop_back();
-  }
-  return path;
-}
 
 void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted) {
   std::vector<AcceptedFile> batch;

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/platform/volumes.h"
-#include "engine/scan_engine.h"
+#include "engine/path.h"
 
 namespace corvane {
 

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/path.h"
+
 namespace corvane::platform {
 namespace {
 
@@ -30,16 +32,6 @@ std::string DecodeOctalEscapes(std::string_view text) {
   return decoded;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (std::size_t start = 0; start < line.size();) {
-    const std::size_t end = std::min(line.find(' ', start), line.size());
-    if (end > start) fields.push_back(line.substr(start, end - start));
-    start = end + 1;
-  }
-  return fields;
-}
-
 bool ParseNumber(std::string_view text, std::uint32_t& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
@@ -48,7 +40,7 @@ bool ParseNumber(std::string_view text, std::uint32_t& value) {
 // mountinfo: id parent major:minor root mount-point options [optional fields...] - type source
 // super-options
 std::optional<MountEntry> ParseMountLine(std::string_view line) {
-  const std::vector<std::string_view> fields = SplitFields(line);
+  const std::vector<std::string_view> fields = SplitNonEmpty(line, ' ');
   constexpr std::ptrdiff_t kFirstOptional = 6;
   const auto separator = std::find(fields.begin(), fields.end(), "-");
   if (separator == fields.end() || separator - fields.begin() < kFirstOptional ||
@@ -89,12 +81,10 @@ std::optional<std::string> ReadMountList(const std::string& path) {
 
 std::vector<MountEntry> ParseMountList(std::string_view text) {
   std::vector<MountEntry> mounts;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    if (std::optional<MountEntry> mount = ParseMountLine(text.substr(start, end - start))) {
+  for (const std::string_view line : SplitNonEmpty(text, '\n')) {
+    if (std::optional<MountEntry> mount = ParseMountLine(line)) {
       mounts.push_back(std::move(*mount));
     }
-    start = end + 1;
   }
   return mounts;
 }

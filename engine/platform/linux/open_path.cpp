@@ -2,28 +2,19 @@
 
 #include <fcntl.h>
 
-#include <algorithm>
 #include <cerrno>
+
+#include "engine/path.h"
 
 namespace corvane::platform {
 namespace {
 
-std::vector<std::string> PathParts(const std::string& path) {
-  std::vector<std::string> parts;
-  for (std::size_t start = 0; start < path.size();) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 // Opens each folder of the first `count` parts in turn, from "/" or the working folder.
-FileDescriptor OpenFoldersWithoutLinks(bool absolute, const std::vector<std::string>& parts,
+FileDescriptor OpenFoldersWithoutLinks(bool absolute, const std::vector<std::string_view>& parts,
                                        std::size_t count) {
   FileDescriptor current(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (std::size_t i = 0; current.IsOpen() && i < count; ++i) {
-    current = FileDescriptor(::openat(current.Get(), parts[i].c_str(),
+    current = FileDescriptor(::openat(current.Get(), std::string(parts[i]).c_str(),
                                       O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   return current;
@@ -37,7 +28,7 @@ FileDescriptor OpenPath(const std::string& path, int flags) {
   if (opened.IsOpen() || errno != ENAMETOOLONG) {
     return opened;
   }
-  const std::vector<std::string> parts = PathParts(path);
+  const std::vector<std::string_view> parts = PathParts(path);
   if (parts.empty()) {
     return {};
   }
@@ -46,11 +37,11 @@ FileDescriptor OpenPath(const std::string& path, int flags) {
   if (!folder.IsOpen()) {
     return {};
   }
-  return FileDescriptor(::openat(folder.Get(), parts.back().c_str(), flags));
+  return FileDescriptor(::openat(folder.Get(), std::string(parts.back()).c_str(), flags));
 }
 
 FileDescriptor OpenFolderWithoutLinks(const std::string& path) {
-  const std::vector<std::string> parts = PathParts(path);
+  const std::vector<std::string_view> parts = PathParts(path);
   return OpenFoldersWithoutLinks(path.starts_with('/'), parts, parts.size());
 }
 
