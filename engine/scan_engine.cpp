@@ -51,7 +51,8 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   std::jthread grouping([&] { GroupAccepted(accepted); });
   {
     const CloseOnExit closeQueue{accepted};
-    FolderWalker walker(index_, accepted, state_, options, hooks);
+    FolderWalker walker(index_.Strings(), index_.FilesFoundCounter(), accepted, state_, options,
+                        hooks);
     for (const std::string& root : roots) {
       walker.RecursiveScan(ScanRootOf(root));
       if (state_.stopRequested.load()) {

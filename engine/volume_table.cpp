@@ -7,13 +7,13 @@
 
 namespace corvane {
 
-std::int32_t GetDrives(std::vector<Volume>& Drives) {
-  Drives.clear();
+std::int32_t GetDrives(std::vector<Volume>& drives) {
+  drives.clear();
   for (platform::MountedVolume& volume : platform::ListVolumes()) {
-    Drives.push_back(
+    drives.push_back(
         {std::move(volume.mountPoint), std::move(volume.label), std::move(volume.type)});
   }
-  return static_cast<std::int32_t>(Drives.size());
+  return static_cast<std::int32_t>(drives.size());
 }
 
 std::string DriveLine(const Volume& row) { return row.label + " (" + row.mountPoint + ")"; }

@@ -15,7 +15,7 @@ struct Volume {
 
 // Refills the table from row 0 with the volumes a file manager would offer, in mount order, and
 // returns the number of rows. When the system will not list its volumes the table is left empty.
-std::int32_t GetDrives(std::vector<Volume>& Drives);
+std::int32_t GetDrives(std::vector<Volume>& drives);
 
 // The drive list's line for a row: the label, a blank, and the mount point in parentheses.
 std::string DriveLine(const Volume& row);
