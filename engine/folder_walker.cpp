@@ -4,6 +4,7 @@
 
 #include "engine/name_rules.h"
 #include "engine/path.h"
+#include "engine/platform/tick_count.h"
 
 namespace corvane {
 

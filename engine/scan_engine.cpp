@@ -5,7 +5,7 @@
 #include "engine/accepted_file_queue.h"
 #include "engine/folder_walker.h"
 #include "engine/path.h"
-#include "engine/platform/file_system.h"
+#include "engine/platform/tick_count.h"
 
 namespace corvane {
 namespace {

@@ -79,7 +79,4 @@ class Directory {
 // Facts about the node at a path, without following a link in its last part.
 bool StatPath(const std::string& path, NodeStatus& status);
 
-// A millisecond count that wraps at 2^32, like the classic system tick count.
-std::uint32_t GetTickCount();
-
 }  // namespace corvane::platform

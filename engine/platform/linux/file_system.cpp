@@ -10,7 +10,6 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -153,14 +152,6 @@ DosAttributes Directory::DosAttributesOfChild(const char* name) const {
 
 bool StatPath(const std::string& path, NodeStatus& status) {
   return StatAt(AT_FDCWD, path.c_str(), 0, status);
-}
-
-std::uint32_t GetTickCount() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                            static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
-  return static_cast<std::uint32_t>(milliseconds);
 }
 
 }  // namespace corvane::platform
