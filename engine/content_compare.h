@@ -9,6 +9,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/read_only_file.h"
 
 struct XXH3_state_s;
 

@@ -8,15 +8,6 @@
 namespace corvane {
 namespace {
 
-constexpr const char* kEveryCopyChosen =
-    "Every copy of this file is selected. Leave at least one copy unselected.";
-constexpr const char* kNoCopyWouldStay =
-    "None of the copies that would stay is still there as the scan found it, so no copy was "
-    "deleted. Scan again to see the files as they are now.";
-constexpr const char* kNoSuchGroup = "This group is no longer in the list.";
-constexpr const char* kChangedSinceScan = "changed since the scan";
-constexpr const char* kNotPlainFile = "not a regular file, or reached through a symbolic link";
-
 std::vector<bool> ChosenMask(std::size_t locationCount, std::span<const std::size_t> chosen) {
   std::vector<bool> mask(locationCount, false);
   for (const std::size_t index : chosen) {
@@ -38,36 +29,36 @@ bool SomeUnchosenCopyStays(const DuplicateGroup& group, const std::vector<bool>&
   return false;
 }
 
-CopyNotDeleted Describe(std::string path, const platform::DeletionResult& deletion) {
+CopyNotDeleted NotDeleted(std::string path, const platform::DeletionResult& deletion) {
   switch (deletion.outcome) {
     case platform::DeletionOutcome::Changed:
-      return {std::move(path), NotDeletedBecause::ChangedSinceScan, kChangedSinceScan};
+      return {std::move(path), NotDeletedBecause::ChangedSinceScan, {}};
     case platform::DeletionOutcome::NotPlainFile:
-      return {std::move(path), NotDeletedBecause::NotPlainFile, kNotPlainFile};
+      return {std::move(path), NotDeletedBecause::NotPlainFile, {}};
     case platform::DeletionOutcome::Deleted:
     case platform::DeletionOutcome::SystemRefused:
       break;
   }
-  return {std::move(path), NotDeletedBecause::SystemRefused, deletion.error.message()};
+  return {std::move(path), NotDeletedBecause::SystemRefused, deletion.error};
 }
 
-RemovalResult Refuse(const char* why) { return {RemovalOutcome::Refused, why, {}}; }
+RemovalResult Refuse(RemovalRefusal why) { return {RemovalOutcome::Refused, why, {}}; }
 
 }  // namespace
 
 RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
                            std::span<const std::size_t> chosen) {
   if (groupIndex >= groups.Count()) {
-    return Refuse(kNoSuchGroup);
+    return Refuse(RemovalRefusal::NoSuchGroup);
   }
   const DuplicateGroup& group = groups[groupIndex];
   const std::vector<bool> mask = ChosenMask(group.LocationCount(), chosen);
   const bool anyChosen = std::find(mask.begin(), mask.end(), true) != mask.end();
   if (anyChosen && std::find(mask.begin(), mask.end(), false) == mask.end()) {
-    return Refuse(kEveryCopyChosen);
+    return Refuse(RemovalRefusal::EveryCopyChosen);
   }
   if (anyChosen && !SomeUnchosenCopyStays(group, mask)) {
-    return Refuse(kNoCopyWouldStay);
+    return Refuse(RemovalRefusal::NoCopyWouldStay);
   }
 
   RemovalResult result;
@@ -80,7 +71,7 @@ RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
     if (deletion.outcome == platform::DeletionOutcome::Deleted) {
       groups.RemoveLocation(groupIndex, i);
     } else {
-      result.notDeleted.push_back(Describe(group.FullPath(i), deletion));
+      result.notDeleted.push_back(NotDeleted(group.FullPath(i), deletion));
     }
   }
   std::reverse(result.notDeleted.begin(), result.notDeleted.end());

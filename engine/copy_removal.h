@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <span>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "engine/duplicate_index.h"
@@ -15,8 +16,15 @@ enum class RemovalOutcome {
   Refused,  // nothing was deleted and the group is unchanged; RemovalResult::refusal says why
 };
 
+enum class RemovalRefusal {
+  None,             // not refused
+  NoSuchGroup,      // the group is no longer in the index
+  EveryCopyChosen,  // no copy would be left
+  NoCopyWouldStay,  // none of the copies not chosen is still there as the scan met it
+};
+
 enum class NotDeletedBecause {
-  SystemRefused,     // the system's own reason is in the text
+  SystemRefused,     // the system's own reason is in CopyNotDeleted::error
   ChangedSinceScan,  // another file now stands there, or it was written to
   NotPlainFile,      // not a regular file any more, or reached through a symbolic link
 };
@@ -25,13 +33,13 @@ enum class NotDeletedBecause {
 struct CopyNotDeleted {
   std::string path;  // raw bytes, as the scan met them
   NotDeletedBecause because = NotDeletedBecause::SystemRefused;
-  std::string reason;  // a text to show
+  std::error_code error;  // set with SystemRefused
 };
 
 struct RemovalResult {
   RemovalOutcome outcome = RemovalOutcome::Kept;
-  std::string refusal;                   // a text to show, when refused
-  std::vector<CopyNotDeleted> notDeleted;  // in location order
+  RemovalRefusal refusal = RemovalRefusal::None;  // set with Refused
+  std::vector<CopyNotDeleted> notDeleted;          // in location order
 };
 
 // Deletes the copies at the chosen locations of one group and takes their locations out of it;

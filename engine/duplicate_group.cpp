@@ -2,18 +2,9 @@
 
 #include <algorithm>
 
-namespace corvane {
+#include "engine/path.h"
 
-std::string JoinPath(std::string_view folder, std::string_view name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path.append(folder);
-  if (!folder.ends_with('/')) {
-    path.push_back('/');
-  }
-  path.append(name);
-  return path;
-}
+namespace corvane {
 
 DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime created, const Location& first)
     : name_(name),

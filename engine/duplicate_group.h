@@ -22,9 +22,6 @@ struct Location {
   FileTime modified;
 };
 
-// The path of a file in a folder, without a doubled "/" below the root.
-std::string JoinPath(std::string_view folder, std::string_view name);
-
 // One duplicate group: a name, a size, one content, and the folders in which a copy was met,
 // first met first.
 class DuplicateGroup {

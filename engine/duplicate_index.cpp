@@ -5,6 +5,7 @@
 #include <span>
 
 #include "engine/name_rules.h"
+#include "engine/path.h"
 
 namespace corvane {
 namespace {

@@ -39,9 +39,12 @@ class DuplicateIndex {
 
   // Groups that hold two or more copies. May be read on any thread.
   std::int32_t FilesFound() const { return filesFound_.load(std::memory_order_relaxed); }
+  const std::atomic<std::int32_t>& FilesFoundCounter() const { return filesFound_; }
 
-  // Keep a folder path once for all the files found in it, and a file's name. During a run only
-  // the walker's thread stores strings; the strings never move.
+  // The store of the groups' names and folders, emptied with the groups. During a run only the
+  // walker's thread stores strings; the strings never move.
+  StringArena& Strings() { return strings_; }
+  // Keep a folder path once for all the files found in it, and a file's name.
   ArenaString AddFolder(std::string_view path) { return strings_.Store(path); }
   ArenaString StoreName(std::string_view name) { return strings_.Store(name); }
 

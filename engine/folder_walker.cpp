@@ -3,6 +3,8 @@
 #include <optional>
 
 #include "engine/name_rules.h"
+#include "engine/path.h"
+#include "engine/platform/tick_count.h"
 
 namespace corvane {
 
@@ -11,9 +13,15 @@ using platform::DirectoryEntry;
 using platform::EntryKind;
 using platform::NodeStatus;
 
-FolderWalker::FolderWalker(DuplicateIndex& index, AcceptedFileQueue& accepted, ScanState& state,
+FolderWalker::FolderWalker(StringArena& strings, const std::atomic<std::int32_t>& filesFound,
+                           AcceptedFileQueue& accepted, ScanState& state,
                            const ScanOptions& options, const ScanHooks& hooks)
-    : index_(index), accepted_(accepted), state_(state), options_(options), hooks_(hooks) {}
+    : strings_(strings),
+      filesFound_(filesFound),
+      accepted_(accepted),
+      state_(state),
+      options_(options),
+      hooks_(hooks) {}
 
 void FolderWalker::RecursiveScan(const std::string& root) {
   if (StopRequested()) {
@@ -21,12 +29,12 @@ void FolderWalker::RecursiveScan(const std::string& root) {
   }
   std::error_code error;
   Directory directory = Directory::Open(root, error);
-  if (!directory.IsOpen() || !directory.StatSelf(root_)) {
+  if (!directory.IsOpen() || !directory.StatSelf(rootStatus_)) {
     if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
     if (hooks_.rootFailed) hooks_.rootFailed(root, error);
     return;
   }
-  if (!FirstVisit(root_)) {
+  if (!FirstVisit(rootStatus_)) {
     return;
   }
   askDosAttributes_ =
@@ -38,7 +46,7 @@ void FolderWalker::Walk(Directory& directory, const std::string& folder) {
   std::optional<ArenaString> storedFolder;  // kept once the folder holds an accepted file
   DirectoryEntry entry;
   while (directory.Next(entry)) {
-    Progress();
+    ShowProgressWhenDue();
     if (StopRequested()) {
       break;
     }
@@ -46,36 +54,37 @@ void FolderWalker::Walk(Directory& directory, const std::string& folder) {
     if (name.starts_with('.')) {
       continue;
     }
+    // Where the listing does not tell the kind, the status is asked now and kept for what follows.
     NodeStatus status;
-    const bool statusKnown = entry.kind == EntryKind::Unknown;
-    if (statusKnown) {
+    const bool statusAsked = entry.kind == EntryKind::Unknown;
+    if (statusAsked) {
       if (!directory.StatChild(entry.name, status)) continue;
       entry.kind = status.kind;
     }
     if (entry.kind == EntryKind::Directory) {
       if (!EqualsLowerAscii(name, "$recycle.bin")) {
-        WalkSubfolder(directory, entry, folder, statusKnown ? &status : nullptr);
+        WalkSubfolder(directory, entry, folder, statusAsked ? &status : nullptr);
       }
       continue;
     }
-    if (entry.kind != EntryKind::Regular || !AcceptFile(directory, entry, status, statusKnown)) {
+    if (entry.kind != EntryKind::Regular || !AcceptFile(directory, entry, status, statusAsked)) {
       continue;
     }
     state_.filesScanned.store(state_.filesScanned.load(std::memory_order_relaxed) + 1,
                               std::memory_order_relaxed);
     if (!storedFolder) {
-      storedFolder = index_.AddFolder(folder);
+      storedFolder = strings_.Store(folder);
     }
-    accepted_.Push({index_.StoreName(name), *storedFolder,
+    accepted_.Push({strings_.Store(name), *storedFolder,
                     FileFacts{status.identity, status.created}});
   }
 }
 
 void FolderWalker::WalkSubfolder(Directory& parent, const DirectoryEntry& entry,
-                                 const std::string& folder, const NodeStatus* known) {
+                                 const std::string& folder, const NodeStatus* asked) {
   NodeStatus status;
-  if (known != nullptr) {
-    status = *known;
+  if (asked != nullptr) {
+    status = *asked;
   } else if (!parent.StatChild(entry.name, status)) {
     return;
   }
@@ -91,12 +100,12 @@ void FolderWalker::WalkSubfolder(Directory& parent, const DirectoryEntry& entry,
 
 // Name rules first: they cost nothing, and the file's facts are only asked for those that pass.
 bool FolderWalker::AcceptFile(const Directory& directory, const DirectoryEntry& entry,
-                              NodeStatus& status, bool statusKnown) const {
+                              NodeStatus& status, bool statusAsked) const {
   const std::string_view name = entry.Name();
   if (EqualsLowerAscii(name, "desktop.ini") || !PassesExtensionFilters(options_, name)) {
     return false;
   }
-  if (!statusKnown && !directory.StatChild(entry.name, status)) {
+  if (!statusAsked && !directory.StatChild(entry.name, status)) {
     return false;
   }
   if (status.kind != EntryKind::Regular) {
@@ -112,10 +121,10 @@ bool FolderWalker::AcceptFile(const Directory& directory, const DirectoryEntry& 
 }
 
 bool FolderWalker::OnRootFileSystem(const NodeStatus& status) const {
-  if (status.mountId != 0 && root_.mountId != 0) {
-    return status.mountId == root_.mountId;
+  if (status.mountId != 0 && rootStatus_.mountId != 0) {
+    return status.mountId == rootStatus_.mountId;
   }
-  return status.identity.device == root_.identity.device;
+  return status.identity.device == rootStatus_.identity.device;
 }
 
 bool FolderWalker::FirstVisit(const NodeStatus& status) {
@@ -126,13 +135,14 @@ std::uint32_t FolderWalker::Tick() const {
   return hooks_.tickCount ? hooks_.tickCount() : platform::GetTickCount();
 }
 
-void FolderWalker::Progress() {
+void FolderWalker::ShowProgressWhenDue() {
   const std::uint32_t elapsed = Tick() - state_.lastProgress;  // wraps like the tick count
   if (elapsed >= 500) {
     accepted_.Flush();  // so that the counts shown are not far behind the walk
     if (hooks_.showProgress) {
       hooks_.showProgress(
-          {state_.filesScanned.load(std::memory_order_relaxed), index_.FilesFound()});
+          {state_.filesScanned.load(std::memory_order_relaxed),
+           filesFound_.load(std::memory_order_relaxed)});
     }
     state_.lastProgress = Tick();
   }

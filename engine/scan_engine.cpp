@@ -4,7 +4,8 @@
 
 #include "engine/accepted_file_queue.h"
 #include "engine/folder_walker.h"
-#include "engine/platform/file_system.h"
+#include "engine/path.h"
+#include "engine/platform/tick_count.h"
 
 namespace corvane {
 namespace {
@@ -20,13 +21,6 @@ ScanProgress Snapshot(const ScanState& state, const DuplicateIndex& index) {
 }
 
 }  // namespace
-
-std::string ScanRootOf(std::string path) {
-  while (path.size() > 1 && path.ends_with('/')) {
-    path.pop_back();
-  }
-  return path;
-}
 
 void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted) {
   std::vector<AcceptedFile> batch;
@@ -57,7 +51,8 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   std::jthread grouping([&] { GroupAccepted(accepted); });
   {
     const CloseOnExit closeQueue{accepted};
-    FolderWalker walker(index_, accepted, state_, options, hooks);
+    FolderWalker walker(index_.Strings(), index_.FilesFoundCounter(), accepted, state_, options,
+                        hooks);
     for (const std::string& root : roots) {
       walker.RecursiveScan(ScanRootOf(root));
       if (state_.stopRequested.load()) {

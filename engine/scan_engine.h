@@ -43,7 +43,4 @@ class ScanEngine {
   ScanState state_;
 };
 
-// A root as the walker wants it: no trailing "/", except for "/" itself.
-std::string ScanRootOf(std::string path);
-
 }  // namespace corvane

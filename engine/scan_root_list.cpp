@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/scan_engine.h"
+#include "engine/path.h"
 
 namespace corvane {
 

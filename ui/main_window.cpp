@@ -639,7 +639,7 @@ bool MainWindow::ConfirmDeletion() {
 
 void MainWindow::ShowRemovalOutcome(const RemovalResult& result) {
   if (result.outcome == RemovalOutcome::Refused) {
-    ShowWarning(this, QString::fromStdString(result.refusal));
+    ShowWarning(this, RefusalText(result.refusal));
   } else if (!result.notDeleted.empty()) {
     ShowWarning(this, NotDeletedText(result.notDeleted));
   }

@@ -1,10 +1,43 @@
 #include "ui/removal_report.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 #include "ui/display_text.h"
 
 namespace corvane {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("RemovalReport", text); }
+
+QString ReasonText(const CopyNotDeleted& copy) {
+  switch (copy.because) {
+    case NotDeletedBecause::ChangedSinceScan:
+      return Tr("changed since the scan");
+    case NotDeletedBecause::NotPlainFile:
+      return Tr("not a regular file, or reached through a symbolic link");
+    case NotDeletedBecause::SystemRefused:
+      break;
+  }
+  return QString::fromStdString(copy.error.message());
+}
+
+}  // namespace
+
+QString RefusalText(RemovalRefusal refusal) {
+  switch (refusal) {
+    case RemovalRefusal::NoSuchGroup:
+      return Tr("This group is no longer in the list.");
+    case RemovalRefusal::EveryCopyChosen:
+      return Tr("Every copy of this file is selected. Leave at least one copy unselected.");
+    case RemovalRefusal::NoCopyWouldStay:
+      return Tr("None of the copies that would stay is still there as the scan found it, so no "
+                "copy was deleted. Scan again to see the files as they are now.");
+    case RemovalRefusal::None:
+      break;
+  }
+  return {};
+}
 
 QString NotDeletedText(const std::vector<CopyNotDeleted>& copies, int shown) {
   QString text = copies.size() == 1
@@ -13,8 +46,7 @@ QString NotDeletedText(const std::vector<CopyNotDeleted>& copies, int shown) {
   const int listed = std::min(shown, static_cast<int>(copies.size()));
   for (int i = 0; i < listed; ++i) {
     const CopyNotDeleted& copy = copies[static_cast<std::size_t>(i)];
-    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path),
-                                           QString::fromStdString(copy.reason));
+    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path), ReasonText(copy));
   }
   if (const auto rest = static_cast<int>(copies.size()) - listed; rest > 0) {
     text += QStringLiteral("\n... and %1 more.").arg(rest);

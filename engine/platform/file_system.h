@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "engine/file_identity.h"
+#include "engine/platform/file_descriptor.h"
 
 namespace corvane::platform {
 
@@ -46,18 +47,13 @@ struct DosAttributes {
 class Directory {
  public:
   Directory() = default;
-  ~Directory();
-  Directory(Directory&& other) noexcept;
-  Directory& operator=(Directory&& other) noexcept;
-  Directory(const Directory&) = delete;
-  Directory& operator=(const Directory&) = delete;
 
   // Opens a folder by path; a final symbolic link is not followed.
   static Directory Open(const std::string& path, std::error_code& error);
   // Opens a subfolder of this folder; a symbolic link is not followed.
   Directory OpenChild(const char* name, std::error_code& error) const;
 
-  bool IsOpen() const { return descriptor_ >= 0; }
+  bool IsOpen() const { return descriptor_.IsOpen(); }
   // False at the end of the listing or when it fails part way.
   bool Next(DirectoryEntry& entry);
 
@@ -70,43 +66,17 @@ class Directory {
   DosAttributes DosAttributesOfChild(const char* name) const;
 
  private:
-  explicit Directory(int descriptor);
-  int Descriptor() const { return descriptor_; }
+  explicit Directory(FileDescriptor descriptor);
+  int Descriptor() const { return descriptor_.Get(); }
 
-  int descriptor_ = -1;
+  FileDescriptor descriptor_;
   // Entries are read from the system in batches into this buffer.
   std::unique_ptr<std::byte[]> batch_;
   std::size_t batchSize_ = 0;
   std::size_t batchPosition_ = 0;
 };
 
-// A regular file opened for reading, checked to be the file the scan met.
-class ReadOnlyFile {
- public:
-  ReadOnlyFile() = default;
-  ~ReadOnlyFile();
-  ReadOnlyFile(ReadOnlyFile&& other) noexcept;
-  ReadOnlyFile& operator=(ReadOnlyFile&& other) noexcept;
-  ReadOnlyFile(const ReadOnlyFile&) = delete;
-  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
-
-  // Fails unless the path names, without a symbolic link in its last part, a regular file with
-  // the expected device, inode and size.
-  static ReadOnlyFile OpenExpected(const std::string& path, const FileIdentity& expected);
-
-  bool IsOpen() const { return descriptor_ >= 0; }
-  // One read at an offset: less than `size` only at the end of the file; -1 on a read error.
-  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size);
-
- private:
-  explicit ReadOnlyFile(int descriptor) : descriptor_(descriptor) {}
-  int descriptor_ = -1;
-};
-
 // Facts about the node at a path, without following a link in its last part.
 bool StatPath(const std::string& path, NodeStatus& status);
-
-// A millisecond count that wraps at 2^32, like the classic system tick count.
-std::uint32_t GetTickCount();
 
 }  // namespace corvane::platform

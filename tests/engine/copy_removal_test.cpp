@@ -146,9 +146,13 @@ TEST_F(CopyRemoval, RefusesToDeleteEveryCopy) {
   const RemovalResult result = Remove(0, {2, 0, 1});
 
   EXPECT_EQ(result.outcome, RemovalOutcome::Refused);
-  EXPECT_FALSE(result.refusal.empty());
+  EXPECT_EQ(result.refusal, RemovalRefusal::EveryCopyChosen);
   EXPECT_THAT(FoldersOf(0), ElementsAre("A", "B", "C"));
   for (const char* folder : {"A", "B", "C"}) EXPECT_TRUE(Exists(Copy(folder))) << folder;
+
+  const RemovalResult gone = Remove(1, {0});
+  EXPECT_EQ(gone.outcome, RemovalOutcome::Refused);
+  EXPECT_EQ(gone.refusal, RemovalRefusal::NoSuchGroup);
 }
 
 TEST_F(CopyRemoval, DeletesACopyUnderItsOwnLetterCase) {
@@ -180,7 +184,7 @@ TEST_F(CopyRemoval, ACopyInAReadOnlyFolderStaysAndIsReported) {
     if (result.notDeleted.size() != 1) return 2;
     const CopyNotDeleted& copy = result.notDeleted[0];
     if (copy.path != Copy("B") || copy.because != NotDeletedBecause::SystemRefused) return 3;
-    if (copy.reason != std::make_error_code(std::errc::permission_denied).message()) return 4;
+    if (copy.error != std::errc::permission_denied) return 4;
     if (FoldersOf(0) != std::vector<std::string>{"A", "B"}) return 5;
     return 0;
   });
@@ -201,8 +205,7 @@ TEST_F(CopyRemoval, ACopyAlreadyGoneIsReportedWithTheSystemsReason) {
   ASSERT_EQ(result.notDeleted.size(), 1u);
   EXPECT_EQ(result.notDeleted[0].path, Copy("B"));
   EXPECT_EQ(result.notDeleted[0].because, NotDeletedBecause::SystemRefused);
-  EXPECT_EQ(result.notDeleted[0].reason,
-            std::make_error_code(std::errc::no_such_file_or_directory).message());
+  EXPECT_EQ(result.notDeleted[0].error, std::errc::no_such_file_or_directory);
   EXPECT_THAT(FoldersOf(0), ElementsAre("A", "B", "C"));
 }
 
@@ -253,7 +256,7 @@ TEST_F(CopyRemoval, AChosenCopyThatChangedSinceTheScanIsNotDeleted) {
     ASSERT_EQ(result.notDeleted.size(), 1u);
     EXPECT_EQ(result.notDeleted[0].path, tree.Path("B/name.txt"));
     EXPECT_EQ(result.notDeleted[0].because, c.because);
-    EXPECT_FALSE(result.notDeleted[0].reason.empty());
+    EXPECT_FALSE(result.notDeleted[0].error);
     EXPECT_EQ(engine.Groups()[0].LocationCount(), 2u);
     EXPECT_EQ(engine.Groups()[0].Folder(1), tree.Path("B"));
     EXPECT_FALSE(Exists(tree.Path("C/name.txt")));
@@ -297,8 +300,10 @@ TEST_F(CopyRemoval, NothingIsDeletedWhenNoCopyThatStaysIsIntact) {
     EXPECT_THAT(result.notDeleted, IsEmpty());
     EXPECT_EQ(Exists(tree.Path("B/name.txt")), c.outcome == RemovalOutcome::Refused);
     if (c.outcome == RemovalOutcome::Refused) {
-      EXPECT_FALSE(result.refusal.empty());
+      EXPECT_EQ(result.refusal, RemovalRefusal::NoCopyWouldStay);
       EXPECT_EQ(engine.Groups()[0].LocationCount(), c.folders.size());
+    } else {
+      EXPECT_EQ(result.refusal, RemovalRefusal::None);
     }
   }
 }

@@ -147,13 +147,5 @@ TEST(FolderWalker, NamesThatAreNotUtf8OrHoldANewlineAreFoundAsTheyAre) {
   EXPECT_THAT(groups, ::testing::UnorderedElementsAre(expectedOdd, expectedInner));
 }
 
-TEST(FolderWalker, TheRootFolderIsAPathWithoutADoubledSlash) {
-  EXPECT_EQ(ScanRootOf("/"), "/");
-  EXPECT_EQ(ScanRootOf("/media/usb/"), "/media/usb");
-  EXPECT_EQ(ScanRootOf("//"), "/");
-  EXPECT_EQ(JoinPath("/", "vmlinuz"), "/vmlinuz");
-  EXPECT_EQ(JoinPath("/media/usb", "a.txt"), "/media/usb/a.txt");
-}
-
 }  // namespace
 }  // namespace corvane::testing

@@ -1,7 +1,6 @@
 #include "engine/platform/file_system.h"
 
-#include "engine/platform/linux/open_path.h"
-
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -11,14 +10,13 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-#include <algorithm>
 #include <cerrno>
-#include <vector>
+#include <string>
 #include <utility>
+
+#include "engine/platform/linux/open_path.h"
 
 #ifndef STATX_MNT_ID
 #define STATX_MNT_ID 0x00001000U
@@ -26,8 +24,6 @@
 
 namespace corvane::platform {
 namespace {
-
-
 
 constexpr long kExfatMagic = 0x2011BAB0;
 constexpr long kNtfsMagic = 0x5346544e;
@@ -46,12 +42,6 @@ EntryKind KindOfMode(unsigned mode) {
   if (S_ISDIR(mode)) return EntryKind::Directory;
   if (S_ISREG(mode)) return EntryKind::Regular;
   return EntryKind::Other;
-}
-
-void CloseQuietly(int descriptor) {
-  if (descriptor >= 0) {
-    ::close(descriptor);
-  }
 }
 
 bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
@@ -81,51 +71,34 @@ namespace {
 constexpr std::size_t kBatchSize = 32 * 1024;
 }  // namespace
 
-Directory::Directory(int descriptor)
-    : descriptor_(descriptor), batch_(std::make_unique_for_overwrite<std::byte[]>(kBatchSize)) {}
-
-Directory::~Directory() { CloseQuietly(descriptor_); }
-
-Directory::Directory(Directory&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)),
-      batch_(std::move(other.batch_)),
-      batchSize_(std::exchange(other.batchSize_, 0)),
-      batchPosition_(std::exchange(other.batchPosition_, 0)) {}
-
-Directory& Directory::operator=(Directory&& other) noexcept {
-  if (this != &other) {
-    CloseQuietly(std::exchange(descriptor_, std::exchange(other.descriptor_, -1)));
-    batch_ = std::move(other.batch_);
-    batchSize_ = std::exchange(other.batchSize_, 0);
-    batchPosition_ = std::exchange(other.batchPosition_, 0);
-  }
-  return *this;
-}
+Directory::Directory(FileDescriptor descriptor)
+    : descriptor_(std::move(descriptor)),
+      batch_(std::make_unique_for_overwrite<std::byte[]>(kBatchSize)) {}
 
 Directory Directory::Open(const std::string& path, std::error_code& error) {
-  const int descriptor = OpenPath(path, O_RDONLY | O_DIRECTORY);
-  if (descriptor < 0) {
+  FileDescriptor descriptor = OpenPath(path, O_RDONLY | O_DIRECTORY);
+  if (!descriptor.IsOpen()) {
     error.assign(errno, std::generic_category());
     return {};
   }
   error.clear();
-  return Directory(descriptor);
+  return Directory(std::move(descriptor));
 }
 
 Directory Directory::OpenChild(const char* name, std::error_code& error) const {
-  const int descriptor =
-      ::openat(Descriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
+  FileDescriptor descriptor(
+      ::openat(Descriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+  if (!descriptor.IsOpen()) {
     error.assign(errno, std::generic_category());
     return {};
   }
   error.clear();
-  return Directory(descriptor);
+  return Directory(std::move(descriptor));
 }
 
 bool Directory::Next(DirectoryEntry& entry) {
   if (batchPosition_ >= batchSize_) {
-    const ssize_t got = ::getdents64(descriptor_, batch_.get(), kBatchSize);
+    const ssize_t got = ::getdents64(Descriptor(), batch_.get(), kBatchSize);
     if (got <= 0) {
       return false;  // the end, or a listing that failed part way
     }
@@ -159,74 +132,26 @@ bool Directory::KeepsDosAttributes() const {
 }
 
 DosAttributes Directory::DosAttributesOfChild(const char* name) const {
-  const int descriptor = ::openat(Descriptor(), name,
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (descriptor < 0) {
+  const FileDescriptor child(::openat(Descriptor(), name,
+                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  if (!child.IsOpen()) {
     return {};
   }
   DosAttributes attributes;
   std::uint32_t bits = 0;
   std::uint32_t bigEndian = 0;
-  if (::ioctl(descriptor, FAT_IOCTL_GET_ATTRIBUTES, &bits) == 0) {
+  if (::ioctl(child.Get(), FAT_IOCTL_GET_ATTRIBUTES, &bits) == 0) {
     attributes = {(bits & ATTR_HIDDEN) != 0, (bits & ATTR_SYS) != 0};
-  } else if (::fgetxattr(descriptor, "system.ntfs_attrib_be", &bigEndian, sizeof bigEndian) ==
+  } else if (::fgetxattr(child.Get(), "system.ntfs_attrib_be", &bigEndian, sizeof bigEndian) ==
              static_cast<ssize_t>(sizeof bigEndian)) {
     bits = ntohl(bigEndian);
     attributes = {(bits & ATTR_HIDDEN) != 0, (bits & ATTR_SYS) != 0};
   }
-  CloseQuietly(descriptor);
   return attributes;
-}
-
-// ---- ReadOnlyFile ----
-
-ReadOnlyFile::~ReadOnlyFile() { CloseQuietly(descriptor_); }
-
-ReadOnlyFile::ReadOnlyFile(ReadOnlyFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)) {}
-
-ReadOnlyFile& ReadOnlyFile::operator=(ReadOnlyFile&& other) noexcept {
-  if (this != &other) {
-    CloseQuietly(std::exchange(descriptor_, std::exchange(other.descriptor_, -1)));
-  }
-  return *this;
-}
-
-ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected) {
-  // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
-  const int descriptor = OpenPath(path, O_RDONLY | O_NONBLOCK);
-  if (descriptor < 0) {
-    return {};
-  }
-  struct stat facts {};
-  if (::fstat(descriptor, &facts) != 0 || !S_ISREG(facts.st_mode) ||
-      facts.st_dev != expected.device || facts.st_ino != expected.inode ||
-      facts.st_size != expected.size) {
-    CloseQuietly(descriptor);
-    return {};
-  }
-  return ReadOnlyFile(descriptor);
-}
-
-std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) {
-  for (;;) {
-    const ssize_t got = ::pread(descriptor_, buffer, size, offset);
-    if (got >= 0 || errno != EINTR) {
-      return got;
-    }
-  }
 }
 
 bool StatPath(const std::string& path, NodeStatus& status) {
   return StatAt(AT_FDCWD, path.c_str(), 0, status);
-}
-
-std::uint32_t GetTickCount() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  const auto milliseconds = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                            static_cast<std::uint64_t>(now.tv_nsec) / 1'000'000u;
-  return static_cast<std::uint32_t>(milliseconds);
 }
 
 }  // namespace corvane::platform

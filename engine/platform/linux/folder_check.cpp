@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "engine/platform/linux/open_path.h"
+#include "engine/platform/file_descriptor.h"
 
 namespace corvane::platform {
 namespace {
@@ -37,7 +37,7 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     return {};
   }
   // Readable means listable: the walk will open it the same way.
-  const UniqueDescriptor listing(::open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor listing(::open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.IsOpen()) {
     error = LastError();
     return {};

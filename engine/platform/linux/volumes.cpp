@@ -1,84 +1,107 @@
-#include "engine/platform/volumes.h"
+#include "engine/platform/linux/volumes.h"
 
-#include <dirent.h>
-#include <limits.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <sstream>
+#include <algorithm>
+#include <optional>
+#include <span>
 
 namespace corvane::platform {
 namespace {
 
-struct DirCloser {
-  void operator()(DIR* stream) const { ::closedir(stream); }
+// Kernel file systems that hold no one's files, and memory or layered ones that are not disks.
+constexpr std::string_view kPseudoTypes[] = {
+    "proc",    "sysfs",    "cgroup",     "cgroup2",    "devpts",      "devtmpfs", "tmpfs",
+    "ramfs",   "mqueue",   "tracefs",    "debugfs",    "securityfs",  "pstore",   "bpf",
+    "autofs",  "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc", "efivarfs", "rpc_pipefs",
+    "nfsd",    "nsfs",     "selinuxfs",  "overlay",    "devfs",       "rootfs",
 };
 
-std::optional<std::string> ReadLink(const std::string& path) {
-  std::string target(PATH_MAX, '\0');
-  const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-  if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
-    return std::nullopt;
-  }
-  target.resize(static_cast<std::size_t>(length));
-  return target;
+// Read-only images of installed software.
+constexpr std::string_view kImageTypes[] = {"squashfs"};
+
+constexpr std::string_view kNetworkTypes[] = {
+    "nfs", "nfs4",      "cifs",     "smb3",   "smbfs", "ncpfs",  "afs",   "ceph",
+    "9p",  "glusterfs", "virtiofs", "vboxsf", "davfs", "lustre", "drvfs",
+};
+
+// File systems in user space that serve the desktop or the container, not a person's files.
+constexpr std::string_view kServiceFuseTypes[] = {
+    "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.snapfuse",
+};
+
+bool IsOneOf(std::string_view type, std::span<const std::string_view> types) {
+  return std::find(types.begin(), types.end(), type) != types.end();
 }
 
-// Where the link leads: the real path when the target exists, else the target read from the
-// label folder.
-std::string ResolveTarget(const std::string& folder, const std::string& link,
-                          const std::string& target) {
-  std::unique_ptr<char, decltype(&::free)> real(::realpath(link.c_str(), nullptr), &::free);
-  if (real) {
-    return real.get();
+bool IsFuse(std::string_view type) {
+  return type == "fuse" || type == "fuseblk" || type.starts_with("fuse.");
+}
+
+bool IsOffered(const MountEntry& mount) {
+  if (mount.mountPoint == "/") return true;
+  const std::string_view type = mount.type;
+  if (IsOneOf(type, kPseudoTypes) || IsOneOf(type, kImageTypes)) return false;
+  if (IsOneOf(type, kNetworkTypes)) return true;
+  if (IsFuse(type)) return !IsOneOf(type, kServiceFuseTypes);
+  return mount.source.starts_with("/dev/") || type == "zfs";
+}
+
+// A later mount at the same point lies over this one and hides it.
+bool IsHidden(const std::vector<MountEntry>& mounts, std::size_t index) {
+  return std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(index) + 1, mounts.end(),
+                     [&](const MountEntry& later) {
+                       return later.mountPoint == mounts[index].mountPoint;
+                     });
+}
+
+bool IsWithin(std::string_view folder, std::string_view ancestor) {
+  if (ancestor == "/" || folder == ancestor) return true;
+  return folder.size() > ancestor.size() && folder.starts_with(ancestor) &&
+         folder[ancestor.size()] == '/';
+}
+
+// Whether a mount shows nothing that an earlier offered mount of the same device does not.
+bool IsShownAlready(const std::vector<const MountEntry*>& offered, const MountEntry& mount) {
+  return std::any_of(offered.begin(), offered.end(), [&](const MountEntry* earlier) {
+    return earlier->major == mount.major && earlier->minor == mount.minor &&
+           IsWithin(mount.root, earlier->root);
+  });
+}
+
+std::string LabelOf(const MountEntry& mount, const std::vector<LabelLink>& labels) {
+  for (const LabelLink& link : labels) {
+    const bool sameNumber = (link.major != 0 || link.minor != 0) && link.major == mount.major &&
+                            link.minor == mount.minor;
+    if (sameNumber || link.target == mount.source) {
+      return DecodeLabelName(link.name);
+    }
   }
-  const std::filesystem::path written(target);
-  return (written.is_absolute() ? written : std::filesystem::path(folder) / written)
-      .lexically_normal()
-      .string();
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::string> ReadMountList(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    return std::nullopt;
+std::vector<MountedVolume> MakeDriveRows(const std::vector<MountEntry>& mounts,
+                                         const std::vector<LabelLink>& labels) {
+  std::vector<MountedVolume> rows;
+  std::vector<const MountEntry*> offered;
+  for (std::size_t i = 0; i < mounts.size(); ++i) {
+    const MountEntry& mount = mounts[i];
+    if (!IsOffered(mount) || IsHidden(mounts, i)) continue;
+    if (mount.mountPoint != "/" && IsShownAlready(offered, mount)) continue;
+    offered.push_back(&mount);
+    rows.push_back({mount.mountPoint, LabelOf(mount, labels), mount.type});
   }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    return std::nullopt;
-  }
-  return std::move(text).str();
+  return rows;
 }
 
-std::vector<LabelLink> ReadLabelLinks(const std::string& folder) {
-  std::vector<LabelLink> links;
-  const std::unique_ptr<DIR, DirCloser> stream(::opendir(folder.c_str()));
-  if (!stream) {
-    return links;
+std::vector<MountedVolume> ListVolumes(const VolumeSources& sources) {
+  const std::optional<std::string> mountList = ReadMountList(sources.mountList);
+  if (!mountList) {
+    return {};
   }
-  while (const dirent* entry = ::readdir(stream.get())) {
-    const std::string name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    const std::string link = folder + "/" + name;
-    const std::optional<std::string> target = ReadLink(link);
-    if (!target) continue;
-    LabelLink found{name, ResolveTarget(folder, link, *target), 0, 0};
-    struct stat facts {};
-    if (::stat(link.c_str(), &facts) == 0 && S_ISBLK(facts.st_mode)) {
-      found.major = ::major(facts.st_rdev);
-      found.minor = ::minor(facts.st_rdev);
-    }
-    links.push_back(std::move(found));
-  }
-  return links;
+  return MakeDriveRows(ParseMountList(*mountList), ReadLabelLinks(sources.labelFolder));
 }
+
+std::vector<MountedVolume> ListVolumes() { return ListVolumes(VolumeSources{}); }
 
 }  // namespace corvane::platform

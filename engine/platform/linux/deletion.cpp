@@ -1,16 +1,15 @@
+#include "engine/platform/deletion.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "engine/platform/deletion.h"
 #include "engine/platform/linux/open_path.h"
 
 namespace corvane::platform {
 namespace {
-
-
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -21,8 +20,8 @@ bool MatchesScan(const struct stat& facts, const FileIdentity& expected) {
 }
 
 // The folder of a copy, opened only if every part of its path is a real folder.
-CopyCheck OpenCopyFolder(const std::string& folder, UniqueDescriptor& opened) {
-  opened = UniqueDescriptor(OpenFolderWithoutLinks(folder));
+CopyCheck OpenCopyFolder(const std::string& folder, FileDescriptor& opened) {
+  opened = OpenFolderWithoutLinks(folder);
   if (opened.IsOpen()) {
     return {};
   }
@@ -33,7 +32,7 @@ CopyCheck OpenCopyFolder(const std::string& folder, UniqueDescriptor& opened) {
   return {CopyState::SystemError, LastError()};
 }
 
-CopyCheck CheckInFolder(const UniqueDescriptor& folder, const std::string& name,
+CopyCheck CheckInFolder(const FileDescriptor& folder, const std::string& name,
                         const FileIdentity& expected) {
   struct stat facts {};
   if (::fstatat(folder.Get(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
@@ -62,7 +61,7 @@ DeletionResult FromCheck(const CopyCheck& check) {
 
 CopyCheck CheckCopy(const std::string& folder, const std::string& name,
                     const FileIdentity& expected) {
-  UniqueDescriptor opened;
+  FileDescriptor opened;
   const CopyCheck reached = OpenCopyFolder(folder, opened);
   if (reached.state != CopyState::AsScanned) {
     return reached;
@@ -72,7 +71,7 @@ CopyCheck CheckCopy(const std::string& folder, const std::string& name,
 
 DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
                           const FileIdentity& expected) {
-  UniqueDescriptor opened;
+  FileDescriptor opened;
   CopyCheck check = OpenCopyFolder(folder, opened);
   if (check.state == CopyState::AsScanned) {
     check = CheckInFolder(opened, name, expected);

@@ -1,0 +1,86 @@
+#include "engine/platform/read_only_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "engine/platform/linux/open_path.h"
+
+namespace corvane::platform {
+namespace {
+
+// The one failure of our own: the name leads to something other than a regular file.
+class NotRegularFileCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "corvane.file"; }
+  std::string message(int) const override { return "Not a regular file"; }
+};
+
+std::error_code NotRegularFile() {
+  static const NotRegularFileCategory category;
+  return {1, category};
+}
+
+// Opens the path and tells what it leads to; nothing open, and the reason, unless that is a
+// regular file.
+FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::error_code& error) {
+  error.clear();
+  // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
+  FileDescriptor file = OpenPath(path, O_RDONLY | O_NONBLOCK);
+  if (!file.IsOpen() || ::fstat(file.Get(), &facts) != 0) {
+    error.assign(errno, std::generic_category());
+    return {};
+  }
+  if (!S_ISREG(facts.st_mode)) {
+    error = S_ISDIR(facts.st_mode) ? std::make_error_code(std::errc::is_a_directory)
+                                   : NotRegularFile();
+    return {};
+  }
+  return file;
+}
+
+}  // namespace
+
+ReadOnlyFile ReadOnlyFile::Open(const std::string& path, std::error_code& error) {
+  struct stat facts {};
+  FileDescriptor file = OpenRegular(path, facts, error);
+  if (!file.IsOpen()) {
+    return {};
+  }
+  return ReadOnlyFile(std::move(file), facts.st_size);
+}
+
+ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected) {
+  struct stat facts {};
+  std::error_code ignored;
+  FileDescriptor file = OpenRegular(path, facts, ignored);
+  if (!file.IsOpen() || facts.st_dev != expected.device || facts.st_ino != expected.inode ||
+      facts.st_size != expected.size) {
+    return {};
+  }
+  return ReadOnlyFile(std::move(file), facts.st_size);
+}
+
+std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const {
+  for (;;) {
+    const ssize_t got = ::pread(descriptor_.Get(), buffer, size, offset);
+    if (got >= 0 || errno != EINTR) {
+      return got;
+    }
+  }
+}
+
+std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {
+  std::size_t filled = 0;
+  while (IsOpen() && filled < buffer.size()) {
+    const std::int64_t count = ReadAt(offset + static_cast<std::int64_t>(filled),
+                                      buffer.data() + filled, buffer.size() - filled);
+    if (count <= 0) break;
+    filled += static_cast<std::size_t>(count);
+  }
+  return filled;
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "engine/file_identity.h"
+#include "engine/platform/file_descriptor.h"
+
+namespace corvane::platform {
+
+// A regular file opened for reading, read a piece at a time, so that a file of any size can be
+// compared or looked at without holding it in memory. The path is a byte string, as the scan met
+// it. Opening never waits for a writer, should the name now be a FIFO, and never follows a
+// symbolic link in the last part of the path.
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+
+  // An empty object and the reason when the path cannot be opened as a regular file: the
+  // system's error, is_a_directory for a folder, and an error of our own for anything else.
+  static ReadOnlyFile Open(const std::string& path, std::error_code& error);
+  // Fails unless the path names a regular file with the expected device, inode and size: the
+  // file the scan met.
+  static ReadOnlyFile OpenExpected(const std::string& path, const FileIdentity& expected);
+
+  bool IsOpen() const { return descriptor_.IsOpen(); }
+  // The size when it was opened.
+  std::int64_t Size() const { return size_; }
+  // One read at an offset: less than `size` only at the end of the file; -1 on a read error.
+  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const;
+  // Fills `buffer` from `offset` on and says how many bytes it read: fewer at the end of the
+  // file, where it has shrunk since it was opened, or where a read failed.
+  std::size_t Read(std::int64_t offset, std::span<std::byte> buffer) const;
+
+ private:
+  ReadOnlyFile(FileDescriptor descriptor, std::int64_t size)
+      : descriptor_(std::move(descriptor)), size_(size) {}
+
+  FileDescriptor descriptor_;
+  std::int64_t size_ = 0;
+};
+
+}  // namespace corvane::platform
