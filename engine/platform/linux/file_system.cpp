@@ -90,7 +90,8 @@ Directory::Directory(Directory&& other) noexcept
     : descriptor_(std::exchange(other.descriptor_, -1)),
       batch_(std::move(other.batch_)),
       batchSize_(std::exchange(other.batchSize_, 0)),
-      batchPosition_(std::exchange(other.batchPosition_, 0)) {}
+      batchPosition_(std::exchange(other.batchPosition_, 0)),
+      listingError_(other.listingError_) {}
 
 Directory& Directory::operator=(Directory&& other) noexcept {
   if (this != &other) {
@@ -98,6 +99,7 @@ Directory& Directory::operator=(Directory&& other) noexcept {
     batch_ = std::move(other.batch_);
     batchSize_ = std::exchange(other.batchSize_, 0);
     batchPosition_ = std::exchange(other.batchPosition_, 0);
+    listingError_ = other.listingError_;
   }
   return *this;
 }
@@ -123,11 +125,19 @@ Directory Directory::OpenChild(const char* name, std::error_code& error) const {
   return Directory(descriptor);
 }
 
+Directory Directory::OpenParent(std::error_code& error) const {
+  return OpenChild("..", error);
+}
+
 bool Directory::Next(DirectoryEntry& entry) {
   if (batchPosition_ >= batchSize_) {
     const ssize_t got = ::getdents64(descriptor_, batch_.get(), kBatchSize);
-    if (got <= 0) {
-      return false;  // the end, or a listing that failed part way
+    if (got < 0) {
+      listingError_.assign(errno, std::generic_category());
+      return false;
+    }
+    if (got == 0) {
+      return false;
     }
     batchSize_ = static_cast<std::size_t>(got);
     batchPosition_ = 0;
