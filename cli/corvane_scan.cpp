@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitRootFailed = 1;
+constexpr int kExitFolderFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 128 + SIGINT;
 
@@ -41,9 +41,12 @@ found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files 
 
 Ctrl+C stops the scan; the groups found up to then are printed.
 
-Exit status: 0 on success, 1 if a folder given could not be listed (it is named on standard
-error with the reason, and the others are still scanned), 2 for a usage error, 130 when Ctrl+C
-stopped the scan (the groups printed are then only those found up to the stop).
+A folder that cannot be opened or listed, given or met on the way, is named on standard error
+with the reason; the scan goes on without what it holds.
+
+Exit status: 0 on success, 1 if a folder could not be listed (the groups printed then leave out
+what it holds), 2 for a usage error, 130 when Ctrl+C stopped the scan (the groups printed are
+then only those found up to the stop).
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;
@@ -127,12 +130,14 @@ int main(int argc, char** argv) {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
 
-  bool rootFailed = false;
-  corvane::ScanHooks hooks;
-  hooks.rootFailed = [&](const std::string& root, std::error_code reason) {
-    rootFailed = true;
-    std::fprintf(stderr, "corvane-scan: %s: %s\n", root.c_str(), reason.message().c_str());
+  bool folderFailed = false;
+  const auto reportFolder = [&](const std::string& folder, std::error_code reason) {
+    folderFailed = true;
+    std::fprintf(stderr, "corvane-scan: %s: %s\n", folder.c_str(), reason.message().c_str());
   };
+  corvane::ScanHooks hooks;
+  hooks.rootFailed = reportFolder;
+  hooks.folderFailed = reportFolder;
   engine.Run(roots, options, hooks);
 
   PrintGroups(engine.Groups());
@@ -142,5 +147,5 @@ int main(int argc, char** argv) {
   if (engine.StopRequested()) {
     return kExitInterrupted;
   }
-  return rootFailed ? kExitRootFailed : kExitOk;
+  return folderFailed ? kExitFolderFailed : kExitOk;
 }

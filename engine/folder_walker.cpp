@@ -1,6 +1,6 @@
 #include "engine/folder_walker.h"
 
-#include <optional>
+#include <utility>
 
 #include "engine/name_rules.h"
 #include "engine/path.h"
@@ -12,6 +12,19 @@ using platform::Directory;
 using platform::DirectoryEntry;
 using platform::EntryKind;
 using platform::NodeStatus;
+
+namespace {
+
+bool IsFolder(const Directory& directory, std::uint64_t device, std::uint64_t inode) {
+  NodeStatus status;
+  return directory.StatSelf(status) && status.kind == EntryKind::Directory &&
+         status.identity.device == device && status.identity.inode == inode;
+}
+
+// The folder met there is not the one the walk listed: it was moved or replaced meanwhile.
+std::error_code FolderReplaced() { return std::make_error_code(std::errc::no_such_file_or_directory); }
+
+}  // namespace
 
 FolderWalker::FolderWalker(StringArena& strings, const std::atomic<std::int32_t>& filesFound,
                            AcceptedFileQueue& accepted, ScanState& state,
@@ -39,63 +52,194 @@ void FolderWalker::RecursiveScan(const std::string& root) {
   }
   askDosAttributes_ =
       (options_.skipHidden || options_.skipSystem) && directory.KeepsDosAttributes();
-  Walk(directory, root);
+  path_ = root;
+  Walk(std::move(directory), FolderKey{rootStatus_.identity.device, rootStatus_.identity.inode});
 }
 
-void FolderWalker::Walk(Directory& directory, const std::string& folder) {
-  std::optional<ArenaString> storedFolder;  // kept once the folder holds an accepted file
+FolderWalker::Folder FolderWalker::OpenedFolder(Directory directory, std::size_t pathLength,
+                                                std::size_t nameOffset, const FolderKey& key) {
+  Folder folder;
+  folder.directory = std::move(directory);
+  folder.pathLength = pathLength;
+  folder.nameOffset = nameOffset;
+  folder.key = key;
+  return folder;
+}
+
+void FolderWalker::Walk(Directory root, const FolderKey& key) {
+  FolderStack stack;
+  stack.push_back(OpenedFolder(std::move(root), path_.size(), 0, key));
+  openFolders_ = 1;
   DirectoryEntry entry;
-  while (directory.Next(entry)) {
+  while (!stack.empty()) {
+    if (!NextEntry(stack.back(), entry)) {
+      LeaveFolder(stack);
+      continue;
+    }
     ShowProgressWhenDue();
     if (StopRequested()) {
       break;
     }
-    const std::string_view name = entry.Name();
-    if (name.starts_with('.')) {
-      continue;
-    }
-    // Where the listing does not tell the kind, the status is asked now and kept for what follows.
-    NodeStatus status;
-    const bool statusAsked = entry.kind == EntryKind::Unknown;
-    if (statusAsked) {
-      if (!directory.StatChild(entry.name, status)) continue;
-      entry.kind = status.kind;
-    }
-    if (entry.kind == EntryKind::Directory) {
-      if (!EqualsLowerAscii(name, "$recycle.bin")) {
-        WalkSubfolder(directory, entry, folder, statusAsked ? &status : nullptr);
-      }
-      continue;
-    }
-    if (entry.kind != EntryKind::Regular || !AcceptFile(directory, entry, status, statusAsked)) {
-      continue;
-    }
-    state_.filesScanned.store(state_.filesScanned.load(std::memory_order_relaxed) + 1,
-                              std::memory_order_relaxed);
-    if (!storedFolder) {
-      storedFolder = strings_.Store(folder);
-    }
-    accepted_.Push({strings_.Store(name), *storedFolder,
-                    FileFacts{status.identity, status.created}});
+    HandleEntry(stack, entry);
   }
 }
 
-void FolderWalker::WalkSubfolder(Directory& parent, const DirectoryEntry& entry,
-                                 const std::string& folder, const NodeStatus* asked) {
-  NodeStatus status;
-  if (asked != nullptr) {
-    status = *asked;
-  } else if (!parent.StatChild(entry.name, status)) {
+bool FolderWalker::NextEntry(Folder& folder, DirectoryEntry& entry) {
+  if (!folder.listingKept) {
+    return folder.directory.Next(entry);
+  }
+  if (folder.rest.empty()) {
+    return false;
+  }
+  folder.current = std::move(folder.rest.front().name);
+  entry.kind = folder.rest.front().kind;
+  folder.rest.pop_front();
+  entry.name = folder.current.c_str();
+  entry.length = folder.current.size();
+  return true;
+}
+
+void FolderWalker::HandleEntry(FolderStack& stack, DirectoryEntry& entry) {
+  Folder& folder = stack.back();
+  const std::string_view name = entry.Name();
+  if (name.starts_with('.')) {
     return;
+  }
+  NodeStatus status;
+  // Where the listing does not tell the kind, the status is asked now and kept for what follows.
+  const bool statusAsked = entry.kind == EntryKind::Unknown;
+  if (statusAsked) {
+    if (!folder.directory.StatChild(entry.name, status)) return;
+    entry.kind = status.kind;
+  }
+  if (entry.kind == EntryKind::Directory) {
+    if (!EqualsLowerAscii(name, "$recycle.bin")) {
+      EnterSubfolder(stack, entry, statusAsked ? &status : nullptr);
+    }
+    return;
+  }
+  if (entry.kind != EntryKind::Regular ||
+      !AcceptFile(folder.directory, entry, status, statusAsked)) {
+    return;
+  }
+  state_.filesScanned.store(state_.filesScanned.load(std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
+  if (!folder.storedPath) {
+    folder.storedPath = strings_.Store(std::string_view(path_).substr(0, folder.pathLength));
+  }
+  accepted_.Push(
+      {strings_.Store(name), *folder.storedPath, FileFacts{status.identity, status.created}});
+}
+
+void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entry,
+                                  const NodeStatus* listed) {
+  Folder& parent = stack.back();
+  NodeStatus status;
+  if (listed != nullptr) {
+    status = *listed;
+  } else if (!parent.directory.StatChild(entry.name, status)) {
+    return;  // gone since the listing
   }
   if (status.kind != EntryKind::Directory || !OnRootFileSystem(status) || !FirstVisit(status)) {
     return;
   }
+  path_.resize(parent.pathLength);
+  if (path_ != "/") path_ += '/';
+  const std::size_t nameOffset = path_.size();
+  path_ += entry.Name();
+
   std::error_code error;
-  Directory child = parent.OpenChild(entry.name, error);
-  if (child.IsOpen()) {
-    Walk(child, JoinPath(folder, entry.Name()));
+  Directory child = parent.directory.OpenChild(entry.name, error);
+  if (!child.IsOpen()) {
+    ReportFolder(path_, error);
+    return;
   }
+  stack.push_back(OpenedFolder(std::move(child), path_.size(), nameOffset,
+                              {status.identity.device, status.identity.inode}));
+  if (++openFolders_ > kMaxOpenFolders) {
+    GiveBackOneDescriptor(stack);
+  }
+}
+
+// The shallowest open folder below the top keeps the rest of its listing and closes.
+void FolderWalker::GiveBackOneDescriptor(FolderStack& stack) {
+  for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
+    Folder& folder = stack[i];
+    if (!folder.directory.IsOpen()) continue;
+    DirectoryEntry entry;
+    while (folder.directory.Next(entry)) {
+      folder.rest.push_back({std::string(entry.Name()), entry.kind});
+    }
+    folder.listingError = folder.directory.ListingError();
+    folder.listingKept = true;
+    folder.directory = Directory();
+    --openFolders_;
+    return;
+  }
+}
+
+// The folder on top is listed to its end: report a listing that failed part way, make sure its
+// parent is open again, and close it.
+void FolderWalker::LeaveFolder(FolderStack& stack) {
+  Folder& done = stack.back();
+  const std::error_code listingError =
+      done.listingKept ? done.listingError : done.directory.ListingError();
+  if (listingError) {
+    ReportFolder(std::string_view(path_).substr(0, done.pathLength), listingError);
+  }
+  if (stack.size() >= 2) {
+    const std::size_t parentIndex = stack.size() - 2;
+    Folder& parent = stack[parentIndex];
+    if (!parent.directory.IsOpen()) {
+      if (const std::error_code error = Reopen(stack, parentIndex, &done.directory)) {
+        ReportFolder(std::string_view(path_).substr(0, parent.pathLength), error);
+        parent.rest.clear();
+      }
+    }
+  }
+  if (done.directory.IsOpen()) --openFolders_;
+  stack.pop_back();
+  if (!stack.empty()) path_.resize(stack.back().pathLength);
+}
+
+// Opens a folder of the stack again: through the ".." of its child when that is still the folder
+// listed, or else from its nearest open ancestor, one name at a time. Each folder reached must be
+// the one listed (device and inode); no link is followed.
+std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index, const Directory* child) {
+  Folder& folder = stack[index];
+  std::error_code error;
+  if (child != nullptr && child->IsOpen()) {
+    Directory parent = child->OpenParent(error);
+    if (parent.IsOpen() && IsFolder(parent, folder.key.device, folder.key.inode)) {
+      folder.directory = std::move(parent);
+      ++openFolders_;
+      return {};
+    }
+  }
+  std::size_t ancestor = index;
+  while (ancestor > 0 && !stack[ancestor - 1].directory.IsOpen()) --ancestor;
+  if (ancestor == 0) {
+    return FolderReplaced();  // the root itself is closed only while a deeper folder is open
+  }
+  Directory reached;
+  const Directory* from = &stack[ancestor - 1].directory;
+  for (std::size_t i = ancestor; i <= index; ++i) {
+    const Folder& step = stack[i];
+    const std::string name = path_.substr(step.nameOffset, step.pathLength - step.nameOffset);
+    Directory next = from->OpenChild(name.c_str(), error);
+    if (!next.IsOpen()) return error;
+    if (!IsFolder(next, step.key.device, step.key.inode)) return FolderReplaced();
+    reached = std::move(next);
+    from = &reached;
+  }
+  folder.directory = std::move(reached);
+  ++openFolders_;
+  return {};
+}
+
+void FolderWalker::ReportFolder(std::string_view path, std::error_code reason) {
+  state_.foldersNotListed.fetch_add(1, std::memory_order_relaxed);
+  if (hooks_.folderFailed) hooks_.folderFailed(std::string(path), reason);
 }
 
 // Name rules first: they cost nothing, and the file's facts are only asked for those that pass.

@@ -1,10 +1,14 @@
 #pragma once
 
-#include <cstdint>
-#include <string>
-#include <unordered_set>
-
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/accepted_file_queue.h"
 #include "engine/platform/file_system.h"
@@ -19,8 +23,14 @@ namespace corvane {
 // and walks no folder twice in a run. It stores the names and folders of accepted files in
 // `strings` and reads `filesFound`, the index's count of groups, for its progress reports; the
 // index itself it never sees, as the grouping thread changes it at the same time.
+//
+// The walk keeps its folders on a stack of its own, so any depth fits, and holds at most
+// kMaxOpenFolders of them open: a folder that gives its descriptor back keeps the rest of its
+// listing in memory and is opened again, through its child's "..", when the walk returns to it.
 class FolderWalker {
  public:
+  static constexpr std::size_t kMaxOpenFolders = 64;
+
   FolderWalker(StringArena& strings, const std::atomic<std::int32_t>& filesFound,
                AcceptedFileQueue& accepted, ScanState& state, const ScanOptions& options,
                const ScanHooks& hooks);
@@ -38,10 +48,36 @@ class FolderWalker {
       return std::hash<std::uint64_t>{}(key.inode * 31 + key.device);
     }
   };
+  struct ListedEntry {
+    std::string name;
+    platform::EntryKind kind;
+  };
+  // One folder on the walk's stack. Its path is the start of path_, `pathLength` bytes long, so
+  // a deep stack holds each name once.
+  struct Folder {
+    platform::Directory directory;  // closed while it has given its descriptor back
+    std::size_t pathLength = 0;
+    std::size_t nameOffset = 0;  // where its own name begins in path_
+    FolderKey key{};
+    std::optional<ArenaString> storedPath;  // kept once the folder holds an accepted file
+    bool listingKept = false;               // the rest of its listing is in `rest`
+    std::deque<ListedEntry> rest;
+    std::error_code listingError;  // of a listing kept in memory
+    std::string current;           // the name of a kept entry while it is handled
+  };
+  using FolderStack = std::deque<Folder>;  // growing it leaves references to folders valid
 
-  void Walk(platform::Directory& directory, const std::string& folder);
-  void WalkSubfolder(platform::Directory& parent, const platform::DirectoryEntry& entry,
-                     const std::string& folder, const platform::NodeStatus* asked);
+  static Folder OpenedFolder(platform::Directory directory, std::size_t pathLength,
+                             std::size_t nameOffset, const FolderKey& key);
+  void Walk(platform::Directory root, const FolderKey& key);
+  bool NextEntry(Folder& folder, platform::DirectoryEntry& entry);
+  void HandleEntry(FolderStack& stack, platform::DirectoryEntry& entry);
+  void EnterSubfolder(FolderStack& stack, const platform::DirectoryEntry& entry,
+                      const platform::NodeStatus* listed);
+  void GiveBackOneDescriptor(FolderStack& stack);
+  void LeaveFolder(FolderStack& stack);
+  std::error_code Reopen(FolderStack& stack, std::size_t index, const platform::Directory* child);
+  void ReportFolder(std::string_view path, std::error_code reason);
   bool AcceptFile(const platform::Directory& directory, const platform::DirectoryEntry& entry,
                   platform::NodeStatus& status, bool statusAsked) const;
   bool OnRootFileSystem(const platform::NodeStatus& status) const;
@@ -59,6 +95,8 @@ class FolderWalker {
   std::unordered_set<FolderKey, FolderKeyHash> walked_;
   platform::NodeStatus rootStatus_;
   bool askDosAttributes_ = false;
+  std::string path_;  // the path of the folder on top of the stack
+  std::size_t openFolders_ = 0;
 };
 
 }  // namespace corvane

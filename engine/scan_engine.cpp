@@ -36,6 +36,7 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   state_.stopRequested.store(false);
   index_.ClearGroups();
   state_.filesScanned.store(0);
+  state_.foldersNotListed.store(0);
   state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
 }
 

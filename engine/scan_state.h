@@ -21,6 +21,9 @@ struct ScanHooks {
   std::function<void(const ScanProgress&)> showProgress;
   // A root that could not be listed; the run goes on with the next one.
   std::function<void(const std::string& root, std::error_code reason)> rootFailed;
+  // A folder below a root that could not be opened or listed to its end; the walk goes on
+  // without what it holds.
+  std::function<void(const std::string& folder, std::error_code reason)> folderFailed;
   // The millisecond tick count; the system's when empty.
   std::function<std::uint32_t()> tickCount;
 };
@@ -30,6 +33,7 @@ struct ScanState {
   std::atomic<bool> scanning{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<std::int32_t> filesScanned{0};
+  std::atomic<std::int32_t> foldersNotListed{0};
   std::uint32_t lastProgress = 0;
 };
 

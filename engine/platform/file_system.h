@@ -52,10 +52,13 @@ class Directory {
   static Directory Open(const std::string& path, std::error_code& error);
   // Opens a subfolder of this folder; a symbolic link is not followed.
   Directory OpenChild(const char* name, std::error_code& error) const;
+  // Opens the folder that holds this one, through its "..", which is never a symbolic link.
+  Directory OpenParent(std::error_code& error) const;
 
   bool IsOpen() const { return descriptor_.IsOpen(); }
-  // False at the end of the listing or when it fails part way.
+  // False at the end of the listing or when it fails part way; ListingError tells which.
   bool Next(DirectoryEntry& entry);
+  std::error_code ListingError() const { return listingError_; }
 
   // Facts about a child, without following a link or triggering an automount.
   bool StatChild(const char* name, NodeStatus& status) const;
@@ -74,6 +77,7 @@ class Directory {
   std::unique_ptr<std::byte[]> batch_;
   std::size_t batchSize_ = 0;
   std::size_t batchPosition_ = 0;
+  std::error_code listingError_;
 };
 
 // Facts about the node at a path, without following a link in its last part.

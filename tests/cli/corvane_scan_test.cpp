@@ -83,6 +83,23 @@ TEST(CorvaneScan, AMissingRootIsNamedAndTheOthersAreScanned) {
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
 }
 
+TEST(CorvaneScan, AFolderThatCannotBeListedIsNamedAndTheExitStatusSaysSo) {
+  TempTree tree;
+  tree.File("a/open/x", "1");
+  tree.File("b/open/x", "1");
+  tree.File("a/closed/y", "2");
+  ::chmod(tree.Path("a/closed").c_str(), 0);
+  const std::string closed = tree.Path("a/closed");
+  const std::string expectedOut = tree.Path("a/open/x") + "\n" + tree.Path("b/open/x") + "\n\n";
+  const int status = RunUnprivileged([&] {
+    const Outcome outcome = RunScan({tree.Path("a"), tree.Path("b")});
+    const bool named =
+        outcome.err.find("corvane-scan: " + closed + ": Permission denied\n") != std::string::npos;
+    return outcome.status == 1 && outcome.out == expectedOut && named ? 0 : 1;
+  });
+  EXPECT_EQ(status, 0);
+}
+
 TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   TempTree tree;
   tree.File("a/setup.exe", "e");

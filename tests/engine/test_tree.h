@@ -23,8 +23,9 @@ namespace corvane::testing {
 
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  // In the system's temporary folder, or below `base`.
+  explicit TempTree(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    std::string pattern = (base / "corvane-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       throw std::runtime_error("mkdtemp failed");
     }

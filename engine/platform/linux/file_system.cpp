@@ -96,11 +96,19 @@ Directory Directory::OpenChild(const char* name, std::error_code& error) const {
   return Directory(std::move(descriptor));
 }
 
+Directory Directory::OpenParent(std::error_code& error) const {
+  return OpenChild("..", error);
+}
+
 bool Directory::Next(DirectoryEntry& entry) {
   if (batchPosition_ >= batchSize_) {
     const ssize_t got = ::getdents64(Descriptor(), batch_.get(), kBatchSize);
-    if (got <= 0) {
-      return false;  // the end, or a listing that failed part way
+    if (got < 0) {
+      listingError_.assign(errno, std::generic_category());
+      return false;
+    }
+    if (got == 0) {
+      return false;
     }
     batchSize_ = static_cast<std::size_t>(got);
     batchPosition_ = 0;
