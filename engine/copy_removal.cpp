@@ -47,7 +47,7 @@ RemovalResult Refuse(RemovalRefusal why) { return {RemovalOutcome::Refused, why,
 }  // namespace
 
 RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
-                           std::span<const std::size_t> chosen) {
+                           std::span<const std::size_t> chosen, const GroupDropHooks& hooks) {
   if (groupIndex >= groups.Count()) {
     return Refuse(RemovalRefusal::NoSuchGroup);
   }
@@ -79,7 +79,9 @@ RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
   if (groups[groupIndex].LocationCount() >= 2) {
     result.outcome = RemovalOutcome::Kept;
   } else {
+    if (hooks.aboutToDrop) hooks.aboutToDrop(groupIndex);
     groups.DeleteGroup(groupIndex);
+    if (hooks.dropped) hooks.dropped();
     result.outcome = RemovalOutcome::Dropped;
   }
   return result;

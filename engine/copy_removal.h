@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -42,11 +43,17 @@ struct RemovalResult {
   std::vector<CopyNotDeleted> notDeleted;          // in location order
 };
 
+// Whoever shows the index hears of a dropped group before and after it goes, as Qt's models must.
+struct GroupDropHooks {
+  std::function<void(std::size_t group)> aboutToDrop;
+  std::function<void()> dropped;
+};
+
 // Deletes the copies at the chosen locations of one group and takes their locations out of it;
 // drops the group when fewer than two copies remain. A copy is deleted only while it is still the
 // regular file the scan met, reached without a symbolic link, and only while a copy that is not
 // chosen is still there unchanged, so that the content always keeps a copy.
 RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
-                           std::span<const std::size_t> chosen);
+                           std::span<const std::size_t> chosen, const GroupDropHooks& hooks = {});
 
 }  // namespace corvane

@@ -26,24 +26,18 @@ void GroupListModel::RowChanged(int row) {
 // The removal has dropped the group already, so the views hear of it after the fact. For them
 // to see the order Qt asks for, the dropped row stays in place, empty, until the signal that
 // announces its removal has gone out.
-void GroupListModel::GroupDropped(int row) {
-  if (groups_ == nullptr || row < 0 || row > static_cast<int>(groups_->Count())) return;
-  droppedRow_ = row;
-  beginRemoveRows({}, row, row);
-  droppedRow_ = -1;
-  endRemoveRows();
-}
+void GroupListModel::BeginDropGroup(int row) { beginRemoveRows({}, row, row); }
+
+void GroupListModel::EndDropGroup() { endRemoveRows(); }
 
 const DuplicateGroup* GroupListModel::GroupAt(int row) const {
-  if (groups_ == nullptr || row < 0 || row == droppedRow_) return nullptr;
-  const int indexRow = droppedRow_ >= 0 && row > droppedRow_ ? row - 1 : row;
-  if (indexRow >= static_cast<int>(groups_->Count())) return nullptr;
-  return &(*groups_)[static_cast<std::size_t>(indexRow)];
+  if (groups_ == nullptr || row < 0 || row >= static_cast<int>(groups_->Count())) return nullptr;
+  return &(*groups_)[static_cast<std::size_t>(row)];
 }
 
 int GroupListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid() || groups_ == nullptr) return 0;
-  return static_cast<int>(groups_->Count()) + (droppedRow_ >= 0 ? 1 : 0);
+  return static_cast<int>(groups_->Count());
 }
 
 int GroupListModel::columnCount(const QModelIndex& parent) const {

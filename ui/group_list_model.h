@@ -21,9 +21,9 @@ class GroupListModel : public QAbstractTableModel {
   void Clear();
   // After a removal that kept the group: its cells changed.
   void RowChanged(int row);
-  // After a removal that dropped the group of `row` from the index: the rows behind it move up.
-  // Until the views have been told, the model still shows them the rows they know.
-  void GroupDropped(int row);
+  // Around the index dropping the group of `row`: the rows behind it move up.
+  void BeginDropGroup(int row);
+  void EndDropGroup();
   const DuplicateIndex* Groups() const { return groups_; }
 
   int rowCount(const QModelIndex& parent = {}) const override;
@@ -36,8 +36,6 @@ class GroupListModel : public QAbstractTableModel {
   const DuplicateGroup* GroupAt(int row) const;
 
   const DuplicateIndex* groups_ = nullptr;
-  // The row of a group the index has dropped and the views have not yet heard of; -1 when none.
-  int droppedRow_ = -1;
 };
 
 }  // namespace corvane

@@ -606,14 +606,19 @@ void MainWindow::DeleteSelectedCopies() {
   // session's end, for one, may have freed the groups meanwhile).
   if (SoleSelectedGroupRow() != groupRow || locationRows_->GroupRow() != *groupRow) return;
 
-  const RemovalResult result = RemoveCopies(groups, groupIndex, chosen);
+  GroupDropHooks dropHooks;
+  dropHooks.aboutToDrop = [&](std::size_t) {
+    updatingLists_ = true;
+    locationRows_->Clear();
+    groupRows_->BeginDropGroup(*groupRow);
+  };
+  dropHooks.dropped = [&] { groupRows_->EndDropGroup(); };
+  const RemovalResult result = RemoveCopies(groups, groupIndex, chosen, dropHooks);
   // Nothing runs the event loop until the views hear of the change.
   if (result.outcome != RemovalOutcome::Refused) {
     updatingLists_ = true;
     locationRows_->Clear();
-    if (result.outcome == RemovalOutcome::Dropped) {
-      groupRows_->GroupDropped(*groupRow);
-    } else {
+    if (result.outcome != RemovalOutcome::Dropped) {
       locationRows_->Fill(groups[groupIndex], *groupRow);
       groupRows_->RowChanged(*groupRow);
     }

@@ -132,8 +132,18 @@ TEST_F(CopyRemoval, ADroppedGroupLetsTheGroupsBehindItMoveUp) {
   const std::string dropped = expected[2];
   expected.erase(expected.begin() + 2);
 
-  EXPECT_EQ(Remove(2, {0}).outcome, RemovalOutcome::Dropped);
+  // Whoever shows the groups hears of the drop while the group is still there, and after.
+  std::vector<std::size_t> countsHeard;
+  GroupDropHooks hooks;
+  hooks.aboutToDrop = [&](std::size_t group) {
+    countsHeard.push_back(group);
+    countsHeard.push_back(Groups().Count());
+  };
+  hooks.dropped = [&] { countsHeard.push_back(Groups().Count()); };
+  const std::vector<std::size_t> chosen = {0};
+  EXPECT_EQ(RemoveCopies(Groups(), 2, chosen, hooks).outcome, RemovalOutcome::Dropped);
 
+  EXPECT_EQ(countsHeard, (std::vector<std::size_t>{2, 5, 4}));
   EXPECT_EQ(names(), expected);
   EXPECT_EQ(engine_.FilesFound(), 4);
   EXPECT_FALSE(Exists(tree_.Path("A/" + dropped)));

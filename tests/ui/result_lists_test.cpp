@@ -232,8 +232,8 @@ class ResultListsTest : public QObject {
              corvane::CreatedText(groups[1].Created()));
   }
 
-  // The index drops the group before the model hears of it; the views must still see Qt's
-  // order: the row and those behind it as they were when the removal is announced.
+  // The model is told before the index drops a group and after: the views see Qt's order, the
+  // row and those behind it as they were when the removal is announced.
   void GroupModelAnnouncesADropInQtsOrder() {
     DuplicateIndex groups;
     for (const std::string_view name : {"first", "dropped", "behind"}) {
@@ -253,10 +253,11 @@ class ResultListsTest : public QObject {
       }
     });
 
+    model.BeginDropGroup(1);
     groups.DeleteGroup(1);
-    model.GroupDropped(1);
+    model.EndDropGroup();
     QCOMPARE(countAnnounced, 3);
-    QCOMPARE(namesAnnounced, (QStringList{"first", "", "behind"}));
+    QCOMPARE(namesAnnounced, (QStringList{"first", "dropped", "behind"}));
     QCOMPARE(model.rowCount(), 2);
     QCOMPARE(model.index(1, GroupListModel::kFileName).data().toString(), QString("behind"));
   }
