@@ -58,7 +58,7 @@ CharacterViewer::CharacterViewer(QWidget* parent) : QAbstractScrollArea(parent) 
   SyncScrollBar();
 }
 
-void CharacterViewer::SetContent(FileBytes bytes) {
+void CharacterViewer::SetContent(platform::ReadOnlyFile bytes) {
   bytes_ = std::move(bytes);
   topLine_ = 0;
   caret_ = 0;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "engine/platform/file_bytes.h"
+#include "engine/platform/read_only_file.h"
 
 namespace corvane {
 
@@ -20,7 +20,7 @@ class CharacterViewer : public QAbstractScrollArea {
   explicit CharacterViewer(QWidget* parent = nullptr);
 
   // Shows the file from its first line, the caret on its first byte.
-  void SetContent(FileBytes bytes);
+  void SetContent(platform::ReadOnlyFile bytes);
 
   std::int64_t ByteCount() const { return bytes_.Size(); }
   std::int64_t LineCount() const;
@@ -53,7 +53,7 @@ class CharacterViewer : public QAbstractScrollArea {
                  int top) const;
   QRectF CellRect(int column, int top) const;
 
-  FileBytes bytes_;
+  platform::ReadOnlyFile bytes_;
   std::int64_t topLine_ = 0;
   std::int64_t caret_ = 0;
   int wheelRemainder_ = 0;

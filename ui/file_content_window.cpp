@@ -6,7 +6,7 @@
 #include "ui/character_viewer.h"
 #include "ui/display_text.h"
 #include "ui/error_report.h"
-#include "engine/platform/file_bytes.h"
+#include "engine/platform/read_only_file.h"
 #include "ui/pictures.h"
 #include "ui/window_placement.h"
 
@@ -50,10 +50,12 @@ FileContentWindow::FileContentWindow(QWidget* mainWindow) : QDialog(mainWindow) 
 std::optional<QString> FileContentWindow::OpenFile(const std::string& path) {
   setWindowTitle(tr("File %1").arg(DisplayText(path)));
   std::error_code error;
-  FileBytes bytes = FileBytes::Open(path, error);
+  platform::ReadOnlyFile bytes = platform::ReadOnlyFile::Open(path, error);
   if (error) {
-    return tr("Cannot open file \"%1\". %2")
-        .arg(DisplayText(path), SystemReason(QString::fromLocal8Bit(error.message())));
+    const QString reason = error == platform::NotRegularFile()
+                               ? tr("Not a regular file")
+                               : QString::fromLocal8Bit(error.message());
+    return tr("Cannot open file \"%1\". %2").arg(DisplayText(path), SystemReason(reason));
   }
   parts_.viewer->SetContent(std::move(bytes));
   return std::nullopt;

@@ -12,6 +12,10 @@
 
 namespace corvane::platform {
 
+// The reason ReadOnlyFile::Open gives for a name that leads neither to a regular file nor to a
+// folder (a device, a FIFO, a socket).
+std::error_code NotRegularFile();
+
 // A regular file opened for reading, read a piece at a time, so that a file of any size can be
 // compared or looked at without holding it in memory. The path is a byte string, as the scan met
 // it. Opening never waits for a writer, should the name now be a FIFO, and never follows a
@@ -21,7 +25,7 @@ class ReadOnlyFile {
   ReadOnlyFile() = default;
 
   // An empty object and the reason when the path cannot be opened as a regular file: the
-  // system's error, is_a_directory for a folder, and an error of our own for anything else.
+  // system's error, is_a_directory for a folder, and NotRegularFile() for anything else.
   static ReadOnlyFile Open(const std::string& path, std::error_code& error);
   // Fails unless the path names a regular file with the expected device, inode and size: the
   // file the scan met.

@@ -18,11 +18,6 @@ class NotRegularFileCategory : public std::error_category {
   std::string message(int) const override { return "Not a regular file"; }
 };
 
-std::error_code NotRegularFile() {
-  static const NotRegularFileCategory category;
-  return {1, category};
-}
-
 // Opens the path and tells what it leads to; nothing open, and the reason, unless that is a
 // regular file.
 FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::error_code& error) {
@@ -42,6 +37,11 @@ FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::err
 }
 
 }  // namespace
+
+std::error_code NotRegularFile() {
+  static const NotRegularFileCategory category;
+  return {1, category};
+}
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path, std::error_code& error) {
   struct stat facts {};
