@@ -102,7 +102,7 @@ class DuplicateIndex {
   std::optional<AddOutcome> JoinSameHead(SameHeadGroups& sameHead, ArenaString name,
                                          ArenaString folder, const FileFacts& facts,
                                          std::optional<ContentPrint>& contentPrint);
-  std::optional<AddOutcome> JoinIfIdentical(std::uint32_t group, ArenaString name,
+  std::optional<AddOutcome> JoinIfIdentical(std::uint32_t index, ArenaString name,
                                             ArenaString folder, const FileFacts& facts);
   std::uint32_t IndexByHead(std::uint32_t first);
   std::optional<Fingerprint> KnownPrint(std::uint32_t group) const;

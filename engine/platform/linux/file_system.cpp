@@ -68,7 +68,7 @@ bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
 // ---- Directory ----
 
 namespace {
-constexpr std::size_t kBatchSize = 32 * 1024;
+constexpr std::size_t kBatchSize = std::size_t{32} * 1024;
 }  // namespace
 
 Directory::Directory(FileDescriptor descriptor)

@@ -60,7 +60,9 @@ std::vector<LabelLink> ReadLabelLinks(const std::string& folder) {
   while (const dirent* entry = ::readdir(stream.get())) {
     const std::string name = entry->d_name;
     if (name == "." || name == "..") continue;
-    const std::string link = folder + "/" + name;
+    std::string link = folder;
+    link += '/';
+    link += name;
     const std::optional<std::string> target = ReadLink(link);
     if (!target) continue;
     LabelLink found{name, ResolveTarget(folder, link, *target), 0, 0};
