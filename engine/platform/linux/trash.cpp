@@ -123,8 +123,6 @@ TrashResult FromCheck(const CopyCheck& check) {
   return {TrashOutcome::SystemRefused, check.error, {}};
 }
 
-}  // namespace
-
 // The trash of one file system: its "files" and "info" folders.
 struct Bin {
   std::string folder;       // the trash folder itself
@@ -136,6 +134,8 @@ struct Bin {
 
   bool IsUsable() const { return files.IsOpen() && info.IsOpen(); }
 };
+
+}  // namespace
 
 class Trash::Places {
  public:
