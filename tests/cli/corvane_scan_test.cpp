@@ -201,12 +201,12 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
   struct Case {
     std::vector<std::string> options;
     const char* kept;  // the folder whose copy stays
-    const char* trashed;  // what the home trash holds afterwards, if anything
+    bool trashed;  // whether the home trash holds the copies afterwards
   };
   const std::vector<Case> cases = {
-      {{"--keep", "first", "--trash"}, "ccc", "files/x"},
-      {{"--keep=shortest", "--delete"}, "a", nullptr},
-      {{"--keep", "under:b/", "--link"}, "b", nullptr},  // not bb
+      {{"--keep", "first", "--trash"}, "ccc", true},
+      {{"--keep=shortest", "--delete"}, "a", false},
+      {{"--keep", "under:b/", "--link"}, "b", false},  // not bb
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
@@ -236,7 +236,12 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
       }
     }
     EXPECT_TRUE(Exists(kept));
-    EXPECT_EQ(Exists(tree.Path("data/Trash/files/x")), c.trashed != nullptr);
+    EXPECT_EQ(Exists(tree.Path("data/Trash/files/x")), c.trashed);
+    if (c.trashed) {
+      // The desktop restores by the note alone: its path names the copy from the top.
+      EXPECT_THAT(ReadWhole(tree.Path("data/Trash/info/x.trashinfo")),
+                  ::testing::HasSubstr("\nPath=" + tree.Path("b/x") + "\n"));
+    }
   }
 }
 

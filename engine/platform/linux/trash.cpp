@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 
 namespace corvane::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr mode_t kPrivateFolder = 0700;
 
@@ -276,11 +279,19 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
   if (check.state != CopyState::AsScanned) {
     return FromCheck(check);
   }
-  Bin& bin = places_->BinFor(folder, expected.device);
+  // The desktop restores from the note alone, so the note's path does not depend on the folder
+  // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
+  std::error_code unknown;
+  const fs::path full = fs::absolute(folder, unknown);
+  if (unknown) {
+    return {TrashOutcome::SystemRefused, unknown, {}};
+  }
+  const std::string absolute = ScanRootOf(full.lexically_normal().string());
+  Bin& bin = places_->BinFor(absolute, expected.device);
   if (!bin.IsUsable()) {
     return {TrashOutcome::NoTrash, bin.error, {}};
   }
-  const std::string path = JoinPath(folder, name);
+  const std::string path = JoinPath(absolute, name);
   const std::string info = TrashInfo(InfoPath(bin, path));
   for (;;) {
     const std::string trashName = ClaimName(bin, name, info);
