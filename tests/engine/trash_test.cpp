@@ -7,7 +7,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -66,13 +65,14 @@ TEST(HomeTrash, HoldsTheFileAndANoteOfWhereItWasAndWhen) {
   for (const char* folder : {"", "/files", "/info"}) EXPECT_EQ(Mode(home + folder), 0700u);
 
   const std::string info = ReadText(home + "/info/" + name + ".2.trashinfo");
-  const std::regex form("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=(.*)\n");
-  std::smatch parts;
-  ASSERT_TRUE(std::regex_match(info, parts, form)) << info;
-  EXPECT_EQ(parts[1].str(), tree.Path("B") + "/a%20b%25%C3%BC%FF.txt");
+  const std::string path = tree.Path("B") + "/a%20b%25%C3%BC%FF.txt";
+  const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
+  ASSERT_TRUE(info.starts_with(head) && info.ends_with("\n")) << info;
+  const std::string date = info.substr(head.size(), info.size() - head.size() - 1);
+  EXPECT_EQ(date.size(), 19u) << date;
   std::tm local {};
-  ASSERT_NE(::strptime(parts[2].str().c_str(), "%Y-%m-%dT%H:%M:%S", &local), nullptr);
-  EXPECT_EQ(parts[2].str().size(), 19u);
+  const char* end = ::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
+  ASSERT_TRUE(end != nullptr && *end == '\0') << date;
   local.tm_isdst = -1;
   EXPECT_NEAR(static_cast<double>(std::mktime(&local)), static_cast<double>(before), 60.0);
 }
