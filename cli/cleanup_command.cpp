@@ -8,9 +8,13 @@
 namespace corvane::cli {
 namespace {
 
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 std::string Question(CleanupAction action, const CleanupSummary& summary) {
-  const std::string what = std::to_string(summary.copies) + " copies in " +
-                           std::to_string(summary.groups) + " groups (" +
+  const std::string what = Counted(summary.copies, "copy", "copies") + " in " +
+                           Counted(summary.groups, "group", "groups") + " (" +
                            std::to_string(summary.bytes) + " bytes)";
   switch (action) {
     case CleanupAction::MoveToTrash: return "Move " + what + " to the trash? [y/N] ";

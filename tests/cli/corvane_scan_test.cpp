@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <fstream>
 #include <sstream>
@@ -34,13 +35,14 @@ std::string ReadWhole(const std::string& path) {
 
 // Runs corvane-scan with the arguments; `whileRunning` gets the process id.
 Outcome RunScan(const std::vector<std::string>& arguments,
-                const std::function<void(pid_t)>& whileRunning = {}) {
+                const std::function<void(pid_t)>& whileRunning = {},
+                const std::string& input = "/dev/null") {
   TempTree io;
   const std::string outPath = io.Path("out");
   const std::string errPath = io.Path("err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDWR | O_NOCTTY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
   std::vector<std::string> all = {CORVANE_SCAN_BINARY};
@@ -271,6 +273,38 @@ TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
   const Outcome help = RunScan({"--help"});
   for (const char* option : {"--keep", "under:FOLDER", "--trash", "--delete", "--link", "--yes"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
+  }
+}
+
+// On a terminal the question is asked once, and only a yes acts.
+TEST_F(CorvaneScanCleanup, ActsOnlyWhenTheTerminalAnswersYes) {
+  struct Case {
+    const char* answer;
+    int status;
+    bool deleted;
+  };
+  for (const Case& c : {Case{"y\n", 0, true}, Case{"n\n", 1, false}, Case{"\n", 1, false}}) {
+    SCOPED_TRACE(c.answer);
+    TempTree tree;
+    tree.File("a/x", "1");
+    tree.File("b/x", "1");
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string other = ::ptsname(terminal);
+
+    const Outcome outcome = RunScan(
+        {"--keep", "first", "--delete", tree.Path("a"), tree.Path("b")},
+        [&](pid_t) { EXPECT_GT(::write(terminal, c.answer, std::strlen(c.answer)), 0); }, other);
+    ::close(terminal);
+
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_THAT(outcome.err,
+                ::testing::HasSubstr("Delete 1 copy in 1 group (1 bytes) for good? [y/N] "));
+    EXPECT_EQ(Exists(tree.Path("b/x")), !c.deleted);
+    EXPECT_TRUE(Exists(tree.Path("a/x")));
+    EXPECT_EQ(outcome.err.find("Nothing was done.") == std::string::npos, c.deleted);
   }
 }
 
