@@ -17,9 +17,12 @@ std::string Question(CleanupAction action, const CleanupSummary& summary) {
                            Counted(summary.groups, "group", "groups") + " (" +
                            std::to_string(summary.bytes) + " bytes)";
   switch (action) {
-    case CleanupAction::MoveToTrash: return "Move " + what + " to the trash? [y/N] ";
-    case CleanupAction::Delete: return "Delete " + what + " for good? [y/N] ";
-    case CleanupAction::HardLink: return "Replace " + what + " by hard links? [y/N] ";
+    case CleanupAction::MoveToTrash:
+      return "Move " + what + " to the trash? [y/N] ";
+    case CleanupAction::Delete:
+      return "Delete " + what + " for good? [y/N] ";
+    case CleanupAction::HardLink:
+      return "Replace " + what + " by hard links? [y/N] ";
   }
   return {};
 }
@@ -33,11 +36,14 @@ bool AnswerIsYes() {
 
 std::string Reason(const CopyNotCleaned& copy) {
   switch (copy.because) {
-    case NotCleanedBecause::SystemRefused: return copy.error.message();
-    case NotCleanedBecause::ChangedSinceScan: return "changed since the scan";
+    case NotCleanedBecause::SystemRefused:
+      return copy.error.message();
+    case NotCleanedBecause::ChangedSinceScan:
+      return "changed since the scan";
     case NotCleanedBecause::NotPlainFile:
       return "no longer a regular file reached without a symbolic link";
-    case NotCleanedBecause::KeptCopyChanged: return "the copy that stays changed since the scan";
+    case NotCleanedBecause::KeptCopyChanged:
+      return "the copy that stays changed since the scan";
     case NotCleanedBecause::NoTrash:
       return "no trash on its file system (" + copy.error.message() + ")";
     case NotCleanedBecause::OtherFileSystem:
@@ -91,9 +97,10 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
   const CleanupSummary summary = SummarizeCleanup(groups, *request.rule);
   if (summary.copies > 0 && !request.yes) {
     if (::isatty(STDIN_FILENO) == 0) {
-      std::fputs("corvane-scan: standard input is not a terminal: add --yes to act without "
-                 "asking\n",
-                 stderr);
+      std::fputs(
+          "corvane-scan: standard input is not a terminal: add --yes to act without "
+          "asking\n",
+          stderr);
       return CleanupExit::Refused;
     }
     std::fputs(Question(*request.action, summary).c_str(), stderr);

@@ -13,33 +13,38 @@ namespace {
 
 std::optional<CopyNotCleaned> FromDeletion(const platform::DeletionResult& deletion) {
   switch (deletion.outcome) {
-    case platform::DeletionOutcome::Deleted: return std::nullopt;
+    case platform::DeletionOutcome::Deleted:
+      return std::nullopt;
     case platform::DeletionOutcome::Changed:
       return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
     case platform::DeletionOutcome::NotPlainFile:
       return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
-    case platform::DeletionOutcome::SystemRefused: break;
+    case platform::DeletionOutcome::SystemRefused:
+      break;
   }
   return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, deletion.error};
 }
 
 std::optional<CopyNotCleaned> FromTrash(const platform::TrashResult& trashed) {
   switch (trashed.outcome) {
-    case platform::TrashOutcome::Trashed: return std::nullopt;
+    case platform::TrashOutcome::Trashed:
+      return std::nullopt;
     case platform::TrashOutcome::Changed:
       return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
     case platform::TrashOutcome::NotPlainFile:
       return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
     case platform::TrashOutcome::NoTrash:
       return CopyNotCleaned{{}, NotCleanedBecause::NoTrash, trashed.error};
-    case platform::TrashOutcome::SystemRefused: break;
+    case platform::TrashOutcome::SystemRefused:
+      break;
   }
   return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, trashed.error};
 }
 
 std::optional<CopyNotCleaned> FromLink(const platform::LinkResult& link) {
   switch (link.outcome) {
-    case platform::LinkOutcome::Linked: return std::nullopt;
+    case platform::LinkOutcome::Linked:
+      return std::nullopt;
     case platform::LinkOutcome::Changed:
       return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
     case platform::LinkOutcome::NotPlainFile:
@@ -48,7 +53,8 @@ std::optional<CopyNotCleaned> FromLink(const platform::LinkResult& link) {
       return CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, link.error};
     case platform::LinkOutcome::OtherFileSystem:
       return CopyNotCleaned{{}, NotCleanedBecause::OtherFileSystem, link.error};
-    case platform::LinkOutcome::SystemRefused: break;
+    case platform::LinkOutcome::SystemRefused:
+      break;
   }
   return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, link.error};
 }

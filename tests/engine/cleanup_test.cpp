@@ -31,9 +31,12 @@ ino_t Inode(const std::string& path) {
 
 const char* ActionName(CleanupAction action) {
   switch (action) {
-    case CleanupAction::MoveToTrash: return "trash";
-    case CleanupAction::Delete: return "delete";
-    case CleanupAction::HardLink: return "link";
+    case CleanupAction::MoveToTrash:
+      return "trash";
+    case CleanupAction::Delete:
+      return "delete";
+    case CleanupAction::HardLink:
+      return "link";
   }
   return "?";
 }
@@ -90,8 +93,8 @@ TEST_F(Cleanup, ActsOnEveryCopyButTheKeptOneInEachGroup) {
     EXPECT_EQ(summary.bytes, 4 + 4 + 2);
 
     std::vector<CleanupProgress> progress;
-    const CleanupResult result = CleanUp(engine.Groups(), rule, action,
-                                         {[&](const CleanupProgress& p) { progress.push_back(p); }});
+    const CleanupResult result = CleanUp(
+        engine.Groups(), rule, action, {[&](const CleanupProgress& p) { progress.push_back(p); }});
 
     EXPECT_THAT(result.notCleaned, IsEmpty());
     EXPECT_FALSE(result.cancelled);
@@ -109,8 +112,12 @@ TEST_F(Cleanup, ActsOnEveryCopyButTheKeptOneInEachGroup) {
       EXPECT_TRUE(Exists(kept));
       switch (action) {
         case CleanupAction::MoveToTrash:
-        case CleanupAction::Delete: EXPECT_FALSE(Exists(path)) << gone; break;
-        case CleanupAction::HardLink: EXPECT_EQ(Inode(path), Inode(kept)) << gone; break;
+        case CleanupAction::Delete:
+          EXPECT_FALSE(Exists(path)) << gone;
+          break;
+        case CleanupAction::HardLink:
+          EXPECT_EQ(Inode(path), Inode(kept)) << gone;
+          break;
       }
     }
     EXPECT_EQ(Exists(TrashFiles() + "/x.txt.2"), action == CleanupAction::MoveToTrash);
@@ -127,30 +134,39 @@ TEST_F(Cleanup, LeavesAloneWhatChangedSinceTheScan) {
     std::error_code error;                   // for B
   };
   const std::vector<Case> cases = {
-      {"copy written to", [](const TempTree& t) { t.File("B/name.txt", "the same, and more"); },
-       {NotCleanedBecause::ChangedSinceScan}, {}},
+      {"copy written to",
+       [](const TempTree& t) { t.File("B/name.txt", "the same, and more"); },
+       {NotCleanedBecause::ChangedSinceScan},
+       {}},
       {"copy replaced by a link",
        [](const TempTree& t) {
          fs::remove(t.Path("B/name.txt"));
          t.Symlink(t.Path("A/name.txt"), "B/name.txt");
        },
-       {NotCleanedBecause::NotPlainFile}, {}},
+       {NotCleanedBecause::NotPlainFile},
+       {}},
       {"copy's folder replaced by a link",
        [](const TempTree& t) {
          fs::rename(t.Path("B"), t.Path("elsewhere"));
          t.Symlink(t.Path("elsewhere"), "B");
        },
-       {NotCleanedBecause::NotPlainFile}, {}},
-      {"copy gone", [](const TempTree& t) { fs::remove(t.Path("B/name.txt")); },
-       {NotCleanedBecause::SystemRefused}, std::make_error_code(std::errc::no_such_file_or_directory)},
-      {"kept copy written to", [](const TempTree& t) { t.File("A/name.txt", "the same, and more"); },
-       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged}, {}},
+       {NotCleanedBecause::NotPlainFile},
+       {}},
+      {"copy gone",
+       [](const TempTree& t) { fs::remove(t.Path("B/name.txt")); },
+       {NotCleanedBecause::SystemRefused},
+       std::make_error_code(std::errc::no_such_file_or_directory)},
+      {"kept copy written to",
+       [](const TempTree& t) { t.File("A/name.txt", "the same, and more"); },
+       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged},
+       {}},
       {"kept copy's folder replaced by a link",
        [](const TempTree& t) {
          fs::rename(t.Path("A"), t.Path("elsewhere"));
          t.Symlink(t.Path("elsewhere"), "A");
        },
-       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged}, {}},
+       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged},
+       {}},
   };
   for (const CleanupAction action : kActions) {
     for (const Case& c : cases) {

@@ -70,7 +70,7 @@ TEST(HomeTrash, HoldsTheFileAndANoteOfWhereItWasAndWhen) {
   ASSERT_TRUE(info.starts_with(head) && info.ends_with("\n")) << info;
   const std::string date = info.substr(head.size(), info.size() - head.size() - 1);
   EXPECT_EQ(date.size(), 19u) << date;
-  std::tm local {};
+  std::tm local{};
   const char* end = ::strptime(date.c_str(), "%Y-%m-%dT%H:%M:%S", &local);
   ASSERT_TRUE(end != nullptr && *end == '\0') << date;
   local.tm_isdst = -1;

@@ -14,10 +14,14 @@ namespace {
 
 LinkResult FromCheck(const CopyCheck& check) {
   switch (check.state) {
-    case CopyState::AsScanned: return {};
-    case CopyState::Changed: return {LinkOutcome::Changed, {}};
-    case CopyState::NotPlainFile: return {LinkOutcome::NotPlainFile, {}};
-    case CopyState::SystemError: break;
+    case CopyState::AsScanned:
+      return {};
+    case CopyState::Changed:
+      return {LinkOutcome::Changed, {}};
+    case CopyState::NotPlainFile:
+      return {LinkOutcome::NotPlainFile, {}};
+    case CopyState::SystemError:
+      break;
   }
   return {LinkOutcome::SystemRefused, check.error};
 }

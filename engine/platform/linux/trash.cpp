@@ -71,8 +71,8 @@ std::string TopFolderOf(const std::string& folder, std::uint64_t device) {
 // Bytes that a URL may hold as they are; every other byte is written %XX.
 bool KeptInUrl(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
-         (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' ||
-         byte == '~' || byte == '/';
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~' ||
+         byte == '/';
 }
 
 std::string PercentEncoded(std::string_view path) {
@@ -94,7 +94,7 @@ std::string PercentEncoded(std::string_view path) {
 
 std::string LocalTimeNow() {
   const std::time_t now = std::time(nullptr);
-  std::tm local {};
+  std::tm local{};
   ::localtime_r(&now, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
@@ -118,22 +118,26 @@ bool WriteAll(int descriptor, const std::string& text) {
 
 TrashResult FromCheck(const CopyCheck& check) {
   switch (check.state) {
-    case CopyState::AsScanned: return {};
-    case CopyState::Changed: return {TrashOutcome::Changed, {}, {}};
-    case CopyState::NotPlainFile: return {TrashOutcome::NotPlainFile, {}, {}};
-    case CopyState::SystemError: break;
+    case CopyState::AsScanned:
+      return {};
+    case CopyState::Changed:
+      return {TrashOutcome::Changed, {}, {}};
+    case CopyState::NotPlainFile:
+      return {TrashOutcome::NotPlainFile, {}, {}};
+    case CopyState::SystemError:
+      break;
   }
   return {TrashOutcome::SystemRefused, check.error, {}};
 }
 
 // The trash of one file system: its "files" and "info" folders.
 struct Bin {
-  std::string folder;       // the trash folder itself
-  std::string pathsBelow;   // info paths are written relative to this folder; empty: absolute
+  std::string folder;      // the trash folder itself
+  std::string pathsBelow;  // info paths are written relative to this folder; empty: absolute
   FileDescriptor files;
   FileDescriptor info;
-  std::error_code error;    // why there is none, when the folders are not open
-  int nextNumber = 2;       // for names already in the trash
+  std::error_code error;  // why there is none, when the folders are not open
+  int nextNumber = 2;     // for names already in the trash
 
   bool IsUsable() const { return files.IsOpen() && info.IsOpen(); }
 };
@@ -180,8 +184,8 @@ class Trash::Places {
                                      : LastError();
       return;
     }
-    OpenFilesAndInfo(bin, FileDescriptor(::open(homeTrash_.c_str(),
-                                                O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+    OpenFilesAndInfo(
+        bin, FileDescriptor(::open(homeTrash_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
   }
 
   // $topdir/.Trash/$uid when $topdir/.Trash is a real folder with the sticky bit, else
