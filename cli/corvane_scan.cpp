@@ -1,12 +1,15 @@
 // corvane-scan: the duplicate search without a window, for scripts and benchmarks.
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/cleanup_command.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 
@@ -30,6 +33,21 @@ Options (each filters files, never folders):
   --skip-dll      skip files ending in .dll, .drv or .sys
   --exe-only      only files ending in .exe, .dll, .drv or .sys
                   (cannot be combined with --skip-exe or --skip-dll)
+  --keep RULE     after the scan, keep one copy of each group and act on the others with
+                  --trash, --delete or --link; RULE names the copy that stays:
+                    first         the copy found first
+                    oldest        the copy modified first
+                    newest        the copy modified last
+                    shortest      the copy with the shortest path
+                    under:FOLDER  the first copy in FOLDER or below it; groups with no copy
+                                  there are left alone. FOLDER is matched against the paths
+                                  as printed, so write it as the folders to scan were written
+  --trash         move the other copies to the desktop's trash, from which it can put them back
+  --delete        delete the other copies for good
+  --link          replace the other copies by hard links to the copy that stays (only on the
+                  same file system)
+  --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
+                  refuses when standard input is not a terminal
   --volumes       list the volumes the window offers for scanning, one line each: the
                   label, a blank and the mount point in parentheses; then exit
   --help          show this text
@@ -47,14 +65,39 @@ with the reason; the scan goes on without what it holds.
 Exit status: 0 on success, 1 if a folder could not be listed (the groups printed then leave out
 what it holds), 2 for a usage error, 130 when Ctrl+C stopped the scan (the groups printed are
 then only those found up to the stop).
+
+With --keep, a copy is acted on only while it and the copy that stays are still the files the
+scan met, reached without a symbolic link; any other copy is named on standard error with the
+reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan: N" and
+"Bytes Freed: N" go to standard error. The exit status is 1 when any copy was not acted on or
+the question was not answered yes, 2 when standard input is not a terminal and --yes was not
+given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;
+std::atomic<bool> cleanupCancelled{false};
 
 void StopOnInterrupt(int) {
+  cleanupCancelled = true;
   if (runningEngine != nullptr) {
     runningEngine->StopScanning();
   }
+}
+
+// Reads the value of an option given as "--name VALUE" or "--name=VALUE"; nothing when missing.
+std::optional<std::string_view> OptionValue(std::string_view name, int argc, char** argv, int& i) {
+  const std::string_view argument = argv[i];
+  if (argument.size() > name.size() && argument[name.size()] == '=') {
+    return argument.substr(name.size() + 1);
+  }
+  if (i + 1 >= argc) return std::nullopt;
+  return std::string_view(argv[++i]);
+}
+
+bool SetAction(corvane::cli::CleanupRequest& request, corvane::CleanupAction action) {
+  if (request.action) return false;
+  request.action = action;
+  return true;
 }
 
 int UsageError(const std::string& message) {
@@ -88,6 +131,7 @@ void PrintVolumes() {
 
 int main(int argc, char** argv) {
   corvane::ScanOptions options;
+  corvane::cli::CleanupRequest cleanup;
   std::vector<std::string> roots;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -112,12 +156,32 @@ int main(int argc, char** argv) {
       options.skipDll = true;
     } else if (argument == "--exe-only") {
       options.exeOnly = true;
+    } else if (argument == "--keep" || argument.starts_with("--keep=")) {
+      const std::optional<std::string_view> value = OptionValue("--keep", argc, argv, i);
+      cleanup.rule = value ? corvane::cli::ParseKeepRule(*value) : std::nullopt;
+      if (!cleanup.rule) {
+        return UsageError("--keep takes first, oldest, newest, shortest or under:FOLDER");
+      }
+    } else if (argument == "--trash" || argument == "--delete" || argument == "--link") {
+      const corvane::CleanupAction action = argument == "--trash"
+                                                ? corvane::CleanupAction::MoveToTrash
+                                            : argument == "--delete"
+                                                ? corvane::CleanupAction::Delete
+                                                : corvane::CleanupAction::HardLink;
+      if (!SetAction(cleanup, action)) {
+        return UsageError("only one of --trash, --delete and --link");
+      }
+    } else if (argument == "--yes") {
+      cleanup.yes = true;
     } else {
       return UsageError("unknown option '" + std::string(argument) + "'");
     }
   }
   if (options.Conflicting()) {
     return UsageError("--exe-only cannot be combined with --skip-exe or --skip-dll");
+  }
+  if (const std::optional<std::string> problem = corvane::cli::RequestProblem(cleanup)) {
+    return UsageError(*problem);
   }
   if (roots.empty()) {
     return UsageError("no folder to scan");
@@ -146,6 +210,14 @@ int main(int argc, char** argv) {
                engine.FilesFound());
   if (engine.StopRequested()) {
     return kExitInterrupted;
+  }
+  if (cleanup.action) {
+    switch (corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled)) {
+      case corvane::cli::CleanupExit::Done: break;
+      case corvane::cli::CleanupExit::NotAllDone: return kExitFolderFailed;
+      case corvane::cli::CleanupExit::Refused: return kExitUsage;
+      case corvane::cli::CleanupExit::Cancelled: return kExitInterrupted;
+    }
   }
   return folderFailed ? kExitFolderFailed : kExitOk;
 }

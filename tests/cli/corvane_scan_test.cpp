@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -32,12 +35,14 @@ std::string ReadWhole(const std::string& path) {
 
 // Runs corvane-scan with the arguments; `whileRunning` gets the process id.
 Outcome RunScan(const std::vector<std::string>& arguments,
-                const std::function<void(pid_t)>& whileRunning = {}) {
+                const std::function<void(pid_t)>& whileRunning = {},
+                const std::string& input = "/dev/null") {
   TempTree io;
   const std::string outPath = io.Path("out");
   const std::string errPath = io.Path("err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDWR | O_NOCTTY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT, 0600);
   std::vector<std::string> all = {CORVANE_SCAN_BINARY};
@@ -163,6 +168,159 @@ TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(out, expected);
   EXPECT_THAT(out, ::testing::HasSubstr("(/)\n"));  // the root file system is always there
+}
+
+// The clean-up after the scan; each run's home trash lies in its own tree.
+class CorvaneScanCleanup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    saved_ = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+
+  std::optional<std::string> saved_;
+};
+
+bool Exists(const std::string& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) == 0;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat facts {};
+  ::lstat(path.c_str(), &facts);
+  return facts.st_ino;
+}
+
+TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* kept;  // the folder whose copy stays
+    bool trashed;  // whether the home trash holds the copies afterwards
+  };
+  const std::vector<Case> cases = {
+      {{"--keep", "first", "--trash"}, "ccc", true},
+      {{"--keep=shortest", "--delete"}, "a", false},
+      {{"--keep", "under:b/", "--link"}, "b", false},  // not bb
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.options));
+    TempTree tree;
+    ::setenv("XDG_DATA_HOME", tree.Path("data").c_str(), 1);
+    for (const char* folder : {"a", "b", "bb", "ccc"}) tree.File(std::string(folder) + "/x", "1234");
+    std::vector<std::string> arguments = c.options;
+    arguments.emplace_back("--yes");
+    // Relative roots, so that under:b/ matches the paths as printed.
+    ASSERT_EQ(::chdir(tree.Root().c_str()), 0);
+    for (const char* root : {"ccc", "bb", "a", "b"}) arguments.emplace_back(root);
+
+    const Outcome outcome = RunScan(arguments);
+    ASSERT_EQ(::chdir("/"), 0);
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, "ccc/x\nbb/x\na/x\nb/x\n\n");
+    EXPECT_THAT(outcome.err, ::testing::EndsWith("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
+                                                 "Changed Since Scan: 0\nBytes Freed: 12\n"));
+    const std::string kept = tree.Path(std::string(c.kept) + "/x");
+    for (const char* folder : {"a", "b", "bb", "ccc"}) {
+      const std::string path = tree.Path(std::string(folder) + "/x");
+      if (path == kept) continue;
+      EXPECT_EQ(Exists(path), c.options.back() == "--link") << folder;
+      if (Exists(path)) {
+        EXPECT_EQ(Inode(path), Inode(kept)) << folder;
+      }
+    }
+    EXPECT_TRUE(Exists(kept));
+    EXPECT_EQ(Exists(tree.Path("data/Trash/files/x")), c.trashed);
+    if (c.trashed) {
+      // The desktop restores by the note alone: its path names the copy from the top.
+      EXPECT_THAT(ReadWhole(tree.Path("data/Trash/info/x.trashinfo")),
+                  ::testing::HasSubstr("\nPath=" + tree.Path("b/x") + "\n"));
+    }
+  }
+}
+
+TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  const Outcome outcome = RunScan({"--keep", "first", "--delete", tree.Path("a"), tree.Path("b")});
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("standard input is not a terminal"));
+  EXPECT_TRUE(Exists(tree.Path("b/x")));
+
+  for (const auto& refused : std::vector<std::vector<std::string>>{
+           {"--trash", tree.Root()},
+           {"--keep", "first", tree.Root()},
+           {"--keep", "largest", "--trash", tree.Root()},
+           {"--keep", "under:", "--trash", tree.Root()},
+           {"--keep", "first", "--trash", "--delete", tree.Root()},
+           {"--yes", tree.Root()},
+           {"--keep"}}) {
+    SCOPED_TRACE(::testing::PrintToString(refused));
+    const Outcome usage = RunScan(refused);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_THAT(usage.err, ::testing::HasSubstr("corvane-scan: "));
+  }
+  const Outcome help = RunScan({"--help"});
+  for (const char* option : {"--keep", "under:FOLDER", "--trash", "--delete", "--link", "--yes"}) {
+    EXPECT_THAT(help.out, ::testing::HasSubstr(option));
+  }
+}
+
+// On a terminal the question is asked once, and only a yes acts.
+TEST_F(CorvaneScanCleanup, ActsOnlyWhenTheTerminalAnswersYes) {
+  struct Case {
+    const char* answer;
+    int status;
+    bool deleted;
+  };
+  for (const Case& c : {Case{"y\n", 0, true}, Case{"n\n", 1, false}, Case{"\n", 1, false}}) {
+    SCOPED_TRACE(c.answer);
+    TempTree tree;
+    tree.File("a/x", "1");
+    tree.File("b/x", "1");
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    const std::string other = ::ptsname(terminal);
+
+    const Outcome outcome = RunScan(
+        {"--keep", "first", "--delete", tree.Path("a"), tree.Path("b")},
+        [&](pid_t) { EXPECT_GT(::write(terminal, c.answer, std::strlen(c.answer)), 0); }, other);
+    ::close(terminal);
+
+    EXPECT_EQ(outcome.status, c.status);
+    EXPECT_THAT(outcome.err,
+                ::testing::HasSubstr("Delete 1 copy in 1 group (1 bytes) for good? [y/N] "));
+    EXPECT_EQ(Exists(tree.Path("b/x")), !c.deleted);
+    EXPECT_TRUE(Exists(tree.Path("a/x")));
+    EXPECT_EQ(outcome.err.find("Nothing was done.") == std::string::npos, c.deleted);
+  }
+}
+
+// A copy that cannot be acted on is named with its reason and the exit status says so.
+TEST_F(CorvaneScanCleanup, ACopyNotActedOnIsNamedAndFailsTheRun) {
+  TempTree here;
+  TempTree there("/dev/shm");
+  here.File("a/x", "1");
+  there.File("b/x", "1");
+  const Outcome outcome = RunScan({"--keep", "first", "--link", "--yes", here.Path("a"),
+                                   there.Path("b")});
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("corvane-scan: " + there.Path("b/x") +
+                                                ": not on the file system of the copy that stays\n"));
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 0\nCopies Failed: 1\n"));
+  EXPECT_TRUE(Exists(there.Path("b/x")));
 }
 
 }  // namespace

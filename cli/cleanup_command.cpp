@@ -1,0 +1,121 @@
+#include "cli/cleanup_command.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace corvane::cli {
+namespace {
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Question(CleanupAction action, const CleanupSummary& summary) {
+  const std::string what = Counted(summary.copies, "copy", "copies") + " in " +
+                           Counted(summary.groups, "group", "groups") + " (" +
+                           std::to_string(summary.bytes) + " bytes)";
+  switch (action) {
+    case CleanupAction::MoveToTrash:
+      return "Move " + what + " to the trash? [y/N] ";
+    case CleanupAction::Delete:
+      return "Delete " + what + " for good? [y/N] ";
+    case CleanupAction::HardLink:
+      return "Replace " + what + " by hard links? [y/N] ";
+  }
+  return {};
+}
+
+bool AnswerIsYes() {
+  char line[64] = {};
+  if (std::fgets(line, sizeof line, stdin) == nullptr) return false;
+  const std::string answer(line);
+  return answer == "y\n" || answer == "Y\n" || answer == "yes\n" || answer == "Yes\n";
+}
+
+std::string Reason(const CopyNotCleaned& copy) {
+  switch (copy.because) {
+    case NotCleanedBecause::SystemRefused:
+      return copy.error.message();
+    case NotCleanedBecause::ChangedSinceScan:
+      return "changed since the scan";
+    case NotCleanedBecause::NotPlainFile:
+      return "no longer a regular file reached without a symbolic link";
+    case NotCleanedBecause::KeptCopyChanged:
+      return "the copy that stays changed since the scan";
+    case NotCleanedBecause::NoTrash:
+      return "no trash on its file system (" + copy.error.message() + ")";
+    case NotCleanedBecause::OtherFileSystem:
+      return "not on the file system of the copy that stays";
+  }
+  return {};
+}
+
+bool IsChange(NotCleanedBecause because) {
+  return because == NotCleanedBecause::ChangedSinceScan ||
+         because == NotCleanedBecause::NotPlainFile ||
+         because == NotCleanedBecause::KeptCopyChanged;
+}
+
+void PrintSummary(const CleanupResult& result) {
+  std::size_t changed = 0;
+  for (const CopyNotCleaned& copy : result.notCleaned) {
+    if (IsChange(copy.because)) ++changed;
+    std::fputs("corvane-scan: ", stderr);
+    std::fwrite(copy.path.data(), 1, copy.path.size(), stderr);
+    std::fprintf(stderr, ": %s\n", Reason(copy).c_str());
+  }
+  std::fprintf(stderr, "Copies Done: %zu\nCopies Failed: %zu\nChanged Since Scan: %zu\n",
+               result.copiesDone, result.notCleaned.size() - changed, changed);
+  std::fprintf(stderr, "Bytes Freed: %lld\n", static_cast<long long>(result.bytesFreed));
+}
+
+}  // namespace
+
+std::optional<KeepRule> ParseKeepRule(std::string_view text) {
+  if (text == "first") return KeepRule{KeepRule::Kind::FirstFound, {}};
+  if (text == "oldest") return KeepRule{KeepRule::Kind::Oldest, {}};
+  if (text == "newest") return KeepRule{KeepRule::Kind::Newest, {}};
+  if (text == "shortest") return KeepRule{KeepRule::Kind::Shortest, {}};
+  constexpr std::string_view kUnder = "under:";
+  if (text.starts_with(kUnder) && text.size() > kUnder.size()) {
+    return KeepRule{KeepRule::Kind::Below, std::string(text.substr(kUnder.size()))};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> RequestProblem(const CleanupRequest& request) {
+  if (request.action && !request.rule) return "--trash, --delete and --link need --keep";
+  if (request.rule && !request.action) return "--keep needs one of --trash, --delete or --link";
+  if (request.yes && !request.action) return "--yes goes with --trash, --delete or --link";
+  return std::nullopt;
+}
+
+CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
+                       const std::atomic<bool>& cancel) {
+  const CleanupSummary summary = SummarizeCleanup(groups, *request.rule);
+  if (summary.copies > 0 && !request.yes) {
+    if (::isatty(STDIN_FILENO) == 0) {
+      std::fputs(
+          "corvane-scan: standard input is not a terminal: add --yes to act without "
+          "asking\n",
+          stderr);
+      return CleanupExit::Refused;
+    }
+    std::fputs(Question(*request.action, summary).c_str(), stderr);
+    std::fflush(stderr);
+    if (!AnswerIsYes()) {
+      std::fputs("Nothing was done.\n", stderr);
+      return CleanupExit::NotAllDone;
+    }
+  }
+  CleanupHooks hooks;
+  hooks.cancel = &cancel;
+  const CleanupResult result = CleanUp(groups, *request.rule, *request.action, hooks);
+  PrintSummary(result);
+  if (result.cancelled) return CleanupExit::Cancelled;
+  return result.notCleaned.empty() ? CleanupExit::Done : CleanupExit::NotAllDone;
+}
+
+}  // namespace corvane::cli

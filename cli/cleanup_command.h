@@ -1,0 +1,33 @@
+#pragma once
+
+// The clean-up that corvane-scan runs after its scan: --keep RULE with --trash, --delete or
+// --link, asked once on the terminal unless --yes.
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/cleanup.h"
+
+namespace corvane::cli {
+
+struct CleanupRequest {
+  std::optional<KeepRule> rule;
+  std::optional<CleanupAction> action;
+  bool yes = false;
+};
+
+// first, oldest, newest, shortest or under:FOLDER; nothing when it is none of them.
+std::optional<KeepRule> ParseKeepRule(std::string_view text);
+
+// Nothing when the request is whole, else what is wrong with it.
+std::optional<std::string> RequestProblem(const CleanupRequest& request);
+
+enum class CleanupExit { Done, NotAllDone, Refused, Cancelled };
+
+// Asks (unless --yes), cleans up and prints the summary to standard error.
+CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
+                       const std::atomic<bool>& cancel);
+
+}  // namespace corvane::cli

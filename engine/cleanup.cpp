@@ -1,0 +1,180 @@
+#include "engine/cleanup.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include "engine/platform/deletion.h"
+#include "engine/platform/hard_link.h"
+#include "engine/platform/trash.h"
+
+namespace corvane {
+namespace {
+
+std::optional<CopyNotCleaned> FromDeletion(const platform::DeletionResult& deletion) {
+  switch (deletion.outcome) {
+    case platform::DeletionOutcome::Deleted:
+      return std::nullopt;
+    case platform::DeletionOutcome::Changed:
+      return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
+    case platform::DeletionOutcome::NotPlainFile:
+      return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
+    case platform::DeletionOutcome::SystemRefused:
+      break;
+  }
+  return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, deletion.error};
+}
+
+std::optional<CopyNotCleaned> FromTrash(const platform::TrashResult& trashed) {
+  switch (trashed.outcome) {
+    case platform::TrashOutcome::Trashed:
+      return std::nullopt;
+    case platform::TrashOutcome::Changed:
+      return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
+    case platform::TrashOutcome::NotPlainFile:
+      return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
+    case platform::TrashOutcome::NoTrash:
+      return CopyNotCleaned{{}, NotCleanedBecause::NoTrash, trashed.error};
+    case platform::TrashOutcome::SystemRefused:
+      break;
+  }
+  return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, trashed.error};
+}
+
+std::optional<CopyNotCleaned> FromLink(const platform::LinkResult& link) {
+  switch (link.outcome) {
+    case platform::LinkOutcome::Linked:
+      return std::nullopt;
+    case platform::LinkOutcome::Changed:
+      return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
+    case platform::LinkOutcome::NotPlainFile:
+      return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
+    case platform::LinkOutcome::KeptChanged:
+      return CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, link.error};
+    case platform::LinkOutcome::OtherFileSystem:
+      return CopyNotCleaned{{}, NotCleanedBecause::OtherFileSystem, link.error};
+    case platform::LinkOutcome::SystemRefused:
+      break;
+  }
+  return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, link.error};
+}
+
+platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
+  return {std::string(group.Folder(index)), std::string(group.CopyName(index)),
+          group.Identity(index)};
+}
+
+// Acts on one copy after checking the one that stays; nothing when it was acted on.
+class CopyCleaner {
+ public:
+  explicit CopyCleaner(CleanupAction action) : action_(action) {}
+
+  std::optional<CopyNotCleaned> Clean(const DuplicateGroup& group, std::size_t copy,
+                                      std::size_t kept) {
+    const platform::ScannedCopy target = ScannedAt(group, copy);
+    if (action_ == CleanupAction::HardLink) {
+      // The link checks the kept copy itself, as it makes the link.
+      return FromLink(platform::ReplaceByHardLink(target, ScannedAt(group, kept)));
+    }
+    const platform::CopyCheck keptCheck = platform::CheckCopy(
+        std::string(group.Folder(kept)), std::string(group.CopyName(kept)), group.Identity(kept));
+    if (keptCheck.state != platform::CopyState::AsScanned) {
+      return CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, keptCheck.error};
+    }
+    if (action_ == CleanupAction::Delete) {
+      return FromDeletion(platform::DeleteCopy(target.folder, target.name, target.identity));
+    }
+    if (!trash_) trash_ = std::make_unique<platform::Trash>();
+    return FromTrash(trash_->MoveToTrash(target.folder, target.name, target.identity));
+  }
+
+ private:
+  CleanupAction action_;
+  std::unique_ptr<platform::Trash> trash_;  // found on first use
+};
+
+bool Cancelled(const CleanupHooks& hooks) {
+  return hooks.cancel != nullptr && hooks.cancel->load(std::memory_order_relaxed);
+}
+
+// One group's run over the copies that go, from the last location down: taking a location out
+// moves only those behind it, which the walk has passed.
+class GroupCleanup {
+ public:
+  GroupCleanup(DuplicateIndex& groups, CopyCleaner& cleaner, const CleanupHooks& hooks,
+               CleanupProgress& progress, CleanupResult& result)
+      : groups_(groups), cleaner_(cleaner), hooks_(hooks), progress_(progress), result_(result) {}
+
+  // True when the group was dropped.
+  bool Run(std::size_t groupIndex, std::size_t kept) {
+    std::vector<CopyNotCleaned> notCleaned;
+    bool keptChanged = false;
+    const DuplicateGroup& group = groups_[groupIndex];
+    for (std::size_t i = group.LocationCount(); i-- > 0;) {
+      if (i == kept) continue;
+      if (!keptChanged && Cancelled(hooks_)) {
+        result_.cancelled = true;
+        break;
+      }
+      std::optional<CopyNotCleaned> left;
+      if (keptChanged) {
+        left = CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, {}};
+      } else {
+        left = cleaner_.Clean(group, i, kept);
+        keptChanged = left && left->because == NotCleanedBecause::KeptCopyChanged;
+      }
+      if (left) {
+        left->path = group.FullPath(i);
+        notCleaned.push_back(std::move(*left));
+      } else {
+        ++result_.copiesDone;
+        result_.bytesFreed += group.Size();
+        groups_.RemoveLocation(groupIndex, i);
+        if (i < kept) --kept;
+      }
+      ++progress_.done;
+      if (hooks_.progress) hooks_.progress(progress_);
+    }
+    result_.notCleaned.insert(result_.notCleaned.end(), notCleaned.rbegin(), notCleaned.rend());
+    if (groups_[groupIndex].LocationCount() >= 2) return false;
+    groups_.DeleteGroup(groupIndex);
+    return true;
+  }
+
+ private:
+  DuplicateIndex& groups_;
+  CopyCleaner& cleaner_;
+  const CleanupHooks& hooks_;
+  CleanupProgress& progress_;
+  CleanupResult& result_;
+};
+
+}  // namespace
+
+CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule) {
+  CleanupSummary summary;
+  for (const DuplicateGroup& group : groups) {
+    if (group.LocationCount() < 2 || !KeptLocation(group, rule)) continue;
+    const std::size_t going = group.LocationCount() - 1;
+    summary.copies += going;
+    ++summary.groups;
+    summary.bytes += group.Size() * static_cast<std::int64_t>(going);
+  }
+  return summary;
+}
+
+CleanupResult CleanUp(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action,
+                      const CleanupHooks& hooks) {
+  CleanupResult result;
+  CleanupProgress progress{0, SummarizeCleanup(groups, rule).copies};
+  CopyCleaner cleaner(action);
+  GroupCleanup cleanup(groups, cleaner, hooks, progress, result);
+  for (std::size_t g = 0; g < groups.Count() && !result.cancelled;) {
+    const std::optional<std::size_t> kept =
+        groups[g].LocationCount() < 2 ? std::nullopt : KeptLocation(groups[g], rule);
+    if (!kept || !cleanup.Run(g, *kept)) ++g;
+  }
+  return result;
+}
+
+}  // namespace corvane

@@ -1,0 +1,70 @@
+#pragma once
+
+// Cleaning up every group at once: in each group one copy stays, by a rule, and the others are
+// moved to the trash, deleted or replaced by hard links to it, with the safety of RemoveCopies.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/duplicate_index.h"
+#include "engine/keep_rule.h"
+
+namespace corvane {
+
+enum class CleanupAction { MoveToTrash, Delete, HardLink };
+
+// What a clean-up would do: the copies that would go, in how many groups, and their bytes.
+struct CleanupSummary {
+  std::size_t copies = 0;
+  std::size_t groups = 0;
+  std::int64_t bytes = 0;
+};
+
+struct CleanupProgress {
+  std::size_t done = 0;   // copies handled so far, acted on or not
+  std::size_t total = 0;  // copies the clean-up set out to handle
+};
+
+// How a caller follows and stops a clean-up; both may be left out.
+struct CleanupHooks {
+  std::function<void(const CleanupProgress&)> progress;  // after each copy, on the caller's thread
+  const std::atomic<bool>* cancel = nullptr;             // read between copies
+};
+
+enum class NotCleanedBecause {
+  SystemRefused,     // the system's own reason is in the error
+  ChangedSinceScan,  // another file now stands there, or it was written to
+  NotPlainFile,      // not a regular file any more, or reached through a symbolic link
+  KeptCopyChanged,   // the copy that stays changed since the scan: its group is left alone
+  NoTrash,           // its file system has no trash to use; the error says why
+  OtherFileSystem,   // a hard link cannot reach the kept copy's file system
+};
+
+// A copy that is still where it was and keeps its place in its group.
+struct CopyNotCleaned {
+  std::string path;  // raw bytes, as the scan met them
+  NotCleanedBecause because = NotCleanedBecause::SystemRefused;
+  std::error_code error;  // set with SystemRefused, NoTrash and OtherFileSystem
+};
+
+struct CleanupResult {
+  std::size_t copiesDone = 0;
+  std::int64_t bytesFreed = 0;
+  std::vector<CopyNotCleaned> notCleaned;  // in group and location order
+  bool cancelled = false;                  // stopped part way; what was done stays done
+};
+
+CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule);
+
+// Acts on every group that the rule names a copy to keep in. Copies that were acted on leave their
+// groups; groups left with fewer than two copies are dropped. May run on any thread that owns the
+// index for the time.
+CleanupResult CleanUp(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action,
+                      const CleanupHooks& hooks = {});
+
+}  // namespace corvane

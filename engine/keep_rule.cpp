@@ -1,0 +1,60 @@
+#include "engine/keep_rule.h"
+
+#include <string_view>
+
+#include "engine/path.h"
+
+namespace corvane {
+namespace {
+
+bool Earlier(const FileTime& a, const FileTime& b) {
+  return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+}
+
+bool IsAtOrBelow(std::string_view folder, std::string_view top) {
+  if (!folder.starts_with(top)) return false;
+  return folder.size() == top.size() || top == "/" || folder[top.size()] == '/';
+}
+
+// The first location that `better` prefers to every other.
+template <typename Better>
+std::size_t BestLocation(const DuplicateGroup& group, Better better) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < group.LocationCount(); ++i) {
+    if (better(i, best)) best = i;
+  }
+  return best;
+}
+
+}  // namespace
+
+std::optional<std::size_t> KeptLocation(const DuplicateGroup& group, const KeepRule& rule) {
+  if (group.LocationCount() == 0) return std::nullopt;
+  const auto modified = [&](std::size_t i) { return group.Identity(i).modified; };
+  switch (rule.kind) {
+    case KeepRule::Kind::FirstFound:
+      return 0;
+    case KeepRule::Kind::Oldest:
+      return BestLocation(group, [&](std::size_t i, std::size_t best) {
+        return Earlier(modified(i), modified(best));
+      });
+    case KeepRule::Kind::Newest:
+      return BestLocation(group, [&](std::size_t i, std::size_t best) {
+        return Earlier(modified(best), modified(i));
+      });
+    case KeepRule::Kind::Shortest:
+      return BestLocation(group, [&](std::size_t i, std::size_t best) {
+        return group.FullPath(i).size() < group.FullPath(best).size();
+      });
+    case KeepRule::Kind::Below: {
+      const std::string top = ScanRootOf(rule.folder);
+      for (std::size_t i = 0; i < group.LocationCount(); ++i) {
+        if (IsAtOrBelow(group.Folder(i), top)) return i;
+      }
+      return std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace corvane

@@ -1,0 +1,325 @@
+#include "engine/platform/trash.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/path.h"
+#include "engine/platform/linux/checked_copy.h"
+
+namespace corvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kPrivateFolder = 0700;
+
+std::string HomeTrashFromEnvironment() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') {
+    return JoinPath(data, "Trash");
+  }
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') {
+    return JoinPath(home, ".local/share/Trash");
+  }
+  return {};
+}
+
+// The folder that holds `path`; "/" for "/" itself.
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+// Creates a folder and the folders above it that are missing, private to the user.
+bool MakeFolders(const std::string& path) {
+  if (::mkdir(path.c_str(), kPrivateFolder) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT || path == "/") return false;
+  return MakeFolders(ParentOf(path)) &&
+         (::mkdir(path.c_str(), kPrivateFolder) == 0 || errno == EEXIST);
+}
+
+// A subfolder, created private when missing; never through a symbolic link.
+FileDescriptor OpenOrMakeFolder(int parent, const char* name) {
+  if (::mkdirat(parent, name, kPrivateFolder) != 0 && errno != EEXIST) return {};
+  return FileDescriptor(::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The highest folder above `folder`, itself included, that is still on `device`.
+std::string TopFolderOf(const std::string& folder, std::uint64_t device) {
+  std::string top = folder;
+  while (top != "/") {
+    const std::string parent = ParentOf(top);
+    struct stat facts {};
+    if (::lstat(parent.c_str(), &facts) != 0 || facts.st_dev != device) break;
+    top = parent;
+  }
+  return top;
+}
+
+// Bytes that a URL may hold as they are; every other byte is written %XX.
+bool KeptInUrl(unsigned char byte) {
+  return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+         (byte >= '0' && byte <= '9') || byte == '-' || byte == '_' || byte == '.' || byte == '~' ||
+         byte == '/';
+}
+
+std::string PercentEncoded(std::string_view path) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string encoded;
+  encoded.reserve(path.size());
+  for (const char c : path) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (KeptInUrl(byte)) {
+      encoded += c;
+    } else {
+      encoded += '%';
+      encoded += kHex[byte >> 4];
+      encoded += kHex[byte & 0xF];
+    }
+  }
+  return encoded;
+}
+
+std::string LocalTimeNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+std::string TrashInfo(const std::string& path) {
+  return "[Trash Info]\nPath=" + PercentEncoded(path) + "\nDeletionDate=" + LocalTimeNow() + "\n";
+}
+
+bool WriteAll(int descriptor, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+TrashResult FromCheck(const CopyCheck& check) {
+  switch (check.state) {
+    case CopyState::AsScanned:
+      return {};
+    case CopyState::Changed:
+      return {TrashOutcome::Changed, {}, {}};
+    case CopyState::NotPlainFile:
+      return {TrashOutcome::NotPlainFile, {}, {}};
+    case CopyState::SystemError:
+      break;
+  }
+  return {TrashOutcome::SystemRefused, check.error, {}};
+}
+
+// The trash of one file system: its "files" and "info" folders.
+struct Bin {
+  std::string folder;      // the trash folder itself
+  std::string pathsBelow;  // info paths are written relative to this folder; empty: absolute
+  FileDescriptor files;
+  FileDescriptor info;
+  std::error_code error;  // why there is none, when the folders are not open
+  int nextNumber = 2;     // for names already in the trash
+
+  bool IsUsable() const { return files.IsOpen() && info.IsOpen(); }
+};
+
+}  // namespace
+
+class Trash::Places {
+ public:
+  explicit Places(std::string homeTrash) : homeTrash_(std::move(homeTrash)) {}
+
+  Bin& BinFor(const std::string& folder, std::uint64_t device) {
+    const auto found = bins_.find(device);
+    if (found != bins_.end()) return found->second;
+    Bin& bin = bins_[device];
+    if (device == HomeDevice()) {
+      OpenHomeBin(bin);
+    } else {
+      OpenTopBin(bin, TopFolderOf(folder, device));
+    }
+    return bin;
+  }
+
+ private:
+  // The device of the user's data folder, or of the nearest folder above it that exists.
+  std::uint64_t HomeDevice() {
+    if (!homeDevice_) {
+      homeDevice_ = ~std::uint64_t{0};
+      for (std::string path = homeTrash_; !path.empty(); path = ParentOf(path)) {
+        struct stat facts {};
+        if (::stat(path.c_str(), &facts) == 0) {
+          homeDevice_ = facts.st_dev;
+          break;
+        }
+        if (path == "/") break;
+      }
+    }
+    return *homeDevice_;
+  }
+
+  void OpenHomeBin(Bin& bin) const {
+    bin.folder = homeTrash_;
+    if (homeTrash_.empty() || !MakeFolders(homeTrash_)) {
+      bin.error = homeTrash_.empty() ? std::make_error_code(std::errc::no_such_file_or_directory)
+                                     : LastError();
+      return;
+    }
+    OpenFilesAndInfo(
+        bin, FileDescriptor(::open(homeTrash_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)));
+  }
+
+  // $topdir/.Trash/$uid when $topdir/.Trash is a real folder with the sticky bit, else
+  // $topdir/.Trash-$uid.
+  static void OpenTopBin(Bin& bin, const std::string& top) {
+    bin.pathsBelow = top;
+    const std::string uid = std::to_string(::getuid());
+    const std::string shared = JoinPath(top, ".Trash");
+    struct stat facts {};
+    if (::lstat(shared.c_str(), &facts) == 0 && S_ISDIR(facts.st_mode) &&
+        (facts.st_mode & S_ISVTX) != 0) {
+      const FileDescriptor sharedFolder(
+          ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sharedFolder.IsOpen()) {
+        bin.folder = JoinPath(shared, uid);
+        OpenFilesAndInfo(bin, OpenOrMakeFolder(sharedFolder.Get(), uid.c_str()));
+        if (bin.IsUsable()) return;
+      }
+    }
+    const FileDescriptor topFolder(::open(top.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    bin.folder = JoinPath(top, ".Trash-" + uid);
+    OpenFilesAndInfo(bin, topFolder.IsOpen()
+                              ? OpenOrMakeFolder(topFolder.Get(), (".Trash-" + uid).c_str())
+                              : FileDescriptor());
+  }
+
+  static void OpenFilesAndInfo(Bin& bin, FileDescriptor trash) {
+    if (trash.IsOpen()) {
+      struct stat facts {};
+      if (::fstat(trash.Get(), &facts) != 0) {
+        bin.error = LastError();
+        return;
+      }
+      // Another user's folder is not this user's trash.
+      if (facts.st_uid != ::getuid()) {
+        bin.error = std::make_error_code(std::errc::permission_denied);
+        return;
+      }
+      bin.files = OpenOrMakeFolder(trash.Get(), "files");
+      if (bin.files.IsOpen()) bin.info = OpenOrMakeFolder(trash.Get(), "info");
+    }
+    if (!bin.IsUsable()) {
+      bin.error = LastError();
+      bin.files = {};
+      bin.info = {};
+    }
+  }
+
+  std::string homeTrash_;
+  std::optional<std::uint64_t> homeDevice_;
+  std::unordered_map<std::uint64_t, Bin> bins_;
+};
+
+Trash::Trash() : Trash(HomeTrashFromEnvironment()) {}
+Trash::Trash(std::string homeTrash) : places_(std::make_unique<Places>(std::move(homeTrash))) {}
+Trash::~Trash() = default;
+
+namespace {
+
+std::string InfoPath(const Bin& bin, const std::string& path) {
+  if (bin.pathsBelow.empty()) return path;
+  if (bin.pathsBelow == "/") return path.substr(1);
+  return path.substr(bin.pathsBelow.size() + 1);
+}
+
+// Writes the ".trashinfo" of a free name in the trash, and returns that name; empty on failure,
+// with errno set.
+std::string ClaimName(Bin& bin, const std::string& name, const std::string& info) {
+  std::string candidate = name;
+  for (int attempt = 0; attempt < 10000; ++attempt) {
+    const std::string infoName = candidate + ".trashinfo";
+    const FileDescriptor written(::openat(bin.info.Get(), infoName.c_str(),
+                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                          0600));
+    if (written.IsOpen()) {
+      if (WriteAll(written.Get(), info)) return candidate;
+      const int saved = errno;
+      ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
+      errno = saved;
+      return {};
+    }
+    if (errno != EEXIST) return {};
+    candidate = name + "." + std::to_string(bin.nextNumber++);
+  }
+  errno = EEXIST;
+  return {};
+}
+
+}  // namespace
+
+TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
+                               const FileIdentity& expected) {
+  FileDescriptor opened;
+  const CopyCheck check = OpenCheckedCopy(folder, name, expected, opened);
+  if (check.state != CopyState::AsScanned) {
+    return FromCheck(check);
+  }
+  // The desktop restores from the note alone, so the note's path does not depend on the folder
+  // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
+  std::error_code unknown;
+  const fs::path full = fs::absolute(folder, unknown);
+  if (unknown) {
+    return {TrashOutcome::SystemRefused, unknown, {}};
+  }
+  const std::string absolute = ScanRootOf(full.lexically_normal().string());
+  Bin& bin = places_->BinFor(absolute, expected.device);
+  if (!bin.IsUsable()) {
+    return {TrashOutcome::NoTrash, bin.error, {}};
+  }
+  const std::string path = JoinPath(absolute, name);
+  const std::string info = TrashInfo(InfoPath(bin, path));
+  for (;;) {
+    const std::string trashName = ClaimName(bin, name, info);
+    if (trashName.empty()) {
+      return {TrashOutcome::SystemRefused, LastError(), {}};
+    }
+    const std::string infoName = trashName + ".trashinfo";
+    // Writing the info took time: the copy is checked once more right before it moves.
+    const CopyCheck recheck = CheckInFolder(opened, name, expected);
+    if (recheck.state != CopyState::AsScanned) {
+      ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
+      return FromCheck(recheck);
+    }
+    if (::renameat2(opened.Get(), name.c_str(), bin.files.Get(), trashName.c_str(),
+                    RENAME_NOREPLACE) == 0) {
+      return {TrashOutcome::Trashed, {}, JoinPath(JoinPath(bin.folder, "files"), trashName)};
+    }
+    const std::error_code error = LastError();
+    ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
+    // A file left in the trash without its info holds that name; try the next.
+    if (error != std::errc::file_exists) {
+      return {TrashOutcome::SystemRefused, error, {}};
+    }
+  }
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,259 @@
+// Cleaning up every group at once: what stays, what goes where, and what is left alone.
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/cleanup.h"
+#include "tests/engine/test_tree.h"
+
+namespace corvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+bool Exists(const std::string& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) == 0;
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat facts {};
+  ::lstat(path.c_str(), &facts);
+  return facts.st_ino;
+}
+
+const char* ActionName(CleanupAction action) {
+  switch (action) {
+    case CleanupAction::MoveToTrash:
+      return "trash";
+    case CleanupAction::Delete:
+      return "delete";
+    case CleanupAction::HardLink:
+      return "link";
+  }
+  return "?";
+}
+
+// Each test's trash is its own: the home trash lies in its tree.
+class Cleanup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* saved = std::getenv("XDG_DATA_HOME");
+    saved_ = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("XDG_DATA_HOME", data_.Path("data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (saved_) {
+      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+
+  std::string TrashFiles() const { return data_.Path("data/Trash/files"); }
+
+  // Scans the named folders of a tree, one root each.
+  static void Scan(const TempTree& tree, ScanEngine& engine,
+                   const std::vector<std::string>& folders) {
+    std::vector<std::string> roots;
+    for (const std::string& folder : folders) roots.push_back(tree.Path(folder));
+    engine.Run(roots, {});
+  }
+
+  TempTree data_;
+  std::optional<std::string> saved_;
+};
+
+constexpr CleanupAction kActions[] = {CleanupAction::MoveToTrash, CleanupAction::Delete,
+                                      CleanupAction::HardLink};
+
+TEST_F(Cleanup, ActsOnEveryCopyButTheKeptOneInEachGroup) {
+  for (const CleanupAction action : kActions) {
+    SCOPED_TRACE(ActionName(action));
+    TempTree tree;
+    ScanEngine engine;
+    for (const char* folder : {"A", "B", "C"}) tree.File(std::string(folder) + "/x.txt", "xxxx");
+    for (const char* folder : {"A", "B"}) tree.File(std::string(folder) + "/y.txt", "yy");
+    tree.File("A/z.txt", "zz");
+    tree.File("C/z.txt", "zz");  // no copy in B: left alone
+    Scan(tree, engine, {"A", "B", "C"});
+    ASSERT_EQ(engine.Groups().Count(), 3u);
+    const KeepRule rule{KeepRule::Kind::Below, tree.Path("B")};
+
+    const CleanupSummary summary = SummarizeCleanup(engine.Groups(), rule);
+    EXPECT_EQ(summary.copies, 3u);
+    EXPECT_EQ(summary.groups, 2u);
+    EXPECT_EQ(summary.bytes, 4 + 4 + 2);
+
+    std::vector<CleanupProgress> progress;
+    const CleanupResult result = CleanUp(
+        engine.Groups(), rule, action, {[&](const CleanupProgress& p) { progress.push_back(p); }});
+
+    EXPECT_THAT(result.notCleaned, IsEmpty());
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.copiesDone, 3u);
+    EXPECT_EQ(result.bytesFreed, 10);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_EQ(progress.back().done, 3u);
+    EXPECT_EQ(progress.back().total, 3u);
+    EXPECT_THAT(GroupPaths(engine.Groups()),
+                ElementsAre(ElementsAre(tree.Path("A/z.txt"), tree.Path("C/z.txt"))));
+    EXPECT_EQ(engine.FilesFound(), 1);
+    for (const char* gone : {"A/x.txt", "C/x.txt", "A/y.txt"}) {
+      const std::string path = tree.Path(gone);
+      const std::string kept = tree.Path(std::string("B/") + fs::path(gone).filename().string());
+      EXPECT_TRUE(Exists(kept));
+      switch (action) {
+        case CleanupAction::MoveToTrash:
+        case CleanupAction::Delete:
+          EXPECT_FALSE(Exists(path)) << gone;
+          break;
+        case CleanupAction::HardLink:
+          EXPECT_EQ(Inode(path), Inode(kept)) << gone;
+          break;
+      }
+    }
+    EXPECT_EQ(Exists(TrashFiles() + "/x.txt.2"), action == CleanupAction::MoveToTrash);
+    fs::remove_all(data_.Path("data"));
+  }
+}
+
+// What happened between the scan and the clean-up, for every action: copy B and the kept copy A.
+TEST_F(Cleanup, LeavesAloneWhatChangedSinceTheScan) {
+  struct Case {
+    const char* what;
+    std::function<void(const TempTree&)> change;
+    std::vector<NotCleanedBecause> because;  // for B and C, in order; nothing: cleaned
+    std::error_code error;                   // for B
+  };
+  const std::vector<Case> cases = {
+      {"copy written to",
+       [](const TempTree& t) { t.File("B/name.txt", "the same, and more"); },
+       {NotCleanedBecause::ChangedSinceScan},
+       {}},
+      {"copy replaced by a link",
+       [](const TempTree& t) {
+         fs::remove(t.Path("B/name.txt"));
+         t.Symlink(t.Path("A/name.txt"), "B/name.txt");
+       },
+       {NotCleanedBecause::NotPlainFile},
+       {}},
+      {"copy's folder replaced by a link",
+       [](const TempTree& t) {
+         fs::rename(t.Path("B"), t.Path("elsewhere"));
+         t.Symlink(t.Path("elsewhere"), "B");
+       },
+       {NotCleanedBecause::NotPlainFile},
+       {}},
+      {"copy gone",
+       [](const TempTree& t) { fs::remove(t.Path("B/name.txt")); },
+       {NotCleanedBecause::SystemRefused},
+       std::make_error_code(std::errc::no_such_file_or_directory)},
+      {"kept copy written to",
+       [](const TempTree& t) { t.File("A/name.txt", "the same, and more"); },
+       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged},
+       {}},
+      {"kept copy's folder replaced by a link",
+       [](const TempTree& t) {
+         fs::rename(t.Path("A"), t.Path("elsewhere"));
+         t.Symlink(t.Path("elsewhere"), "A");
+       },
+       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged},
+       {}},
+  };
+  for (const CleanupAction action : kActions) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(ActionName(action)) + ": " + c.what);
+      TempTree tree;
+      ScanEngine engine;
+      for (const char* folder : {"A", "B", "C"}) {
+        tree.File(std::string(folder) + "/name.txt", "the same");
+      }
+      Scan(tree, engine, {"A", "B", "C"});
+      ASSERT_EQ(engine.Groups().Count(), 1u);
+      const ino_t keptInode = Inode(tree.Path("A/name.txt"));
+      c.change(tree);
+
+      const CleanupResult result = CleanUp(engine.Groups(), {}, action);
+
+      ASSERT_EQ(result.notCleaned.size(), c.because.size());
+      EXPECT_EQ(result.notCleaned[0].path, tree.Path("B/name.txt"));
+      EXPECT_EQ(result.notCleaned[0].because, c.because[0]);
+      if (c.because[0] != NotCleanedBecause::KeptCopyChanged) {
+        EXPECT_EQ(result.notCleaned[0].error, c.error);
+      }
+      const bool keptChanged = c.because.size() == 2;
+      EXPECT_EQ(result.copiesDone, keptChanged ? 0u : 1u);
+      // C went unless the kept copy changed; B keeps its place.
+      EXPECT_EQ(engine.Groups()[0].LocationCount(), keptChanged ? 3u : 2u);
+      EXPECT_EQ(engine.Groups()[0].FullPath(1), tree.Path("B/name.txt"));
+      EXPECT_EQ(Exists(tree.Path("C/name.txt")) && Inode(tree.Path("C/name.txt")) != keptInode,
+                keptChanged);
+      EXPECT_TRUE(Exists(tree.Path("A/name.txt")));
+    }
+  }
+}
+
+TEST_F(Cleanup, RefusesHardLinksAcrossFileSystems) {
+  if (!fs::exists("/dev/shm")) GTEST_SKIP() << "no second file system at /dev/shm";
+  TempTree here;
+  TempTree there("/dev/shm");
+  here.File("A/name.txt", "the same");
+  there.File("B/name.txt", "the same");
+  ScanEngine engine;
+  engine.Run({here.Path("A"), there.Path("B")}, {});
+  ASSERT_EQ(engine.Groups().Count(), 1u);
+  if (engine.Groups()[0].Identity(0).device == engine.Groups()[0].Identity(1).device) {
+    GTEST_SKIP() << "/dev/shm is on the same file system";
+  }
+
+  const CleanupResult result = CleanUp(engine.Groups(), {}, CleanupAction::HardLink);
+
+  ASSERT_EQ(result.notCleaned.size(), 1u);
+  EXPECT_EQ(result.notCleaned[0].because, NotCleanedBecause::OtherFileSystem);
+  EXPECT_EQ(result.notCleaned[0].error, std::errc::cross_device_link);
+  EXPECT_EQ(engine.Groups()[0].LocationCount(), 2u);
+  EXPECT_EQ(Inode(there.Path("B/name.txt")), engine.Groups()[0].Identity(1).inode);
+}
+
+TEST_F(Cleanup, ACancelKeepsWhatWasDoneAndStops) {
+  TempTree tree;
+  ScanEngine engine;
+  for (const char* name : {"g0", "g1", "g2", "g3", "g4"}) {
+    tree.File(std::string("A/") + name, name);
+    tree.File(std::string("B/") + name, name);
+  }
+  Scan(tree, engine, {"A", "B"});
+  ASSERT_EQ(engine.Groups().Count(), 5u);
+  std::atomic<bool> cancel{false};
+  std::size_t total = 0;
+  const CleanupHooks hooks{[&](const CleanupProgress& p) {
+                             total = p.total;
+                             if (p.done == 2) cancel = true;
+                           },
+                           &cancel};
+
+  const CleanupResult result = CleanUp(engine.Groups(), {}, CleanupAction::Delete, hooks);
+
+  EXPECT_TRUE(result.cancelled);
+  EXPECT_EQ(result.copiesDone, 2u);
+  EXPECT_EQ(total, 5u);
+  EXPECT_EQ(engine.Groups().Count(), 3u);
+  EXPECT_EQ(engine.FilesFound(), 3);
+  std::size_t left = 0;
+  for (const char* name : {"g0", "g1", "g2", "g3", "g4"}) {
+    EXPECT_TRUE(Exists(tree.Path(std::string("A/") + name)));
+    left += Exists(tree.Path(std::string("B/") + name)) ? 1u : 0u;
+  }
+  EXPECT_EQ(left, 3u);
+}
+
+}  // namespace
+}  // namespace corvane::testing

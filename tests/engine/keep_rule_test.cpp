@@ -1,0 +1,56 @@
+// Which copy of a group stays.
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/keep_rule.h"
+#include "tests/engine/test_tree.h"
+
+namespace corvane::testing {
+namespace {
+
+void SetModified(const std::string& path, std::int64_t seconds) {
+  const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST(KeepRule, NamesTheCopyThatStays) {
+  // Copies scanned in this order, with these modification times.
+  TempTree tree;
+  SetModified(tree.File("photos/2019/long/name.jpg", "same"), 2000);
+  SetModified(tree.File("b/name.jpg", "same"), 1000);
+  SetModified(tree.File("a/name.jpg", "same"), 1000);
+  ScanEngine engine;
+  engine.Run({tree.Path("photos/2019"), tree.Path("b"), tree.Path("a")}, {});
+  ASSERT_EQ(engine.Groups().Count(), 1u);
+  const DuplicateGroup& group = engine.Groups()[0];
+  ASSERT_EQ(group.LocationCount(), 3u);
+  ASSERT_EQ(group.FullPath(0), tree.Path("photos/2019/long/name.jpg"));
+
+  struct Case {
+    KeepRule rule;
+    std::optional<std::size_t> kept;
+  };
+  const std::vector<Case> cases = {
+      {{KeepRule::Kind::FirstFound, {}}, 0},
+      {{KeepRule::Kind::Oldest, {}}, 1},  // b and a tie: the first found wins
+      {{KeepRule::Kind::Newest, {}}, 0},
+      {{KeepRule::Kind::Shortest, {}}, 1},  // b and a tie
+      {{KeepRule::Kind::Below, tree.Path("a")}, 2},
+      {{KeepRule::Kind::Below, tree.Path("a") + "/"}, 2},
+      {{KeepRule::Kind::Below, tree.Path("photos")}, 0},
+      {{KeepRule::Kind::Below, tree.Path("photo")}, std::nullopt},  // a prefix, not a folder
+      {{KeepRule::Kind::Below, tree.Path("elsewhere")}, std::nullopt},
+      {{KeepRule::Kind::Below, "/"}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.rule.kind));
+    SCOPED_TRACE(c.rule.folder);
+    EXPECT_EQ(KeptLocation(group, c.rule), c.kept);
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing
