@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,13 @@
 #include "engine/platform/file_system.h"
 #include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"
+
+namespace corvane {
+// Failures name the time, not its bytes.
+static void PrintTo(const FileTime& time, std::ostream* out) {
+  *out << time.seconds << " s " << time.nanoseconds << " ns";
+}
+}  // namespace corvane
 
 namespace corvane::testing {
 namespace {
