@@ -2,6 +2,7 @@
 
 #include <xxhash.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,18 @@ Fingerprint PrintOf(const std::byte* data, std::int64_t size) {
 
 bool SameBytes(const std::byte* a, const std::byte* b, std::int64_t size) {
   return std::memcmp(a, b, static_cast<std::size_t>(size)) == 0;
+}
+
+// Reads the block at `offset`: how many bytes it holds, or -1 when the read fails or brings other
+// than the file's size when opened leaves there (a whole block, the rest, or nothing at the end).
+// More says the file has grown since, less that it has shrunk: either way it no longer holds the
+// content the scan met.
+std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset,
+                       std::byte* buffer) {
+  constexpr auto kBlock = static_cast<std::int64_t>(ContentComparer::kBlockSize);
+  const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, kBlock);
+  const std::int64_t count = file.ReadAt(offset, buffer, ContentComparer::kBlockSize);
+  return count == expected ? count : -1;
 }
 
 }  // namespace
@@ -51,7 +64,7 @@ bool ContentComparer::LoadCandidate() {
     candidateLoaded_ = true;
     candidateFile_ = platform::ReadOnlyFile::OpenExpected(candidate_->path, candidate_->identity);
     candidateHeadSize_ =
-        candidateFile_.IsOpen() ? candidateFile_.ReadAt(0, candidateHead_.get(), kBlockSize) : -1;
+        candidateFile_.IsOpen() ? ReadBlock(candidateFile_, 0, candidateHead_.get()) : -1;
     candidateUsable_ = candidateHeadSize_ >= 0;
     if (candidateUsable_) {
       candidatePrint_ = PrintOf(candidateHead_.get(), candidateHeadSize_);
@@ -67,19 +80,17 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
 
   auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
   if (!firstFile.IsOpen()) return CompareResult::Different;
-  std::int64_t count = firstFile.ReadAt(0, firstBuffer_.get(), kBlockSize);
+  std::int64_t count = ReadBlock(firstFile, 0, firstBuffer_.get());
   if (count < 0) return CompareResult::Different;
   if (!firstPrint) firstPrint = PrintOf(firstBuffer_.get(), count);
-  // A file that changed its size since the listing is not a copy.
   if (count != candidateHeadSize_ || !SameBytes(firstBuffer_.get(), candidateHead_.get(), count)) {
     return CompareResult::Different;
   }
   for (std::int64_t offset = count; count == static_cast<std::int64_t>(kBlockSize);
        offset += count) {
     if (StopRequested()) return CompareResult::Stopped;
-    count = firstFile.ReadAt(offset, firstBuffer_.get(), kBlockSize);
-    const std::int64_t candidateCount =
-        candidateFile_.ReadAt(offset, candidateBuffer_.get(), kBlockSize);
+    count = ReadBlock(firstFile, offset, firstBuffer_.get());
+    const std::int64_t candidateCount = ReadBlock(candidateFile_, offset, candidateBuffer_.get());
     if (count < 0 || count != candidateCount ||
         !SameBytes(firstBuffer_.get(), candidateBuffer_.get(), count)) {
       return CompareResult::Different;
@@ -107,7 +118,7 @@ PrintResult ContentComparer::CandidateContentPrint(ContentPrint& print) {
 PrintResult ContentComparer::HeadPrintOf(const FileToCompare& file, Fingerprint& print) {
   auto opened = platform::ReadOnlyFile::OpenExpected(file.path, file.identity);
   if (!opened.IsOpen()) return PrintResult::Unreadable;
-  const std::int64_t count = opened.ReadAt(0, firstBuffer_.get(), kBlockSize);
+  const std::int64_t count = ReadBlock(opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
   print = PrintOf(firstBuffer_.get(), count);
   return PrintResult::Printed;
@@ -116,7 +127,7 @@ PrintResult ContentComparer::HeadPrintOf(const FileToCompare& file, Fingerprint&
 PrintResult ContentComparer::ContentPrintOf(const FileToCompare& file, ContentPrint& print) {
   auto opened = platform::ReadOnlyFile::OpenExpected(file.path, file.identity);
   if (!opened.IsOpen()) return PrintResult::Unreadable;
-  const std::int64_t count = opened.ReadAt(0, firstBuffer_.get(), kBlockSize);
+  const std::int64_t count = ReadBlock(opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
   return PrintWholeContent(opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
 }
@@ -129,7 +140,7 @@ PrintResult ContentComparer::PrintWholeContent(platform::ReadOnlyFile& file, con
   for (std::int64_t offset = headSize, count = headSize;
        count == static_cast<std::int64_t>(kBlockSize); offset += count) {
     if (StopRequested()) return PrintResult::Stopped;
-    count = file.ReadAt(offset, buffer, kBlockSize);
+    count = ReadBlock(file, offset, buffer);
     if (count < 0) return PrintResult::Unreadable;
     XXH3_128bits_update(printState_.get(), buffer, static_cast<std::size_t>(count));
   }

@@ -34,7 +34,7 @@ class ReadOnlyFile {
   bool IsOpen() const { return descriptor_.IsOpen(); }
   // The size when it was opened.
   std::int64_t Size() const { return size_; }
-  // One read at an offset: less than `size` only at the end of the file; -1 on a read error.
+  // Reads `size` bytes from `offset` on, fewer only at the end of the file; -1 when a read fails.
   std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const;
   // Fills `buffer` from `offset` on and says how many bytes it read: fewer at the end of the
   // file, where it has shrunk since it was opened, or where a read failed.

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "engine/platform/linux/open_path.h"
+#include "engine/platform/linux/system_calls.h"
 
 #ifndef STATX_MNT_ID
 #define STATX_MNT_ID 0x00001000U
@@ -48,7 +49,7 @@ bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
   struct statx facts {};
   const unsigned wanted = STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME |
                           STATX_MNT_ID;
-  if (::statx(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, &facts) != 0) {
+  if (sys::StatX(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, facts) != 0) {
     return false;
   }
   status.kind = KindOfMode(facts.stx_mode);
@@ -56,9 +57,12 @@ bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
   status.identity.inode = facts.stx_ino;
   status.identity.size = static_cast<std::int64_t>(facts.stx_size);
   status.identity.modified = {facts.stx_mtime.tv_sec, static_cast<std::int32_t>(facts.stx_mtime.tv_nsec)};
-  status.created = (facts.stx_mask & STATX_BTIME)
-                       ? FileTime{facts.stx_btime.tv_sec, static_cast<std::int32_t>(facts.stx_btime.tv_nsec)}
-                       : status.identity.modified;
+  // Some file systems report a birth time of exactly 0 for a file whose birth they did not keep.
+  const bool born = (facts.stx_mask & STATX_BTIME) &&
+                    (facts.stx_btime.tv_sec != 0 || facts.stx_btime.tv_nsec != 0);
+  status.created = born ? FileTime{facts.stx_btime.tv_sec,
+                                   static_cast<std::int32_t>(facts.stx_btime.tv_nsec)}
+                        : status.identity.modified;
   status.mountId = (facts.stx_mask & STATX_MNT_ID) ? facts.stx_mnt_id : 0;
   return true;
 }
@@ -87,7 +91,7 @@ Directory Directory::Open(const std::string& path, std::error_code& error) {
 
 Directory Directory::OpenChild(const char* name, std::error_code& error) const {
   FileDescriptor descriptor(
-      ::openat(Descriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
+      sys::OpenAt(Descriptor(), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY));
   if (!descriptor.IsOpen()) {
     error.assign(errno, std::generic_category());
     return {};
@@ -102,7 +106,7 @@ Directory Directory::OpenParent(std::error_code& error) const {
 
 bool Directory::Next(DirectoryEntry& entry) {
   if (batchPosition_ >= batchSize_) {
-    const ssize_t got = ::getdents64(Descriptor(), batch_.get(), kBatchSize);
+    const ssize_t got = sys::ListFolder(Descriptor(), batch_.get(), kBatchSize);
     if (got < 0) {
       listingError_.assign(errno, std::generic_category());
       return false;
@@ -140,8 +144,8 @@ bool Directory::KeepsDosAttributes() const {
 }
 
 DosAttributes Directory::DosAttributesOfChild(const char* name) const {
-  const FileDescriptor child(::openat(Descriptor(), name,
-                                      O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const FileDescriptor child(sys::OpenAt(Descriptor(), name,
+                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!child.IsOpen()) {
     return {};
   }

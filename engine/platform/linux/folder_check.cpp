@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 namespace {
@@ -37,7 +38,7 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     return {};
   }
   // Readable means listable: the walk will open it the same way.
-  const FileDescriptor listing(::open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor listing(sys::Open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.IsOpen()) {
     error = LastError();
     return {};

@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "engine/path.h"
+#include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 namespace {
@@ -12,10 +13,10 @@ namespace {
 // Opens each folder of the first `count` parts in turn, from "/" or the working folder.
 FileDescriptor OpenFoldersWithoutLinks(bool absolute, const std::vector<std::string_view>& parts,
                                        std::size_t count) {
-  FileDescriptor current(::open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  FileDescriptor current(sys::Open(absolute ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   for (std::size_t i = 0; current.IsOpen() && i < count; ++i) {
-    current = FileDescriptor(::openat(current.Get(), std::string(parts[i]).c_str(),
-                                      O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    current = FileDescriptor(sys::OpenAt(current.Get(), std::string(parts[i]).c_str(),
+                                         O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   return current;
 }
@@ -24,7 +25,7 @@ FileDescriptor OpenFoldersWithoutLinks(bool absolute, const std::vector<std::str
 
 FileDescriptor OpenPath(const std::string& path, int flags) {
   flags |= O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
-  FileDescriptor opened(::open(path.c_str(), flags));
+  FileDescriptor opened(sys::Open(path.c_str(), flags));
   if (opened.IsOpen() || errno != ENAMETOOLONG) {
     return opened;
   }
@@ -37,7 +38,7 @@ FileDescriptor OpenPath(const std::string& path, int flags) {
   if (!folder.IsOpen()) {
     return {};
   }
-  return FileDescriptor(::openat(folder.Get(), std::string(parts.back()).c_str(), flags));
+  return FileDescriptor(sys::OpenAt(folder.Get(), std::string(parts.back()).c_str(), flags));
 }
 
 FileDescriptor OpenFolderWithoutLinks(const std::string& path) {

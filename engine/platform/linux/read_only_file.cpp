@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "engine/platform/linux/open_path.h"
+#include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 namespace {
@@ -24,7 +25,7 @@ FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::err
   error.clear();
   // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
   FileDescriptor file = OpenPath(path, O_RDONLY | O_NONBLOCK);
-  if (!file.IsOpen() || ::fstat(file.Get(), &facts) != 0) {
+  if (!file.IsOpen() || sys::FileStatus(file.Get(), facts) != 0) {
     error.assign(errno, std::generic_category());
     return {};
   }
@@ -34,6 +35,22 @@ FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::err
     return {};
   }
   return file;
+}
+
+// Reads until `size` bytes are in, the file ends or a read fails; false when one failed, with
+// what came before it counted in `filled`. A file system may hand back less than asked for before
+// the end of the file; only a read of nothing says the end has come.
+bool Fill(int descriptor, std::int64_t offset, std::byte* buffer, std::size_t size,
+          std::size_t& filled) {
+  filled = 0;
+  while (filled < size) {
+    const ssize_t got = sys::ReadAt(descriptor, buffer + filled, size - filled,
+                                    offset + static_cast<std::int64_t>(filled));
+    if (got < 0) return false;
+    if (got == 0) break;
+    filled += static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
 }  // namespace
@@ -64,22 +81,14 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const {
-  for (;;) {
-    const ssize_t got = ::pread(descriptor_.Get(), buffer, size, offset);
-    if (got >= 0 || errno != EINTR) {
-      return got;
-    }
-  }
+  std::size_t filled = 0;
+  return Fill(descriptor_.Get(), offset, buffer, size, filled) ? static_cast<std::int64_t>(filled)
+                                                               : -1;
 }
 
 std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {
   std::size_t filled = 0;
-  while (IsOpen() && filled < buffer.size()) {
-    const std::int64_t count = ReadAt(offset + static_cast<std::int64_t>(filled),
-                                      buffer.data() + filled, buffer.size() - filled);
-    if (count <= 0) break;
-    filled += static_cast<std::size_t>(count);
-  }
+  if (IsOpen()) Fill(descriptor_.Get(), offset, buffer.data(), buffer.size(), filled);
   return filled;
 }
 

@@ -1,0 +1,71 @@
+#include "engine/platform/linux/system_calls.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace corvane::platform {
+namespace {
+
+// Wrappers, not the functions themselves: open is variadic, and the C library may declare some of
+// these inline.
+constexpr SystemCalls kRealCalls{
+    [](const char* path, int flags) { return ::open(path, flags); },
+    [](int folder, const char* name, int flags) { return ::openat(folder, name, flags); },
+    [](int descriptor, struct stat* facts) { return ::fstat(descriptor, facts); },
+    [](int folder, const char* name, int flags, unsigned mask, struct statx* facts) {
+      return ::statx(folder, name, flags, mask, facts);
+    },
+    [](int descriptor, void* buffer, std::size_t size, off_t offset) {
+      return ::pread(descriptor, buffer, size, offset);
+    },
+    [](int descriptor, void* buffer, std::size_t size) {
+      return ::getdents64(descriptor, buffer, size);
+    },
+};
+
+SystemCalls activeCalls = kRealCalls;
+
+template <typename Call>
+auto RetryInterrupted(const Call& call) {
+  for (;;) {
+    const auto result = call();
+    if (result >= 0 || errno != EINTR) return result;
+  }
+}
+
+}  // namespace
+
+const SystemCalls& RealSystemCalls() { return kRealCalls; }
+
+SystemCalls& ActiveSystemCalls() { return activeCalls; }
+
+namespace sys {
+
+int Open(const char* path, int flags) {
+  return RetryInterrupted([&] { return activeCalls.open(path, flags); });
+}
+
+int OpenAt(int folder, const char* name, int flags) {
+  return RetryInterrupted([&] { return activeCalls.openat(folder, name, flags); });
+}
+
+int FileStatus(int descriptor, struct stat& facts) {
+  return RetryInterrupted([&] { return activeCalls.fstat(descriptor, &facts); });
+}
+
+int StatX(int folder, const char* name, int flags, unsigned mask, struct statx& facts) {
+  return RetryInterrupted([&] { return activeCalls.statx(folder, name, flags, mask, &facts); });
+}
+
+ssize_t ReadAt(int descriptor, void* buffer, std::size_t size, off_t offset) {
+  return RetryInterrupted([&] { return activeCalls.pread(descriptor, buffer, size, offset); });
+}
+
+ssize_t ListFolder(int descriptor, void* buffer, std::size_t size) {
+  return RetryInterrupted([&] { return activeCalls.getdents64(descriptor, buffer, size); });
+}
+
+}  // namespace sys
+}  // namespace corvane::platform

@@ -1,0 +1,40 @@
+#pragma once
+
+// The system calls the Linux layer makes to list, look at and read files, reached through one
+// table of pointers. The table holds the real calls; a test puts others in to make a chosen call
+// fail (EIO, EINTR, a short read) at a chosen moment, and puts the real ones back after.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+
+namespace corvane::platform {
+
+struct SystemCalls {
+  int (*open)(const char* path, int flags);
+  int (*openat)(int folder, const char* name, int flags);
+  int (*fstat)(int descriptor, struct stat* facts);
+  int (*statx)(int folder, const char* name, int flags, unsigned mask, struct statx* facts);
+  ssize_t (*pread)(int descriptor, void* buffer, std::size_t size, off_t offset);
+  ssize_t (*getdents64)(int descriptor, void* buffer, std::size_t size);
+};
+
+// The calls of the system itself.
+const SystemCalls& RealSystemCalls();
+// The calls the layer makes: the real ones unless a test has replaced some.
+SystemCalls& ActiveSystemCalls();
+
+// The layer's way in: each goes through the active table and repeats a call that a signal
+// interrupted (EINTR) before it did anything. -1 with errno set on failure, as the system's.
+namespace sys {
+int Open(const char* path, int flags);
+int OpenAt(int folder, const char* name, int flags);
+int FileStatus(int descriptor, struct stat& facts);
+int StatX(int folder, const char* name, int flags, unsigned mask, struct statx& facts);
+ssize_t ReadAt(int descriptor, void* buffer, std::size_t size, off_t offset);
+ssize_t ListFolder(int descriptor, void* buffer, std::size_t size);
+}  // namespace sys
+
+}  // namespace corvane::platform
