@@ -17,8 +17,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "ui/main_window.h"
 #include "ui/group_bar.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -54,11 +54,13 @@ void TimeTheGroupList(corvane::MainWindow& window) {
   clock.restart();
   QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
   list.viewport()->grab();
-  std::printf("select every row and paint: %.2f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  std::printf("select every row and paint: %.2f ms\n",
+              static_cast<double>(clock.nsecsElapsed()) / 1e6);
   clock.restart();
   list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
   list.viewport()->grab();
-  std::printf("jump to the last row and paint: %.2f ms\n", static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  std::printf("jump to the last row and paint: %.2f ms\n",
+              static_cast<double>(clock.nsecsElapsed()) / 1e6);
 }
 
 }  // namespace

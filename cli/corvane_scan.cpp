@@ -163,11 +163,10 @@ int main(int argc, char** argv) {
         return UsageError("--keep takes first, oldest, newest, shortest or under:FOLDER");
       }
     } else if (argument == "--trash" || argument == "--delete" || argument == "--link") {
-      const corvane::CleanupAction action = argument == "--trash"
-                                                ? corvane::CleanupAction::MoveToTrash
-                                            : argument == "--delete"
-                                                ? corvane::CleanupAction::Delete
-                                                : corvane::CleanupAction::HardLink;
+      const corvane::CleanupAction action =
+          argument == "--trash"    ? corvane::CleanupAction::MoveToTrash
+          : argument == "--delete" ? corvane::CleanupAction::Delete
+                                   : corvane::CleanupAction::HardLink;
       if (!SetAction(cleanup, action)) {
         return UsageError("only one of --trash, --delete and --link");
       }
@@ -213,10 +212,14 @@ int main(int argc, char** argv) {
   }
   if (cleanup.action) {
     switch (corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled)) {
-      case corvane::cli::CleanupExit::Done: break;
-      case corvane::cli::CleanupExit::NotAllDone: return kExitFolderFailed;
-      case corvane::cli::CleanupExit::Refused: return kExitUsage;
-      case corvane::cli::CleanupExit::Cancelled: return kExitInterrupted;
+      case corvane::cli::CleanupExit::Done:
+        break;
+      case corvane::cli::CleanupExit::NotAllDone:
+        return kExitFolderFailed;
+      case corvane::cli::CleanupExit::Refused:
+        return kExitUsage;
+      case corvane::cli::CleanupExit::Cancelled:
+        return kExitInterrupted;
     }
   }
   return folderFailed ? kExitFolderFailed : kExitOk;

@@ -21,8 +21,7 @@ bool SameBytes(const std::byte* a, const std::byte* b, std::int64_t size) {
 // than the file's size when opened leaves there (a whole block, the rest, or nothing at the end).
 // More says the file has grown since, less that it has shrunk: either way it no longer holds the
 // content the scan met.
-std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset,
-                       std::byte* buffer) {
+std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, std::byte* buffer) {
   constexpr auto kBlock = static_cast<std::int64_t>(ContentComparer::kBlockSize);
   const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, kBlock);
   const std::int64_t count = file.ReadAt(offset, buffer, ContentComparer::kBlockSize);

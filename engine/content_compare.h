@@ -59,9 +59,10 @@ class ContentComparer {
 
   void BeginCandidate(const FileToCompare& candidate, const std::atomic<bool>* stop = nullptr);
   // A file that cannot be opened or read, is no longer the file the scan met, or grows or
-  // shrinks while it is read, compares as different. The stop flag is read between blocks: a file of one block is always compared to
-  // its end, so that the files already walked when a stop comes are still grouped. `firstPrint`
-  // is the other file's print when known, and is filled in once its first block has been read.
+  // shrinks while it is read, compares as different. The stop flag is read between blocks: a file
+  // of one block is always compared to its end, so that the files already walked when a stop comes
+  // are still grouped. `firstPrint` is the other file's print when known, and is filled in once its
+  // first block has been read.
   CompareResult CompareWith(const FileToCompare& first, std::optional<Fingerprint>& firstPrint);
   // The print of the candidate's first block; none when it cannot be read.
   std::optional<Fingerprint> CandidateHeadPrint();

@@ -40,7 +40,7 @@ struct CopyNotDeleted {
 struct RemovalResult {
   RemovalOutcome outcome = RemovalOutcome::Kept;
   RemovalRefusal refusal = RemovalRefusal::None;  // set with Refused
-  std::vector<CopyNotDeleted> notDeleted;          // in location order
+  std::vector<CopyNotDeleted> notDeleted;         // in location order
 };
 
 // Whoever shows the index hears of a dropped group before and after it goes, as Qt's models must.

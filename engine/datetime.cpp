@@ -14,11 +14,10 @@ constexpr double kMillisecondsPerDay = 86'400'000.0;
 
 TDateTime EncodeDateTime(const CalendarTime& t) {
   using namespace std::chrono;
-  const sys_days date = year{t.year} / month{static_cast<unsigned>(t.month)} /
-                        day{static_cast<unsigned>(t.day)};
+  const sys_days date =
+      year{t.year} / month{static_cast<unsigned>(t.month)} / day{static_cast<unsigned>(t.day)};
   const double days = static_cast<double>((date - kEpoch).count());
-  const double fraction =
-      ((t.hour * 60.0 + t.minute) * 60.0 + t.second) * 1000.0 + t.millisecond;
+  const double fraction = ((t.hour * 60.0 + t.minute) * 60.0 + t.second) * 1000.0 + t.millisecond;
   const double time = fraction / kMillisecondsPerDay;
   return days >= 0 ? days + time : days - time;
 }

@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime created, const Location& first)
+DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime created,
+                               const Location& first)
     : name_(name),
       size_(size),
       createdSeconds_(created.seconds),

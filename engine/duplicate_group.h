@@ -15,8 +15,8 @@ namespace corvane {
 
 // One folder that holds a copy, with what the scan met there.
 struct Location {
-  ArenaString folder;        // no trailing "/", except for "/" itself
-  ArenaString ownName;       // the copy's name when its bytes differ from the group's FileName
+  ArenaString folder;   // no trailing "/", except for "/" itself
+  ArenaString ownName;  // the copy's name when its bytes differ from the group's FileName
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileTime modified;

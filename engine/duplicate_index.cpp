@@ -33,8 +33,8 @@ void DuplicateIndex::SameHeadGroups::Add(std::uint32_t group,
   }
 }
 
-Location DuplicateIndex::MakeLocation(ArenaString name, std::string_view groupName, ArenaString folder,
-                               const FileFacts& facts) {
+Location DuplicateIndex::MakeLocation(ArenaString name, std::string_view groupName,
+                                      ArenaString folder, const FileFacts& facts) {
   Location location;
   location.folder = folder;
   if (name.View() != groupName) {
@@ -46,7 +46,8 @@ Location DuplicateIndex::MakeLocation(ArenaString name, std::string_view groupNa
   return location;
 }
 
-std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts) {
+std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder,
+                                        const FileFacts& facts) {
   groups_.emplace_back(name, facts.identity.size, facts.created,
                        MakeLocation(name, name.View(), folder, facts));
   return static_cast<std::uint32_t>(groups_.size() - 1);
@@ -57,7 +58,7 @@ FileToCompare DuplicateIndex::FirstCopyOf(std::uint32_t group) const {
 }
 
 std::uint32_t DuplicateIndex::FindFirstWithKey(std::string_view foldedName, std::int64_t size,
-                                        std::uint64_t hash) {
+                                               std::uint64_t hash) {
   return keyIndex_.Find(hash, [&](std::uint32_t index) {
     const DuplicateGroup& group = groups_[index];
     if (group.Size() != size) return false;
@@ -67,7 +68,7 @@ std::uint32_t DuplicateIndex::FindFirstWithKey(std::string_view foldedName, std:
 }
 
 AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const FileFacts& facts,
-                             const std::atomic<bool>* stop) {
+                                    const std::atomic<bool>* stop) {
   if (keyIndexStale_) {
     RebuildKeyIndex();
   }
@@ -90,8 +91,8 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
 }
 
 // The key's one group is compared directly; a file that differs opens the key's second group.
-AddOutcome DuplicateIndex::JoinOnlyGroup(std::uint32_t first, ArenaString name,
-                                         ArenaString folder, const FileFacts& facts) {
+AddOutcome DuplicateIndex::JoinOnlyGroup(std::uint32_t first, ArenaString name, ArenaString folder,
+                                         const FileFacts& facts) {
   if (const auto joined = JoinIfIdentical(first, name, folder, facts)) {
     return *joined;
   }
@@ -107,16 +108,15 @@ AddOutcome DuplicateIndex::JoinOnlyGroup(std::uint32_t first, ArenaString name,
 // Only the groups whose first copy begins with the candidate's first block are worth a look, and
 // among several of those, only the ones whose whole content prints alike; the first of these that
 // is byte-identical takes the file, as if every group had been compared in list order.
-AddOutcome DuplicateIndex::JoinAmongMany(std::uint32_t first, ArenaString name,
-                                         ArenaString folder, const FileFacts& facts) {
+AddOutcome DuplicateIndex::JoinAmongMany(std::uint32_t first, ArenaString name, ArenaString folder,
+                                         const FileFacts& facts) {
   const std::uint32_t last = IndexByHead(first);
   const std::optional<Fingerprint> head = comparer_.CandidateHeadPrint();
   std::optional<ContentPrint> contentPrint;
   if (head) {
     const auto sameHead = sameHead_.find({first, *head});
     if (sameHead != sameHead_.end()) {
-      if (const auto joined =
-              JoinSameHead(sameHead->second, name, folder, facts, contentPrint)) {
+      if (const auto joined = JoinSameHead(sameHead->second, name, folder, facts, contentPrint)) {
         return *joined;
       }
     }

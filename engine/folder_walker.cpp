@@ -22,7 +22,9 @@ bool IsFolder(const Directory& directory, std::uint64_t device, std::uint64_t in
 }
 
 // The folder met there is not the one the walk listed: it was moved or replaced meanwhile.
-std::error_code FolderReplaced() { return std::make_error_code(std::errc::no_such_file_or_directory); }
+std::error_code FolderReplaced() {
+  return std::make_error_code(std::errc::no_such_file_or_directory);
+}
 
 }  // namespace
 
@@ -155,7 +157,7 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
     return;
   }
   stack.push_back(OpenedFolder(std::move(child), path_.size(), nameOffset,
-                              {status.identity.device, status.identity.inode}));
+                               {status.identity.device, status.identity.inode}));
   if (++openFolders_ > kMaxOpenFolders) {
     GiveBackOneDescriptor(stack);
   }
@@ -205,7 +207,8 @@ void FolderWalker::LeaveFolder(FolderStack& stack) {
 // Opens a folder of the stack again: through the ".." of its child when that is still the folder
 // listed, or else from its nearest open ancestor, one name at a time. Each folder reached must be
 // the one listed (device and inode); no link is followed.
-std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index, const Directory* child) {
+std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index,
+                                     const Directory* child) {
   Folder& folder = stack[index];
   std::error_code error;
   if (child != nullptr && child->IsOpen()) {
@@ -284,9 +287,8 @@ void FolderWalker::ShowProgressWhenDue() {
   if (elapsed >= 500) {
     accepted_.Flush();  // so that the counts shown are not far behind the walk
     if (hooks_.showProgress) {
-      hooks_.showProgress(
-          {state_.filesScanned.load(std::memory_order_relaxed),
-           filesFound_.load(std::memory_order_relaxed)});
+      hooks_.showProgress({state_.filesScanned.load(std::memory_order_relaxed),
+                           filesFound_.load(std::memory_order_relaxed)});
     }
     state_.lastProgress = Tick();
   }

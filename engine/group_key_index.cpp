@@ -28,7 +28,8 @@ void GroupKeyIndex::Place(Slot slot, std::uint64_t hash) {
 }
 
 void GroupKeyIndex::Grow() {
-  std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 1024 : slots_.size() * 2));
+  std::vector<Slot> old =
+      std::exchange(slots_, std::vector<Slot>(slots_.empty() ? 1024 : slots_.size() * 2));
   mask_ = slots_.size() - 1;
   // Only the low 32 bits of each hash are kept; the table is never larger than 2^32 slots.
   for (const Slot& slot : old) {

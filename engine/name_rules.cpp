@@ -10,7 +10,9 @@
 namespace corvane {
 namespace {
 
-char LowerAsciiChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char LowerAsciiChar(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool IsAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -30,8 +32,8 @@ bool FoldUtf8(std::string_view name, std::string& out) {
   utf16.resize(name.size() + 1);
   UErrorCode status = U_ZERO_ERROR;
   int32_t utf16Length = 0;
-  u_strFromUTF8(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16Length, name.data(),
-                length, &status);
+  u_strFromUTF8(utf16.data(), static_cast<int32_t>(utf16.size()), &utf16Length, name.data(), length,
+                &status);
   if (U_FAILURE(status)) {
     return false;
   }

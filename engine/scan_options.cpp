@@ -10,8 +10,7 @@ bool PassesExtensionFilters(const ScanOptions& options, std::string_view name) {
   }
   const std::string_view extension = ExtensionOf(name);
   const bool exe = EqualsLowerAscii(extension, ".exe");
-  const bool library = EqualsLowerAscii(extension, ".dll") ||
-                       EqualsLowerAscii(extension, ".drv") ||
+  const bool library = EqualsLowerAscii(extension, ".dll") || EqualsLowerAscii(extension, ".drv") ||
                        EqualsLowerAscii(extension, ".sys");
   if (options.skipExe && exe) return false;
   if (options.skipDll && library) return false;

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "engine/platform/volumes.h"
 #include "engine/path.h"
+#include "engine/platform/volumes.h"
 
 namespace corvane {
 

@@ -47,7 +47,8 @@ CharacterViewer::CharacterViewer(QWidget* parent) : QAbstractScrollArea(parent) 
   const QFontMetricsF metrics(font());
   cellWidth_ = metrics.horizontalAdvance(QLatin1Char('0'));
   lineHeight_ = (font().pixelSize() * kLineHeightPercent + 50) / 100;
-  baseline_ = static_cast<int>(std::lround((lineHeight_ - metrics.height()) / 2 + metrics.ascent()));
+  baseline_ =
+      static_cast<int>(std::lround((lineHeight_ - metrics.height()) / 2 + metrics.ascent()));
 
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,8 +110,8 @@ void CharacterViewer::SyncScrollBar() {
     bar->setValue(static_cast<int>(topLine_));
   } else {
     bar->setRange(0, static_cast<int>(kScaledBarRange));
-    bar->setPageStep(static_cast<int>(std::max<std::int64_t>(
-        1, Scale(VisibleLineCount(), kScaledBarRange, maxTop))));
+    bar->setPageStep(static_cast<int>(
+        std::max<std::int64_t>(1, Scale(VisibleLineCount(), kScaledBarRange, maxTop))));
     const long double share = static_cast<long double>(topLine_) / maxTop;
     bar->setValue(static_cast<int>(std::llround(share * kScaledBarRange)));
   }
@@ -140,8 +141,12 @@ void CharacterViewer::keyPressEvent(QKeyEvent* event) {
   const std::int64_t lineStart = caret_ - caret_ % kBytesPerLine;
   const bool control = event->modifiers().testFlag(Qt::ControlModifier);
   switch (event->key()) {
-    case Qt::Key_Left: MoveCaret(caret_ - 1); break;
-    case Qt::Key_Right: MoveCaret(caret_ + 1); break;
+    case Qt::Key_Left:
+      MoveCaret(caret_ - 1);
+      break;
+    case Qt::Key_Right:
+      MoveCaret(caret_ + 1);
+      break;
     case Qt::Key_Up:
       if (caret_ >= kBytesPerLine) MoveCaret(caret_ - kBytesPerLine);
       break;
@@ -156,7 +161,9 @@ void CharacterViewer::keyPressEvent(QKeyEvent* event) {
       ScrollToLine(topLine_ + VisibleLineCount());
       MoveCaret(caret_ + page);
       break;
-    case Qt::Key_Home: MoveCaret(control ? 0 : lineStart); break;
+    case Qt::Key_Home:
+      MoveCaret(control ? 0 : lineStart);
+      break;
     case Qt::Key_End:
       MoveCaret(control ? ByteCount() - 1 : lineStart + kBytesPerLine - 1);
       break;
@@ -182,8 +189,8 @@ void CharacterViewer::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || ByteCount() == 0) return;
   const QPointF at = event->position();
   const std::int64_t line = topLine_ + static_cast<std::int64_t>(at.y()) / lineHeight_;
-  const int column = std::clamp(static_cast<int>((at.x() - kMargin) / cellWidth_), 0,
-                                kBytesPerLine - 1);
+  const int column =
+      std::clamp(static_cast<int>((at.x() - kMargin) / cellWidth_), 0, kBytesPerLine - 1);
   MoveCaret(std::min(line * kBytesPerLine + column, ByteCount() - 1));
 }
 
@@ -234,8 +241,8 @@ void CharacterViewer::paintEvent(QPaintEvent*) {
   painter.setPen(palette().color(QPalette::Text));
 
   // The whole lines on screen and the one cut off at the bottom, in one read.
-  const std::int64_t lines = std::min<std::int64_t>(
-      viewport()->height() / lineHeight_ + 1, LineCount() - topLine_);
+  const std::int64_t lines =
+      std::min<std::int64_t>(viewport()->height() / lineHeight_ + 1, LineCount() - topLine_);
   std::vector<std::byte> window(static_cast<std::size_t>(lines * kBytesPerLine));
   const std::size_t read = bytes_.Read(topLine_ * kBytesPerLine, window);
   for (std::int64_t i = 0; i < lines; ++i) {

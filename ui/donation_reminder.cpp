@@ -24,20 +24,21 @@ constexpr int kTickMs = 1000;
 
 const QColor kSilver(192, 192, 192);
 
-const char* const kRequest = QT_TRANSLATE_NOOP("corvane::DonationReminder",
-    "This software is freeware and will always remain free.\n"
-    "\n"
-    "However, if you want to support the development of this and other\n"
-    "software on our website, you are welcome to make a donation via PayPal.\n"
-    "\n"
-    "Your donation (any amount) will ensure further development\n"
-    "of our freeware collection and will help to carry the\n"
-    "cost for hosting the freeware collection.\n"
-    "\n"
-    "After you have made a donation, you will receive a version\n"
-    "of this software without this message.\n"
-    "\n"
-    "Click the button below to make a donation via PayPal in US dollars.");
+const char* const kRequest =
+    QT_TRANSLATE_NOOP("corvane::DonationReminder",
+                      "This software is freeware and will always remain free.\n"
+                      "\n"
+                      "However, if you want to support the development of this and other\n"
+                      "software on our website, you are welcome to make a donation via PayPal.\n"
+                      "\n"
+                      "Your donation (any amount) will ensure further development\n"
+                      "of our freeware collection and will help to carry the\n"
+                      "cost for hosting the freeware collection.\n"
+                      "\n"
+                      "After you have made a donation, you will receive a version\n"
+                      "of this software without this message.\n"
+                      "\n"
+                      "Click the button below to make a donation via PayPal in US dollars.");
 
 QFont ArialOfPixelSize(int pixels) {
   QFont font(QStringLiteral("Arial"));
@@ -82,8 +83,8 @@ DonationReminder::DonationReminder(QWidget* mainWindow) : QDialog(mainWindow) {
   parts_.background->setGeometry(rect());
 
   parts_.donatePicture = new ClickablePicture(this);
-  parts_.donatePicture->setPixmap(RenderPicture(QStringLiteral("donate.svg"),
-                                                kPicturePlace.size(), devicePixelRatioF()));
+  parts_.donatePicture->setPixmap(
+      RenderPicture(QStringLiteral("donate.svg"), kPicturePlace.size(), devicePixelRatioF()));
   parts_.donatePicture->setGeometry(kPicturePlace);
   parts_.donatePicture->OnClick([this] { OpenDonationPage(); });
 
@@ -128,8 +129,8 @@ void DonationReminder::Finish() {
 // Only a web page is ever opened from here, whatever the build was given.
 void DonationReminder::OpenDonationPage() {
   const QUrl page(QString::fromUtf8(kDonationPage), QUrl::StrictMode);
-  if (page.isValid() && (page.scheme() == QLatin1String("https") ||
-                         page.scheme() == QLatin1String("http"))) {
+  if (page.isValid() &&
+      (page.scheme() == QLatin1String("https") || page.scheme() == QLatin1String("http"))) {
     QDesktopServices::openUrl(page);
   }
 }

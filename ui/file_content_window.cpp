@@ -3,10 +3,10 @@
 #include <QToolButton>
 #include <system_error>
 
+#include "engine/platform/read_only_file.h"
 #include "ui/character_viewer.h"
 #include "ui/display_text.h"
 #include "ui/error_report.h"
-#include "engine/platform/read_only_file.h"
 #include "ui/pictures.h"
 #include "ui/window_placement.h"
 

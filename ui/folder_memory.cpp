@@ -6,7 +6,6 @@
 namespace corvane {
 namespace {
 
-
 const QString kFolders = QStringLiteral("folders");
 const QString kPath = QStringLiteral("path");
 

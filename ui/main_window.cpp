@@ -58,7 +58,8 @@ constexpr int kLocationListHeight = 160;
 constexpr QSize kStripButtonSize(125, 25);
 constexpr QPoint kStripButtonPlace(4, 2);
 // Until the window manager has framed the window, assume the designed frame around the client.
-constexpr QSize kAssumedFrameExtent = MainWindow::kMinimumFrameSize - MainWindow::kDesignedClientSize;
+constexpr QSize kAssumedFrameExtent =
+    MainWindow::kMinimumFrameSize - MainWindow::kDesignedClientSize;
 
 const QColor kTitleBandStop(204, 224, 255);
 const QColor kStripStop(230, 242, 255);
@@ -137,7 +138,8 @@ void ShowWarning(QWidget* parent, const QString& text) {
 
 }  // namespace
 
-MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent) : QWidget(parent), setup_(std::move(setup)) {
+MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
+    : QWidget(parent), setup_(std::move(setup)) {
   if (!setup_.version) setup_.version = VersionString;
   if (!setup_.drives) {
     setup_.drives = [] {
@@ -257,8 +259,8 @@ void MainWindow::BuildResultArea() {
   connect(parts_.locationList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MainWindow::UpdateGui);
 
-  parts_.locationStrip = new GradientPanel(
-      Qt::white, kStripStop, GradientPanel::Direction::Horizontal, parts_.resultArea);
+  parts_.locationStrip = new GradientPanel(Qt::white, kStripStop,
+                                           GradientPanel::Direction::Horizontal, parts_.resultArea);
   parts_.locationStrip->setFixedHeight(kLocationStripHeight);
   parts_.deleteButton = MakeStripButton(tr("Delete Selected"), QStringLiteral("delete.svg"),
                                         tr("Delete the selected files"), parts_.locationStrip);
@@ -290,9 +292,9 @@ void MainWindow::BuildDrivesGroup() {
   parts_.selectAllItem = group->AddItem(tr("Select All Drives"), Style::Bold, drive,
                                         tr("Click to select all drives in the list."));
   parts_.selectAllItem->OnClick([this] { SelectAllDrives(); });
-  parts_.addFolderItem = group->AddItem(tr("Add Folder..."), Style::Bold,
-                                        ItemIcon(ItemPicture::AddFolder),
-                                        tr("Add a folder to the list"));
+  parts_.addFolderItem =
+      group->AddItem(tr("Add Folder..."), Style::Bold, ItemIcon(ItemPicture::AddFolder),
+                     tr("Add a folder to the list"));
   parts_.addFolderItem->OnClick([this] { AddFolder(); });
 
   auto* list = new DriveList(group);
@@ -318,13 +320,13 @@ void MainWindow::BuildScanGroup() {
   using Style = GroupBarItem::Style;
   GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner"), 127, false);
   parts_.scanGroup = group;
-  parts_.startItem = group->AddItem(tr("Start Scanning"), Style::Bold,
-                                    ItemIcon(ItemPicture::StartScanning),
-                                    tr("Start scanning for duplicate files."));
+  parts_.startItem =
+      group->AddItem(tr("Start Scanning"), Style::Bold, ItemIcon(ItemPicture::StartScanning),
+                     tr("Start scanning for duplicate files."));
   parts_.startItem->OnClick([this] { StartScanning(); });
-  parts_.stopItem = group->AddItem(tr("Stop Scanning"), Style::Bold,
-                                   ItemIcon(ItemPicture::StopScanning),
-                                   tr("Abort scanning for duplicate files."));
+  parts_.stopItem =
+      group->AddItem(tr("Stop Scanning"), Style::Bold, ItemIcon(ItemPicture::StopScanning),
+                     tr("Abort scanning for duplicate files."));
   parts_.stopItem->OnClick([this] { StopScanning(); });
   group->AddItem();
   const QIcon information = ItemIcon(ItemPicture::Information);
@@ -448,7 +450,8 @@ void MainWindow::RemoveSelectedFolders() {
   if (scanning_) return;
   bool removed = false;
   for (int line = parts_.driveList->count() - 1; line >= 0; --line) {
-    if (parts_.driveList->item(line)->isSelected() && roots_.Remove(static_cast<std::size_t>(line))) {
+    if (parts_.driveList->item(line)->isSelected() &&
+        roots_.Remove(static_cast<std::size_t>(line))) {
       const std::unique_ptr<QListWidgetItem> item(parts_.driveList->takeItem(line));
       removed = true;
     }

@@ -34,7 +34,7 @@ class LocationListModel;
 // Where the window takes what it shows at start; tests give their own.
 struct MainWindowSetup {
   std::function<std::string(std::string_view key)> version;  // the version strings
-  std::function<std::vector<Volume>()> drives;            // the volume table
+  std::function<std::vector<Volume>()> drives;               // the volume table
   // The folder lines kept from the last run (nothing on the first start), and where changes to
   // them are kept: the user's settings.
   std::function<std::optional<std::vector<std::string>>()> recallFolders;

@@ -31,8 +31,9 @@ QString RefusalText(RemovalRefusal refusal) {
     case RemovalRefusal::EveryCopyChosen:
       return Tr("Every copy of this file is selected. Leave at least one copy unselected.");
     case RemovalRefusal::NoCopyWouldStay:
-      return Tr("None of the copies that would stay is still there as the scan found it, so no "
-                "copy was deleted. Scan again to see the files as they are now.");
+      return Tr(
+          "None of the copies that would stay is still there as the scan found it, so no "
+          "copy was deleted. Scan again to see the files as they are now.");
     case RemovalRefusal::None:
       break;
   }

@@ -16,10 +16,10 @@
 namespace corvane::platform {
 
 enum class EntryKind {
-  Unknown,    // the listing did not say; ask with Stat
+  Unknown,  // the listing did not say; ask with Stat
   Directory,
   Regular,
-  Other,      // symbolic link, FIFO, socket, device: never followed, never opened
+  Other,  // symbolic link, FIFO, socket, device: never followed, never opened
 };
 
 struct DirectoryEntry {
@@ -33,8 +33,8 @@ struct DirectoryEntry {
 struct NodeStatus {
   EntryKind kind = EntryKind::Unknown;
   FileIdentity identity;
-  FileTime created;            // birth time, or the modification time where none is kept
-  std::uint64_t mountId = 0;   // 0 when the system does not tell
+  FileTime created;           // birth time, or the modification time where none is kept
+  std::uint64_t mountId = 0;  // 0 when the system does not tell
 };
 
 // File attributes of the DOS family, where the file system keeps them.

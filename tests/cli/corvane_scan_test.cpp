@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -115,17 +115,19 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
 
   auto skipExe = std::vector<std::string>{"--skip-exe"};
   skipExe.insert(skipExe.end(), roots.begin(), roots.end());
-  EXPECT_EQ(RunScan(skipExe).out, tree.Path("a/notes.txt") + "\n" + tree.Path("b/notes.txt") + "\n\n");
+  EXPECT_EQ(RunScan(skipExe).out,
+            tree.Path("a/notes.txt") + "\n" + tree.Path("b/notes.txt") + "\n\n");
 
   auto exeOnly = std::vector<std::string>{"--exe-only"};
   exeOnly.insert(exeOnly.end(), roots.begin(), roots.end());
-  EXPECT_EQ(RunScan(exeOnly).out, tree.Path("a/setup.exe") + "\n" + tree.Path("b/setup.exe") + "\n\n");
+  EXPECT_EQ(RunScan(exeOnly).out,
+            tree.Path("a/setup.exe") + "\n" + tree.Path("b/setup.exe") + "\n\n");
 
-  for (const auto& refused : std::vector<std::vector<std::string>>{
-           {"--exe-only", "--skip-exe", tree.Root()},
-           {"--skip-dll", "--exe-only", tree.Root()},
-           {"--no-such-option", tree.Root()},
-           {}}) {
+  for (const auto& refused :
+       std::vector<std::vector<std::string>>{{"--exe-only", "--skip-exe", tree.Root()},
+                                             {"--skip-dll", "--exe-only", tree.Root()},
+                                             {"--no-such-option", tree.Root()},
+                                             {}}) {
     const Outcome outcome = RunScan(refused);
     EXPECT_EQ(outcome.status, 2);
     EXPECT_EQ(outcome.out, "");
@@ -162,7 +164,8 @@ TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
   ASSERT_NE(pipe, nullptr);
   std::string out;
   char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, got);
+  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+    out.append(buffer, got);
   const int status = ::pclose(pipe);
 
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -203,7 +206,7 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
   struct Case {
     std::vector<std::string> options;
     const char* kept;  // the folder whose copy stays
-    bool trashed;  // whether the home trash holds the copies afterwards
+    bool trashed;      // whether the home trash holds the copies afterwards
   };
   const std::vector<Case> cases = {
       {{"--keep", "first", "--trash"}, "ccc", true},
@@ -214,7 +217,8 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
     SCOPED_TRACE(::testing::PrintToString(c.options));
     TempTree tree;
     ::setenv("XDG_DATA_HOME", tree.Path("data").c_str(), 1);
-    for (const char* folder : {"a", "b", "bb", "ccc"}) tree.File(std::string(folder) + "/x", "1234");
+    for (const char* folder : {"a", "b", "bb", "ccc"})
+      tree.File(std::string(folder) + "/x", "1234");
     std::vector<std::string> arguments = c.options;
     arguments.emplace_back("--yes");
     // Relative roots, so that under:b/ matches the paths as printed.
@@ -226,8 +230,9 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
 
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "ccc/x\nbb/x\na/x\nb/x\n\n");
-    EXPECT_THAT(outcome.err, ::testing::EndsWith("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
-                                                 "Changed Since Scan: 0\nBytes Freed: 12\n"));
+    EXPECT_THAT(outcome.err,
+                ::testing::EndsWith("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
+                                    "Changed Since Scan: 0\nBytes Freed: 12\n"));
     const std::string kept = tree.Path(std::string(c.kept) + "/x");
     for (const char* folder : {"a", "b", "bb", "ccc"}) {
       const std::string path = tree.Path(std::string(folder) + "/x");
@@ -314,11 +319,12 @@ TEST_F(CorvaneScanCleanup, ACopyNotActedOnIsNamedAndFailsTheRun) {
   TempTree there("/dev/shm");
   here.File("a/x", "1");
   there.File("b/x", "1");
-  const Outcome outcome = RunScan({"--keep", "first", "--link", "--yes", here.Path("a"),
-                                   there.Path("b")});
+  const Outcome outcome =
+      RunScan({"--keep", "first", "--link", "--yes", here.Path("a"), there.Path("b")});
   EXPECT_EQ(outcome.status, 1);
-  EXPECT_THAT(outcome.err, ::testing::HasSubstr("corvane-scan: " + there.Path("b/x") +
-                                                ": not on the file system of the copy that stays\n"));
+  EXPECT_THAT(outcome.err,
+              ::testing::HasSubstr("corvane-scan: " + there.Path("b/x") +
+                                   ": not on the file system of the copy that stays\n"));
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 0\nCopies Failed: 1\n"));
   EXPECT_TRUE(Exists(there.Path("b/x")));
 }

@@ -233,21 +233,26 @@ TEST_F(CopyRemoval, AChosenCopyThatChangedSinceTheScanIsNotDeleted) {
          std::filesystem::remove(tree.Path("B/name.txt"));
          tree.Symlink(tree.Path("A/name.txt"), "B/name.txt");
        },
-       NotDeletedBecause::NotPlainFile, {"A/name.txt", "B/name.txt"}},
+       NotDeletedBecause::NotPlainFile,
+       {"A/name.txt", "B/name.txt"}},
       {"its folder replaced by a link",
        [](const TempTree& tree) {
          std::filesystem::rename(tree.Path("B"), tree.Path("elsewhere"));
          tree.Symlink(tree.Path("elsewhere"), "B");
        },
-       NotDeletedBecause::NotPlainFile, {"elsewhere/name.txt"}},
-      {"written to", [](const TempTree& tree) { tree.File("B/name.txt", "the same content, and more"); },
-       NotDeletedBecause::ChangedSinceScan, {"B/name.txt"}},
+       NotDeletedBecause::NotPlainFile,
+       {"elsewhere/name.txt"}},
+      {"written to",
+       [](const TempTree& tree) { tree.File("B/name.txt", "the same content, and more"); },
+       NotDeletedBecause::ChangedSinceScan,
+       {"B/name.txt"}},
       {"replaced by an equal file",
        [](const TempTree& tree) {
          tree.File("B/new.txt", "the same content");
          std::filesystem::rename(tree.Path("B/new.txt"), tree.Path("B/name.txt"));
        },
-       NotDeletedBecause::ChangedSinceScan, {"B/name.txt"}},
+       NotDeletedBecause::ChangedSinceScan,
+       {"B/name.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -283,13 +288,19 @@ TEST_F(CopyRemoval, NothingIsDeletedWhenNoCopyThatStaysIsIntact) {
     std::function<void(const TempTree&)> change;
     RemovalOutcome outcome;
   };
-  const auto removeA = [](const TempTree& tree) { std::filesystem::remove(tree.Path("A/name.txt")); };
-  const auto growA = [](const TempTree& tree) { tree.File("A/name.txt", "the same content, and more"); };
+  const auto removeA = [](const TempTree& tree) {
+    std::filesystem::remove(tree.Path("A/name.txt"));
+  };
+  const auto growA = [](const TempTree& tree) {
+    tree.File("A/name.txt", "the same content, and more");
+  };
   const std::vector<Case> cases = {
       {"the only copy that stays is gone", {"A", "B"}, {1}, removeA, RemovalOutcome::Refused},
       {"the only copy that stays was written to", {"A", "B"}, {1}, growA, RemovalOutcome::Refused},
       {"both copies that stay are gone",
-       {"A", "B", "C"}, {1}, [](const TempTree& tree) {
+       {"A", "B", "C"},
+       {1},
+       [](const TempTree& tree) {
          std::filesystem::remove(tree.Path("A/name.txt"));
          std::filesystem::remove(tree.Path("C/name.txt"));
        },

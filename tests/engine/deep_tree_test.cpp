@@ -52,10 +52,10 @@ TEST(DeepTree, AFolderThatCannotBeListedIsReportedWithItsReasonAndTheRestIsWalke
       failed.emplace_back(folder, reason);
     };
     engine.Run({tree.Path("one"), tree.Path("two")}, {}, hooks);
-    const bool reported =
-        failed == std::vector<std::pair<std::string, std::error_code>>{
-                      {closed, std::make_error_code(std::errc::permission_denied)}} &&
-        engine.FoldersNotListed() == 1;
+    const bool reported = failed ==
+                              std::vector<std::pair<std::string, std::error_code>>{
+                                  {closed, std::make_error_code(std::errc::permission_denied)}} &&
+                          engine.FoldersNotListed() == 1;
     const bool walked = engine.Groups().Count() == 2 && engine.FilesScanned() == 4;
     return reported && walked ? 0 : 1;
   });

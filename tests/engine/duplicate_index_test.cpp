@@ -26,18 +26,18 @@ TEST(DuplicateIndex, NamesMatchWhateverTheirLetterCase) {
 
 TEST(DuplicateIndex, UnicodeNamesAreCaseFoldedAndOtherBytesCompareAsBytes) {
   TempTree tree;
-  tree.File("a/\xC3\x84rger.txt", "x");      // Ärger.txt
-  tree.File("b/\xC3\xA4RGER.TXT", "x");      // äRGER.TXT
-  tree.File("a/caf\xE9.txt", "y");           // not UTF-8
+  tree.File("a/\xC3\x84rger.txt", "x");  // Ärger.txt
+  tree.File("b/\xC3\xA4RGER.TXT", "x");  // äRGER.TXT
+  tree.File("a/caf\xE9.txt", "y");       // not UTF-8
   tree.File("b/CAF\xE9.TXT", "y");
   tree.File("a/\xE9t\xE9", "z");
-  tree.File("b/\xC9t\xC9", "z");             // another byte: another name
+  tree.File("b/\xC9t\xC9", "z");  // another byte: another name
   const Groups groups = ScanGroups({tree.Path("a"), tree.Path("b")});
   ASSERT_EQ(groups.size(), 2u);
   std::vector<std::string> grouped;
   for (const auto& group : groups) grouped.push_back(group.at(1));
   EXPECT_THAT(grouped, ::testing::UnorderedElementsAre(tree.Path("b/\xC3\xA4RGER.TXT"),
-                                                        tree.Path("b/CAF\xE9.TXT")));
+                                                       tree.Path("b/CAF\xE9.TXT")));
 }
 
 TEST(DuplicateIndex, SameNameAndSizeButOtherContentOpensAGroupOfItsOwn) {
@@ -61,8 +61,8 @@ TEST(DuplicateIndex, EverySetOfIdenticalFilesEndsInOneGroup) {
   tree.File("4/a.dat", std::string(20, 's'));
   tree.File("5/a.dat", std::string(20, 'r'));
   tree.File("6/A.DAT", std::string(10, 'q'));
-  const Groups groups = ScanGroups({tree.Path("1"), tree.Path("2"), tree.Path("3"),
-                                    tree.Path("4"), tree.Path("5"), tree.Path("6")});
+  const Groups groups = ScanGroups({tree.Path("1"), tree.Path("2"), tree.Path("3"), tree.Path("4"),
+                                    tree.Path("5"), tree.Path("6")});
   const Groups expected = {{tree.Path("1/a.dat"), tree.Path("6/A.DAT")},
                            {tree.Path("2/a.dat"), tree.Path("5/a.dat")},
                            {tree.Path("3/a.dat"), tree.Path("4/a.dat")}};

@@ -26,10 +26,8 @@ struct Dated {
 
 // Before and after the range of a signed 64-bit count of nanoseconds (1677 to 2262), and inside.
 constexpr Dated kDates[] = {
-    {"1601-01-01", -11'644'473'600},
-    {"1970-01-01", 0},
-    {"2261-06-01", 9'196'156'800},
-    {"2263-06-01", 9'259'228'800},
+    {"1601-01-01", -11'644'473'600}, {"1970-01-01", 0},
+    {"2261-06-01", 9'196'156'800},   {"2263-06-01", 9'259'228'800},
     {"2500-01-01", 16'725'225'600},
 };
 
@@ -102,8 +100,7 @@ TEST(FileDates, TheIndexKeepsEveryTimeExactly) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const FileTime time = cases[i].time;
     const FileFacts facts{{1, i + 1, 7, time}, time};
-    ASSERT_EQ(index.AddEntry("file" + std::to_string(i), folder, facts),
-              AddOutcome::OpenedGroup);
+    ASSERT_EQ(index.AddEntry("file" + std::to_string(i), folder, facts), AddOutcome::OpenedGroup);
     const DuplicateGroup& group = index[i];
     EXPECT_EQ(group.Identity(0).modified, time) << i;
     EXPECT_EQ(group.CreatedUtc(), time) << i;

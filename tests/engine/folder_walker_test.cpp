@@ -45,8 +45,9 @@ TEST(FolderWalker, SkipRulesForNamesAndFolders) {
 
 TEST(FolderWalker, ExtensionFiltersInEveryCombinationTheOptionsAllow) {
   TempTree tree;
-  const std::vector<std::string> all = {"SETUP.EXE", "setup.exe.bak", "README", "DRIVER.SYS",
-                                        "lib.Dll", "video.drv", "notes.txt", "archive.exe.exe"};
+  const std::vector<std::string> all = {"SETUP.EXE",  "setup.exe.bak",  "README",
+                                        "DRIVER.SYS", "lib.Dll",        "video.drv",
+                                        "notes.txt",  "archive.exe.exe"};
   for (const auto& name : all) FileInBoth(tree, name, name);
   using Names = std::set<std::string>;
   struct Case {
@@ -63,12 +64,15 @@ TEST(FolderWalker, ExtensionFiltersInEveryCombinationTheOptionsAllow) {
   };
   const std::vector<Case> cases = {
       {"none", with(false, false, false), Names(all.begin(), all.end())},
-      {"skip exe", with(true, false, false),
+      {"skip exe",
+       with(true, false, false),
        {"setup.exe.bak", "README", "DRIVER.SYS", "lib.Dll", "video.drv", "notes.txt"}},
-      {"skip dll", with(false, true, false),
+      {"skip dll",
+       with(false, true, false),
        {"SETUP.EXE", "setup.exe.bak", "README", "notes.txt", "archive.exe.exe"}},
       {"skip exe and dll", with(true, true, false), {"setup.exe.bak", "README", "notes.txt"}},
-      {"exe only", with(false, false, true),
+      {"exe only",
+       with(false, false, true),
        {"SETUP.EXE", "DRIVER.SYS", "lib.Dll", "video.drv", "archive.exe.exe"}},
       // The window never allows these two, but the walker applies each flag on its own.
       {"skip dll and exe only", with(false, true, true), {"SETUP.EXE", "archive.exe.exe"}},
@@ -115,8 +119,8 @@ TEST(FolderWalker, FolderThatCannotBeListedIsSkipped) {
     engine.Run({tree.Path("one"), tree.Path("two")}, {});
     std::set<std::string> names;
     for (const DuplicateGroup& group : engine.Groups()) names.emplace(group.FileName());
-    const bool right = names == std::set<std::string>{"x.txt", "z.txt"} &&
-                       engine.FilesScanned() == 5;
+    const bool right =
+        names == std::set<std::string>{"x.txt", "z.txt"} && engine.FilesScanned() == 5;
     return right ? 0 : 1;
   });
   EXPECT_EQ(status, 0);

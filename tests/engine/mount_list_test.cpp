@@ -31,12 +31,12 @@ struct Row {
 
 std::vector<Row> RowsOf(const std::vector<MountedVolume>& drives) {
   std::vector<Row> rows;
-  for (const MountedVolume& drive : drives) rows.push_back({drive.mountPoint, drive.label, drive.type});
+  for (const MountedVolume& drive : drives)
+    rows.push_back({drive.mountPoint, drive.label, drive.type});
   return rows;
 }
 
-std::vector<Row> RowsFor(const std::string& mountList,
-                         const std::vector<LabelLink>& labels = {}) {
+std::vector<Row> RowsFor(const std::string& mountList, const std::vector<LabelLink>& labels = {}) {
   return RowsOf(platform::MakeDriveRows(platform::ParseMountList(mountList), labels));
 }
 
@@ -72,9 +72,8 @@ TEST(LinuxVolumes, OffersWhatAFileManagerWouldEachDeviceOnceInMountOrder) {
               ElementsAre(Row{"/", "", "ext4"}, Row{"/home", "", "ext4"},
                           Row{"/media/ann/My Disk", "", "vfat"}, Row{"/mnt/nas", "", "nfs4"},
                           Row{"/home/ann/remote", "", "fuse.sshfs"},
-                          Row{"/mnt/back\\slash\ttab", "", "ntfs3"},
-                          Row{"/data", "", "btrfs"}, Row{"/media/store", "", "btrfs"},
-                          Row{"/mnt/usb", "", "exfat"}));
+                          Row{"/mnt/back\\slash\ttab", "", "ntfs3"}, Row{"/data", "", "btrfs"},
+                          Row{"/media/store", "", "btrfs"}, Row{"/mnt/usb", "", "exfat"}));
 }
 
 TEST(LinuxVolumes, TheRootFileSystemIsAlwaysOfferedEvenWhenItIsNoDisk) {
@@ -87,16 +86,18 @@ TEST(LinuxVolumes, TheRootFileSystemIsAlwaysOfferedEvenWhenItIsNoDisk) {
 // A line that cannot be read gives no row; the rows stay contiguous and keep their order.
 TEST(LinuxVolumes, AMountThatCannotBeReadIsLeftOut) {
   const std::vector<Row> rows = RowsFor(
-      "50 1 8:1 /\n"                                         // cut short
-      "51 1 8:1 / /mnt/a rw shared:1 ext4 /dev/sda1 rw\n"    // no separator
-      "52 1 x:1 / /mnt/b rw - ext4 /dev/sda9 rw\n"           // no device number
+      "50 1 8:1 /\n"                                       // cut short
+      "51 1 8:1 / /mnt/a rw shared:1 ext4 /dev/sda1 rw\n"  // no separator
+      "52 1 x:1 / /mnt/b rw - ext4 /dev/sda9 rw\n"         // no device number
       "53 1 8:3 / /mnt/c rw - ext4 /dev/sda3 rw\n"
       "\n"
       "54 1 8:4 / /mnt/d rw master:7 shared:9 - ext4 /dev/sda4 rw\n");
   EXPECT_THAT(rows, ElementsAre(Row{"/mnt/c", "", "ext4"}, Row{"/mnt/d", "", "ext4"}));
 
-  const std::vector<MountedVolume> volumes = platform::MakeDriveRows(platform::ParseMountList(
-      "53 1 8:3 / /mnt/c rw - ext4 /dev/sda3 rw\n54 1 8:4 / /mnt/d rw - ext4 /dev/sda4 rw\n"), {});
+  const std::vector<MountedVolume> volumes = platform::MakeDriveRows(
+      platform::ParseMountList(
+          "53 1 8:3 / /mnt/c rw - ext4 /dev/sda3 rw\n54 1 8:4 / /mnt/d rw - ext4 /dev/sda4 rw\n"),
+      {});
   ASSERT_EQ(volumes.size(), 2u);
   EXPECT_EQ(volumes[1].mountPoint, "/mnt/d");
 }
@@ -120,8 +121,8 @@ TEST(LinuxVolumes, LabelsAreDecodedAndMatchedByDeviceNumberOrPath) {
   EXPECT_EQ(platform::DecodeLabelName("\\xzz"), "\\xzz");
 
   const std::vector<LabelLink> labels = {
-      {"System", "/dev/dm-0", 253, 0},          // the root's /dev/mapper name is another path
-      {"Photos\\x20Too", "/dev/sdb1", 0, 0},     // known by its path only
+      {"System", "/dev/dm-0", 253, 0},        // the root's /dev/mapper name is another path
+      {"Photos\\x20Too", "/dev/sdb1", 0, 0},  // known by its path only
       {"Data", "/dev/sdc1", 0, 0},
       {"D\\x61ta", "/dev/sdc2", 0, 0},
   };
@@ -147,15 +148,20 @@ TEST(LinuxVolumes, ListVolumesReadsTheMountListAndTheLabelFolder) {
   tree.Symlink("../../sda1", "dev/disk/by-label/System");
   tree.Symlink("../../sdb1", "dev/disk/by-label/My\\x20Stick");
   tree.Symlink(devices + "/sdc1", "dev/disk/by-label/Gone");  // its device is not there
-  tree.File("mountinfo",
-            "1 0 8:1 / / rw - ext4 " + devices + "/sda1 rw\n"
-            "2 1 8:17 / /media/My\\040Stick rw - fuseblk " + devices + "/sdb1 rw\n"
-            "3 1 8:33 / /mnt/old rw - fuseblk " + devices + "/sdc1 rw\n"
-            "4 1 8:49 / /mnt/none rw - ext4 /dev/sdd1 rw\n");
+  tree.File("mountinfo", "1 0 8:1 / / rw - ext4 " + devices +
+                             "/sda1 rw\n"
+                             "2 1 8:17 / /media/My\\040Stick rw - fuseblk " +
+                             devices +
+                             "/sdb1 rw\n"
+                             "3 1 8:33 / /mnt/old rw - fuseblk " +
+                             devices +
+                             "/sdc1 rw\n"
+                             "4 1 8:49 / /mnt/none rw - ext4 /dev/sdd1 rw\n");
 
-  EXPECT_THAT(RowsOf(platform::ListVolumes({tree.Path("mountinfo"), tree.Path("dev/disk/by-label")})),
-              ElementsAre(Row{"/", "System", "ext4"}, Row{"/media/My Stick", "My Stick", "fuseblk"},
-                          Row{"/mnt/old", "Gone", "fuseblk"}, Row{"/mnt/none", "", "ext4"}));
+  EXPECT_THAT(
+      RowsOf(platform::ListVolumes({tree.Path("mountinfo"), tree.Path("dev/disk/by-label")})),
+      ElementsAre(Row{"/", "System", "ext4"}, Row{"/media/My Stick", "My Stick", "fuseblk"},
+                  Row{"/mnt/old", "Gone", "fuseblk"}, Row{"/mnt/none", "", "ext4"}));
 
   const std::vector<MountedVolume> unlabelled =
       platform::ListVolumes({tree.Path("mountinfo"), tree.Path("no-labels")});

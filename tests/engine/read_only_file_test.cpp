@@ -29,9 +29,9 @@ TEST(ReadOnlyFile, OpensOnlyRegularFilesWithoutWaitingOrFollowingALink) {
     const char* name;
     const char* message;
   };
-  for (const Case& test : {Case{"missing", "No such file or directory"},
-                           Case{"folder", "Is a directory"}, Case{"fifo", "Not a regular file"},
-                           Case{"link", "Too many levels of symbolic links"}}) {
+  for (const Case& test :
+       {Case{"missing", "No such file or directory"}, Case{"folder", "Is a directory"},
+        Case{"fifo", "Not a regular file"}, Case{"link", "Too many levels of symbolic links"}}) {
     std::error_code error;
     const ReadOnlyFile file = ReadOnlyFile::Open(tree.Path(test.name), error);
     EXPECT_FALSE(file.IsOpen()) << test.name;

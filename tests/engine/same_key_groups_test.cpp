@@ -74,15 +74,18 @@ TEST(SameKeyGroups, ManyFilesThatBeginAlikeGroupAsIfComparedOneByOne) {
   };
   const Kind kinds[] = {
       // One first block, tails that repeat irregularly, so copies interleave with other files.
-      {"data.bin", [](int n, const std::string& head, const std::string&) {
+      {"data.bin",
+       [](int n, const std::string& head, const std::string&) {
          return head + std::string(200, static_cast<char>('a' + (n * 7) % 5));
        }},
       // Two first blocks, three tails: groups that share a first block and groups that do not.
-      {"mixed.bin", [](int n, const std::string& head, const std::string& other) {
+      {"mixed.bin",
+       [](int n, const std::string& head, const std::string& other) {
          return (n % 2 == 0 ? head : other) + std::string(300, static_cast<char>('a' + n % 3));
        }},
       // Files of less than one block.
-      {"small.txt", [](int n, const std::string&, const std::string&) {
+      {"small.txt",
+       [](int n, const std::string&, const std::string&) {
          return std::string(100, static_cast<char>('a' + (n * 3) % 4));
        }},
   };

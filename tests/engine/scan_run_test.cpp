@@ -122,8 +122,8 @@ TEST(ScanRun, StopPartWayKeepsWhatWasFoundAndWalksNoFurtherRoot) {
   // The two copies walked before the stop are grouped; nothing of "second" was walked.
   const Groups groups = GroupPaths(engine.Groups());
   ASSERT_EQ(groups.size(), 1u);
-  EXPECT_THAT(groups[0], ::testing::UnorderedElementsAre(tree.Path("first/a/x"),
-                                                         tree.Path("first/b/x")));
+  EXPECT_THAT(groups[0],
+              ::testing::UnorderedElementsAre(tree.Path("first/a/x"), tree.Path("first/b/x")));
   EXPECT_EQ(engine.FilesScanned(), 2);
   EXPECT_EQ(engine.FilesFound(), 1);
 }
@@ -148,8 +148,9 @@ TEST(ScanRun, StopDuringTheComparisonOfLargeFiles) {
   ASSERT_EQ(engine.Groups().Count(), 1u);
   EXPECT_EQ(engine.Groups()[0].FileName(), "small");
   EXPECT_EQ(engine.FilesScanned(), 4);
-  RecordProperty("stop_wait_ms", static_cast<int>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
+  RecordProperty(
+      "stop_wait_ms",
+      static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(waited).count()));
 }
 
 }  // namespace

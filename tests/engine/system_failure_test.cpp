@@ -217,15 +217,13 @@ TEST(SystemFailure, AFileThatChangesBeforeOrDuringItsComparisonJoinsNoGroup) {
        [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock + 150), 0); },
        false},
       {"shrinks", Moment::WhenOpened,
-       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock + 10), 0); },
-       false},
+       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock + 10), 0); }, false},
       {"stays as it was", Moment::WhilePartWayRead, [](const std::string&) {}, true},
       {"grows", Moment::WhilePartWayRead,
        [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock + 150), 0); },
        false},
       {"shrinks", Moment::WhilePartWayRead,
-       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock + 10), 0); },
-       false},
+       [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock + 10), 0); }, false},
       {"shrinks to one block", Moment::WhilePartWayRead,
        [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kBlock), 0); }, false},
   };
@@ -265,8 +263,7 @@ struct BirthTime {
 };
 BirthTime birthTime;
 
-int StatWithBirthTime(int folder, const char* name, int flags, unsigned mask,
-                      struct statx* facts) {
+int StatWithBirthTime(int folder, const char* name, int flags, unsigned mask, struct statx* facts) {
   const int result = FakeSystemCalls::Real().statx(folder, name, flags, mask, facts);
   if (result == 0) {
     facts->stx_mask = birthTime.reported ? (facts->stx_mask | STATX_BTIME)

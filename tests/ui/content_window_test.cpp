@@ -105,7 +105,8 @@ class ContentWindowTest : public QObject {
     QTRY_COMPARE(main->pos(), QPoint(100, 50));
     const FileContentWindow window(main.get());
     // No window manager frames the windows here, so the outer sizes are the client sizes.
-    QCOMPARE(window.pos(), QPoint(100 + (main->width() - 541) / 2, 50 + (main->height() - 505) / 2));
+    QCOMPARE(window.pos(),
+             QPoint(100 + (main->width() - 541) / 2, 50 + (main->height() - 505) / 2));
   }
 
   void LinesOf64Characters_data() {
@@ -115,17 +116,16 @@ class ContentWindowTest : public QObject {
     QTest::newRow("64 bytes") << QByteArray(64, 'x') << QStringList{QString(64, 'x')};
     QTest::newRow("100 bytes") << QByteArray(64, 'a') + QByteArray(36, 'b')
                                << QStringList{QString(64, 'a'), QString(36, 'b')};
-    QTest::newRow("Windows line ends")
-        << QByteArray("one\r\ntwo\r\n") << QStringList{"one..two.."};
+    QTest::newRow("Windows line ends") << QByteArray("one\r\ntwo\r\n") << QStringList{"one..two.."};
     const QString ascii = QString(32, '.') +
                           " !\"#$%&'()*+,-./0123456789:;<=>?"
                           "@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_"
                           "`abcdefghijklmnopqrstuvwxyz{|}~.";
-    const QString high =
-        QString::fromUtf8("€.‚ƒ„…†‡ˆ‰Š‹Œ.Ž..‘’“”•–—˜™š›œ.žŸ") + QChar(0xA0) +
-        QString::fromUtf8("¡¢£¤¥¦§¨©ª«¬") + QChar(0xAD) +
-        QString::fromUtf8("®¯°±²³´µ¶·¸¹º»¼½¾¿"
-                          "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ");
+    const QString high = QString::fromUtf8("€.‚ƒ„…†‡ˆ‰Š‹Œ.Ž..‘’“”•–—˜™š›œ.žŸ") + QChar(0xA0) +
+                         QString::fromUtf8("¡¢£¤¥¦§¨©ª«¬") + QChar(0xAD) +
+                         QString::fromUtf8(
+                             "®¯°±²³´µ¶·¸¹º»¼½¾¿"
+                             "ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ");
     QTest::newRow("every byte") << AllBytes()
                                 << QStringList{ascii.left(64), ascii.mid(64), high.left(64),
                                                high.mid(64)};
@@ -155,7 +155,7 @@ class ContentWindowTest : public QObject {
     QTest::newRow("folder") << "folder"
                             << "Is a directory";
     QTest::newRow("named pipe, which must not keep the window waiting") << "fifo"
-                                                                         << "Not a regular file";
+                                                                        << "Not a regular file";
     QTest::newRow("symbolic link") << "link"
                                    << "Too many levels of symbolic links";
   }
@@ -234,7 +234,8 @@ class ContentWindowTest : public QObject {
   void KeyboardAndWheel() {
     FileTree tree;
     QByteArray content;
-    for (int line = 0; line < 1000; ++line) content += QByteArray::number(line).rightJustified(64, '-');
+    for (int line = 0; line < 1000; ++line)
+      content += QByteArray::number(line).rightJustified(64, '-');
     tree.File("lines.txt", content);
     const auto window = Open(tree.Root() + "/lines.txt");
     QVERIFY(window);

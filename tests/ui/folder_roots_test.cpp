@@ -21,7 +21,8 @@ using namespace corvane::testing;
 namespace {
 
 QString Line(const std::string& folder, const QString& name) {
-  return name + " (" + QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())) + ")";
+  return name + " (" + QString::fromUtf8(folder.data(), static_cast<qsizetype>(folder.size())) +
+         ")";
 }
 
 QStringList Lines(const MainWindow& window) {
@@ -77,7 +78,8 @@ void DropUris(QListWidget& list, const QByteArray& uris) {
 }
 
 QByteArray FileUri(const std::string& path) {
-  return "file://" + QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/");
+  return "file://" +
+         QByteArray(path.data(), static_cast<qsizetype>(path.size())).toPercentEncoding("/");
 }
 
 // Answers the next message box and hands back its text.
@@ -96,9 +98,7 @@ class FolderRootsTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void init() {
-    QSettings(QStringLiteral("Corvane"), QStringLiteral("corvane")).clear();
-  }
+  void init() { QSettings(QStringLiteral("Corvane"), QStringLiteral("corvane")).clear(); }
 
   void AddFolderThroughTheChooser() {
     FileTree tree;
@@ -154,8 +154,9 @@ class FolderRootsTest : public QObject {
     const auto window = MakeFolderWindow({MakeVolume("/")}, {}, memory);
     QVERIFY(window);
     const auto& ui = window->parts();
-    DropUris(*ui.driveList, FileUri(tree.PathBytes("one")) + "\r\n" + FileUri(odd) + "\r\n# note\r\n" +
-                                FileUri(tree.PathBytes("two")) + "\r\nhttps://example.org/x\r\n");
+    DropUris(*ui.driveList, FileUri(tree.PathBytes("one")) + "\r\n" + FileUri(odd) +
+                                "\r\n# note\r\n" + FileUri(tree.PathBytes("two")) +
+                                "\r\nhttps://example.org/x\r\n");
     QCOMPARE(Lines(*window), (QStringList{" (/)", Line(tree.PathBytes("one"), "one"),
                                           Line(odd, QString::fromUtf8("caf\xe9")),
                                           Line(tree.PathBytes("two"), "two")}));
@@ -175,7 +176,8 @@ class FolderRootsTest : public QObject {
     QTest::keyClick(ui.driveList, Qt::Key_Delete);
     QCOMPARE(Lines(*window), (QStringList{" (/)", Line(tree.PathBytes("one"), "one"),
                                           Line(tree.PathBytes("two"), "two")}));
-    QCOMPARE(memory->folders, (std::vector<std::string>{tree.PathBytes("one"), tree.PathBytes("two")}));
+    QCOMPARE(memory->folders,
+             (std::vector<std::string>{tree.PathBytes("one"), tree.PathBytes("two")}));
     // The temporary folder cannot name the odd folder to remove it.
     ::unlink((odd + "/a.txt").c_str());
     ::rmdir(odd.c_str());
@@ -211,10 +213,14 @@ class FolderRootsTest : public QObject {
   void RefusalsNameThePathAndTheReason_data() {
     QTest::addColumn<QString>("relative");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << "missing" << "No such file or directory";
-    QTest::newRow("a file") << "plain.txt" << "Not a directory";
-    QTest::newRow("a link to nothing") << "dangling" << "No such file or directory";
-    QTest::newRow("cannot be read") << "closed" << "Permission denied";
+    QTest::newRow("missing") << "missing"
+                             << "No such file or directory";
+    QTest::newRow("a file") << "plain.txt"
+                            << "Not a directory";
+    QTest::newRow("a link to nothing") << "dangling"
+                                       << "No such file or directory";
+    QTest::newRow("cannot be read") << "closed"
+                                    << "Permission denied";
   }
   void RefusalsNameThePathAndTheReason() {
     QFETCH(QString, relative);
@@ -231,8 +237,8 @@ class FolderRootsTest : public QObject {
     const std::string path = tree.PathBytes(relative);
     const auto message = CaptureMessage();
     window->AddFolders({path});
-    QFile::setPermissions(tree.Root() + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                        QFileDevice::ExeOwner);
+    QFile::setPermissions(tree.Root() + "/closed",
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(*message, QString("Warning: \"%1\" cannot be added to the list: %2.")
                            .arg(QString::fromStdString(path), reason));
     QCOMPARE(Lines(*window), QStringList{" (/)"});
@@ -251,8 +257,8 @@ class FolderRootsTest : public QObject {
     const auto message = CaptureMessage();
     window->AddFolders({tree.PathBytes("b"), tree.PathBytes("nothing"), tree.PathBytes("a")});
     QVERIFY(message->contains(QString::fromStdString(tree.PathBytes("nothing"))));
-    QCOMPARE(Lines(*window), (QStringList{" (/)", Line(tree.PathBytes("a"), "a"),
-                                          Line(tree.PathBytes("b"), "b")}));
+    QCOMPARE(Lines(*window),
+             (QStringList{" (/)", Line(tree.PathBytes("a"), "a"), Line(tree.PathBytes("b"), "b")}));
     QCOMPARE(SelectedLines(*window), (QList<int>{1, 2}));
     QVERIFY(window->parts().startItem->isEnabled());
   }
@@ -264,7 +270,7 @@ class FolderRootsTest : public QObject {
     const auto first = MakeFolderWindow({MakeVolume("/")});
     QVERIFY(first);
     QCOMPARE(Lines(*first), (QStringList{" (/)", Line(QFile::encodeName(home).toStdString(),
-                                                         QFileInfo(home).fileName())}));
+                                                      QFileInfo(home).fileName())}));
     QCOMPARE(SelectedLines(*first), QList<int>{});
     first->parts().driveList->item(1)->setSelected(true);
     first->RemoveSelectedFolders();
@@ -283,8 +289,8 @@ class FolderRootsTest : public QObject {
 
     const auto third = MakeFolderWindow({MakeVolume("/")});
     QVERIFY(third);
-    QCOMPARE(Lines(*third), (QStringList{" (/)", Line(tree.PathBytes("z"), "z"),
-                                         Line(tree.PathBytes("a"), "a")}));
+    QCOMPARE(Lines(*third),
+             (QStringList{" (/)", Line(tree.PathBytes("z"), "z"), Line(tree.PathBytes("a"), "a")}));
     QCOMPARE(SelectedLines(*third), QList<int>{});
     QVERIFY(!third->parts().skipHiddenBox->isChecked());
   }
@@ -295,7 +301,8 @@ class FolderRootsTest : public QObject {
     tree.File("top.txt", "t");
     tree.File("Pictures/a.jpg", "same");
     tree.File("Pictures/old/a.jpg", "same");
-    const auto window = MakeFolderWindow({MakeVolume(tree.RootBytes())}, {}, std::make_shared<Memory>());
+    const auto window =
+        MakeFolderWindow({MakeVolume(tree.RootBytes())}, {}, std::make_shared<Memory>());
     QVERIFY(window);
     window->AddFolders({tree.PathBytes("Pictures")});
     window->SelectAllDrives();

@@ -84,11 +84,14 @@ class MainWindowTest : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("title");
     QTest::newRow("no Website") << "Website"
-                                << "Corvane V1.2.0.0, (C) Maker - " << "Corvane";
+                                << "Corvane V1.2.0.0, (C) Maker - "
+                                << "Corvane";
     QTest::newRow("no ProductName") << "ProductName"
-                                    << " V1.2.0.0, (C) Maker - https://maker.test" << "";
+                                    << " V1.2.0.0, (C) Maker - https://maker.test"
+                                    << "";
     QTest::newRow("no version at all") << "*"
-                                       << " V,  - " << "";
+                                       << " V,  - "
+                                       << "";
   }
   void CaptionWithMissingKeys() {
     QFETCH(QString, missing);
@@ -153,19 +156,17 @@ class MainWindowTest : public QObject {
       for (int i = 0; i < group->ItemCount(); ++i) texts << group->Item(i)->Caption();
       return texts;
     };
-    QCOMPARE(captions(ui.drivesGroup), (QStringList{"Drives and Folders", "Select Drive(s):", "",
-                                                       "", "", "", "Select All Drives",
-                                                       "Add Folder..."}));
-    QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning",
-                                                     "", "Files Scanned:", "Files Found:"}));
+    QCOMPARE(captions(ui.drivesGroup),
+             (QStringList{"Drives and Folders", "Select Drive(s):", "", "", "", "",
+                          "Select All Drives", "Add Folder..."}));
+    QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
+                                                  "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(ui.optionsGroup),
              (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
                           "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:"}));
     QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
-    QCOMPARE(ui.filesFoundItem->toolTip(),
-             QString("Number of files which exist more then once."));
-    QCOMPARE(ui.exeOnlyBox->toolTip(),
-             QString("Check to scan only exe, dll, sys and drv files."));
+    QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
+    QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));
     QCOMPARE(ui.showContentButton->toolTip(),
              QString("Displays the content of the selected file.\n"
                      "This function is only available when one file is selected."));
@@ -189,8 +190,8 @@ class MainWindowTest : public QObject {
   }
 
   void DriveListShowsTheVolumeTable() {
-    const auto window =
-        MakeWindow({MakeVolume("/", "System"), MakeVolume("/media/usb"), MakeVolume("/mnt/b", "Data")});
+    const auto window = MakeWindow(
+        {MakeVolume("/", "System"), MakeVolume("/media/usb"), MakeVolume("/mnt/b", "Data")});
     QVERIFY(window);
     const auto& ui = window->parts();
     QCOMPARE(ui.driveList->count(), 3);
@@ -206,8 +207,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(ControlStates(*window), kIdleNothingSelected);
     QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned:"));
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found:"));
-    for (QCheckBox* box : {ui.skipHiddenBox, ui.skipSystemBox, ui.skipExeBox,
-                           ui.skipDllBox, ui.exeOnlyBox}) {
+    for (QCheckBox* box :
+         {ui.skipHiddenBox, ui.skipSystemBox, ui.skipExeBox, ui.skipDllBox, ui.exeOnlyBox}) {
       QVERIFY(!box->isChecked());
     }
     QVERIFY(!window->IsScanning());

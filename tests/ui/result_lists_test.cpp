@@ -14,8 +14,8 @@
 #include <QtTest>
 
 #include "engine/duplicate_index.h"
-#include "ui/created_text.h"
 #include "ui/character_viewer.h"
+#include "ui/created_text.h"
 #include "ui/file_content_window.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
@@ -129,8 +129,8 @@ class UndeletableFile {
     if (folder_.isEmpty()) {
       SetImmutable(false);
     } else {
-      QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                         QFileDevice::ExeOwner);
+      QFile::setPermissions(
+          folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     }
   }
   bool Made() const { return made_; }
@@ -157,8 +157,8 @@ class UndeletableFile {
 bool WriteRawFile(const std::string& path, std::string_view content) {
   const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (file < 0) return false;
-  const bool written = ::write(file, content.data(), content.size()) ==
-                       static_cast<ssize_t>(content.size());
+  const bool written =
+      ::write(file, content.data(), content.size()) == static_cast<ssize_t>(content.size());
   ::close(file);
   return written;
 }
@@ -267,8 +267,8 @@ class ResultListsTest : public QObject {
     QTest::addColumn<QDateTime>("when");
     QTest::addColumn<QString>("expected");
     const QDate day(2024, 3, 7);
-    QTest::newRow("C, afternoon")
-        << "C" << QDateTime(day, QTime(13, 5, 9)) << "7 Mar 2024 13:05:09";
+    QTest::newRow("C, afternoon") << "C" << QDateTime(day, QTime(13, 5, 9))
+                                  << "7 Mar 2024 13:05:09";
     QTest::newRow("C, midnight") << "C" << QDateTime(day, QTime(0, 0)) << "7 Mar 2024";
     QTest::newRow("midnight and some milliseconds")
         << "C" << QDateTime(day, QTime(0, 0, 0, 500)) << "7 Mar 2024";
@@ -584,8 +584,8 @@ class ResultListsTest : public QObject {
     QVERIFY(report);
 
     QCOMPARE(report->icon, QMessageBox::Warning);
-    QCOMPARE(report->text, "This copy could not be deleted and stays in the list:\n\n" + stuck +
-                               ": " + reason);
+    QCOMPARE(report->text,
+             "This copy could not be deleted and stays in the list:\n\n" + stuck + ": " + reason);
     QVERIFY(QFile::exists(stuck));
     QVERIFY(!QFile::exists(FileIn(folders[2], "three.txt")));
     QCOMPARE(ColumnTexts(*ui.locationList, 0), (QStringList{folders[0], folders[1]}));

@@ -11,8 +11,8 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ui/main_window.h"
 #include "ui/group_bar.h"
+#include "ui/main_window.h"
 #include "ui/program.h"
 
 namespace {

@@ -2,14 +2,14 @@
 
 // Builds small file trees in a temporary folder and main windows that scan them.
 
+#include <QApplication>
 #include <QByteArray>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QSignalSpy>
-#include <QApplication>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_window.h"
 #include "ui/donation_reminder.h"
+#include "ui/main_window.h"
 
 namespace corvane::testing {
 

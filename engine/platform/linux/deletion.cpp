@@ -9,10 +9,14 @@ namespace {
 
 DeletionResult FromCheck(const CopyCheck& check) {
   switch (check.state) {
-    case CopyState::AsScanned: return {};
-    case CopyState::Changed: return {DeletionOutcome::Changed, {}};
-    case CopyState::NotPlainFile: return {DeletionOutcome::NotPlainFile, {}};
-    case CopyState::SystemError: break;
+    case CopyState::AsScanned:
+      return {};
+    case CopyState::Changed:
+      return {DeletionOutcome::Changed, {}};
+    case CopyState::NotPlainFile:
+      return {DeletionOutcome::NotPlainFile, {}};
+    case CopyState::SystemError:
+      break;
   }
   return {DeletionOutcome::SystemRefused, check.error};
 }

@@ -32,10 +32,14 @@ constexpr long kFuseMagic = 0x65735546;
 
 EntryKind KindOfDirent(unsigned char type) {
   switch (type) {
-    case DT_DIR: return EntryKind::Directory;
-    case DT_REG: return EntryKind::Regular;
-    case DT_UNKNOWN: return EntryKind::Unknown;
-    default: return EntryKind::Other;
+    case DT_DIR:
+      return EntryKind::Directory;
+    case DT_REG:
+      return EntryKind::Regular;
+    case DT_UNKNOWN:
+      return EntryKind::Unknown;
+    default:
+      return EntryKind::Other;
   }
 }
 
@@ -47,22 +51,24 @@ EntryKind KindOfMode(unsigned mode) {
 
 bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
   struct statx facts {};
-  const unsigned wanted = STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME |
-                          STATX_MNT_ID;
-  if (sys::StatX(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, facts) != 0) {
+  const unsigned wanted =
+      STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_MNT_ID;
+  if (sys::StatX(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, facts) !=
+      0) {
     return false;
   }
   status.kind = KindOfMode(facts.stx_mode);
   status.identity.device = makedev(facts.stx_dev_major, facts.stx_dev_minor);
   status.identity.inode = facts.stx_ino;
   status.identity.size = static_cast<std::int64_t>(facts.stx_size);
-  status.identity.modified = {facts.stx_mtime.tv_sec, static_cast<std::int32_t>(facts.stx_mtime.tv_nsec)};
+  status.identity.modified = {facts.stx_mtime.tv_sec,
+                              static_cast<std::int32_t>(facts.stx_mtime.tv_nsec)};
   // Some file systems report a birth time of exactly 0 for a file whose birth they did not keep.
   const bool born = (facts.stx_mask & STATX_BTIME) &&
                     (facts.stx_btime.tv_sec != 0 || facts.stx_btime.tv_nsec != 0);
-  status.created = born ? FileTime{facts.stx_btime.tv_sec,
-                                   static_cast<std::int32_t>(facts.stx_btime.tv_nsec)}
-                        : status.identity.modified;
+  status.created =
+      born ? FileTime{facts.stx_btime.tv_sec, static_cast<std::int32_t>(facts.stx_btime.tv_nsec)}
+           : status.identity.modified;
   status.mountId = (facts.stx_mask & STATX_MNT_ID) ? facts.stx_mnt_id : 0;
   return true;
 }
@@ -100,9 +106,7 @@ Directory Directory::OpenChild(const char* name, std::error_code& error) const {
   return Directory(std::move(descriptor));
 }
 
-Directory Directory::OpenParent(std::error_code& error) const {
-  return OpenChild("..", error);
-}
+Directory Directory::OpenParent(std::error_code& error) const { return OpenChild("..", error); }
 
 bool Directory::Next(DirectoryEntry& entry) {
   if (batchPosition_ >= batchSize_) {
@@ -144,8 +148,8 @@ bool Directory::KeepsDosAttributes() const {
 }
 
 DosAttributes Directory::DosAttributesOfChild(const char* name) const {
-  const FileDescriptor child(sys::OpenAt(Descriptor(), name,
-                                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const FileDescriptor child(
+      sys::OpenAt(Descriptor(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
   if (!child.IsOpen()) {
     return {};
   }

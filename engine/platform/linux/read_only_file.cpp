@@ -30,8 +30,8 @@ FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::err
     return {};
   }
   if (!S_ISREG(facts.st_mode)) {
-    error = S_ISDIR(facts.st_mode) ? std::make_error_code(std::errc::is_a_directory)
-                                   : NotRegularFile();
+    error =
+        S_ISDIR(facts.st_mode) ? std::make_error_code(std::errc::is_a_directory) : NotRegularFile();
     return {};
   }
   return file;

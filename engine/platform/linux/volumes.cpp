@@ -9,10 +9,10 @@ namespace {
 
 // Kernel file systems that hold no one's files, and memory or layered ones that are not disks.
 constexpr std::string_view kPseudoTypes[] = {
-    "proc",    "sysfs",    "cgroup",     "cgroup2",    "devpts",      "devtmpfs", "tmpfs",
-    "ramfs",   "mqueue",   "tracefs",    "debugfs",    "securityfs",  "pstore",   "bpf",
-    "autofs",  "hugetlbfs", "configfs",  "fusectl",    "binfmt_misc", "efivarfs", "rpc_pipefs",
-    "nfsd",    "nsfs",     "selinuxfs",  "overlay",    "devfs",       "rootfs",
+    "proc",   "sysfs",     "cgroup",    "cgroup2", "devpts",      "devtmpfs", "tmpfs",
+    "ramfs",  "mqueue",    "tracefs",   "debugfs", "securityfs",  "pstore",   "bpf",
+    "autofs", "hugetlbfs", "configfs",  "fusectl", "binfmt_misc", "efivarfs", "rpc_pipefs",
+    "nfsd",   "nsfs",      "selinuxfs", "overlay", "devfs",       "rootfs",
 };
 
 // Read-only images of installed software.
@@ -25,7 +25,10 @@ constexpr std::string_view kNetworkTypes[] = {
 
 // File systems in user space that serve the desktop or the container, not a person's files.
 constexpr std::string_view kServiceFuseTypes[] = {
-    "fuse.gvfsd-fuse", "fuse.portal", "fuse.lxcfs", "fuse.snapfuse",
+    "fuse.gvfsd-fuse",
+    "fuse.portal",
+    "fuse.lxcfs",
+    "fuse.snapfuse",
 };
 
 bool IsOneOf(std::string_view type, std::span<const std::string_view> types) {
@@ -47,10 +50,9 @@ bool IsOffered(const MountEntry& mount) {
 
 // A later mount at the same point lies over this one and hides it.
 bool IsHidden(const std::vector<MountEntry>& mounts, std::size_t index) {
-  return std::any_of(mounts.begin() + static_cast<std::ptrdiff_t>(index) + 1, mounts.end(),
-                     [&](const MountEntry& later) {
-                       return later.mountPoint == mounts[index].mountPoint;
-                     });
+  return std::any_of(
+      mounts.begin() + static_cast<std::ptrdiff_t>(index) + 1, mounts.end(),
+      [&](const MountEntry& later) { return later.mountPoint == mounts[index].mountPoint; });
 }
 
 bool IsWithin(std::string_view folder, std::string_view ancestor) {
