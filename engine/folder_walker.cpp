@@ -90,12 +90,12 @@ bool FolderWalker::NextEntry(Folder& folder, DirectoryEntry& entry) {
   if (!folder.listingKept) {
     return folder.directory.Next(entry);
   }
-  if (folder.rest.empty()) {
+  if (folder.nextKept == folder.rest.size()) {
     return false;
   }
-  folder.current = std::move(folder.rest.front().name);
-  entry.kind = folder.rest.front().kind;
-  folder.rest.pop_front();
+  ListedEntry& kept = folder.rest[folder.nextKept++];
+  folder.current = std::move(kept.name);
+  entry.kind = kept.kind;
   entry.name = folder.current.c_str();
   entry.length = folder.current.size();
   return true;
@@ -196,6 +196,7 @@ void FolderWalker::LeaveFolder(FolderStack& stack) {
       if (const std::error_code error = Reopen(stack, parentIndex, &done.directory)) {
         ReportFolder(std::string_view(path_).substr(0, parent.pathLength), error);
         parent.rest.clear();
+        parent.nextKept = 0;
       }
     }
   }

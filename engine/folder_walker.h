@@ -61,7 +61,8 @@ class FolderWalker {
     FolderKey key{};
     std::optional<ArenaString> storedPath;  // kept once the folder holds an accepted file
     bool listingKept = false;               // the rest of its listing is in `rest`
-    std::deque<ListedEntry> rest;
+    std::vector<ListedEntry> rest;          // a vector: an empty one costs no allocation per folder
+    std::size_t nextKept = 0;
     std::error_code listingError;  // of a listing kept in memory
     std::string current;           // the name of a kept entry while it is handled
   };
