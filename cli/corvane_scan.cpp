@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cleanup_command.h"
+#include "cli/group_writers.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 
@@ -48,6 +49,7 @@ Options (each filters files, never folders):
                   same file system)
   --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
                   refuses when standard input is not a terminal
+  --format FORMAT write the groups as fdupes (the default), json, csv or null; see Output
   --volumes       list the volumes the window offers for scanning, one line each: the
                   label, a blank and the mount point in parentheses; then exit
   --help          show this text
@@ -56,6 +58,19 @@ Output: each group of copies as the full paths of its copies, one per line, in t
 which they were found, followed by an empty line; the groups in the order in which they were
 found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files Found: N"
 (the number of groups) go to standard error.
+
+--format json writes one JSON document instead:
+  {"groups":[{"name":NAME,"size":N,"created":TIME,"copies":[{"path":PATH},...]},...]}
+TIME is the creation time of the copy that opened the group (the only one kept; the modification
+time where the file system keeps none), in UTC, as in 2024-03-07T13:05:09.123456789Z. A NAME or
+PATH that is not valid UTF-8 is written as {"bytes_base64":"..."} in place of the string: its
+raw bytes in base64 (the standard alphabet, with padding).
+--format csv writes RFC 4180 CSV: the header "group,name,size,path,created,encoding", then one
+line per copy, the groups counted from 1 and TIME as above. encoding is "utf-8" when the name and
+the path are valid UTF-8 and written as they are, else "percent": then both have every byte
+outside printable ASCII (0x20 to 0x7E) and every "%" written as %XX, in upper-case hex.
+--format null writes each path followed by a NUL byte, and a second NUL after each group's last
+path, so that names holding newlines stay unambiguous.
 
 Ctrl+C stops the scan; the groups found up to then are printed.
 
@@ -106,17 +121,6 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-void PrintGroups(const corvane::DuplicateIndex& groups) {
-  for (const corvane::DuplicateGroup& group : groups) {
-    for (std::size_t i = 0; i < group.LocationCount(); ++i) {
-      const std::string path = group.FullPath(i);
-      std::fwrite(path.data(), 1, path.size(), stdout);
-      std::fputc('\n', stdout);
-    }
-    std::fputc('\n', stdout);
-  }
-}
-
 void PrintVolumes() {
   std::vector<corvane::Volume> drives;
   corvane::GetDrives(drives);
@@ -132,6 +136,7 @@ void PrintVolumes() {
 int main(int argc, char** argv) {
   corvane::ScanOptions options;
   corvane::cli::CleanupRequest cleanup;
+  corvane::cli::OutputFormat format = corvane::cli::OutputFormat::Fdupes;
   std::vector<std::string> roots;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -162,6 +167,13 @@ int main(int argc, char** argv) {
       if (!cleanup.rule) {
         return UsageError("--keep takes first, oldest, newest, shortest or under:FOLDER");
       }
+    } else if (argument == "--format" || argument.starts_with("--format=")) {
+      const std::optional<std::string_view> value = OptionValue("--format", argc, argv, i);
+      const auto chosen = value ? corvane::cli::ParseOutputFormat(*value) : std::nullopt;
+      if (!chosen) {
+        return UsageError("--format takes fdupes, json, csv or null");
+      }
+      format = *chosen;
     } else if (argument == "--trash" || argument == "--delete" || argument == "--link") {
       const corvane::CleanupAction action =
           argument == "--trash"    ? corvane::CleanupAction::MoveToTrash
@@ -203,7 +215,7 @@ int main(int argc, char** argv) {
   hooks.folderFailed = reportFolder;
   engine.Run(roots, options, hooks);
 
-  PrintGroups(engine.Groups());
+  corvane::cli::WriteGroups(engine.Groups(), format, stdout);
   std::fflush(stdout);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());

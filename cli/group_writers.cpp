@@ -1,0 +1,213 @@
+#include "cli/group_writers.h"
+
+#include <unicode/ustring.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace corvane::cli {
+
+namespace {
+
+// A UTC file time as 2024-03-07T13:05:09.123456789Z.
+std::string IsoUtc(FileTime time) {
+  using namespace std::chrono;
+  const sys_seconds instant{seconds(time.seconds)};
+  const sys_days day = floor<days>(instant);
+  const year_month_day date{day};
+  const hh_mm_ss<seconds> clock{instant - day};
+  std::array<char, 64> text{};
+  std::snprintf(text.data(), text.size(), "%04d-%02u-%02uT%02d:%02d:%02lld.%09dZ",
+                static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()), static_cast<int>(clock.hours().count()),
+                static_cast<int>(clock.minutes().count()),
+                static_cast<long long>(clock.seconds().count()), time.nanoseconds);
+  return text.data();
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    return false;
+  }
+  // Measuring the UTF-16 length checks every sequence without converting anything.
+  UErrorCode status = U_ZERO_ERROR;
+  std::int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<std::int32_t>(bytes.size()),
+                &status);
+  return status != U_INVALID_CHAR_FOUND;
+}
+
+constexpr std::string_view kHexDigits = "0123456789ABCDEF";
+
+void AppendHexByte(std::string& out, unsigned char byte) {
+  out += kHexDigits[byte >> 4];
+  out += kHexDigits[byte & 0xF];
+}
+
+std::string Base64(std::string_view bytes) {
+  constexpr std::string_view kAlphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t taken = std::min<std::size_t>(3, bytes.size() - i);
+    std::uint32_t chunk = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const auto byte = k < taken ? static_cast<unsigned char>(bytes[i + k]) : 0u;
+      chunk = (chunk << 8) | byte;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= taken ? kAlphabet[(chunk >> (18 - 6 * k)) & 0x3F] : '=';
+    }
+  }
+  return out;
+}
+
+// A JSON string for valid UTF-8; other bytes go as {"bytes_base64":"..."} so that they come back
+// exactly, which no replacement character would allow.
+void AppendJsonText(std::string& out, std::string_view text) {
+  if (!IsValidUtf8(text)) {
+    out += R"({"bytes_base64":")" + Base64(text) + "\"}";
+    return;
+  }
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          AppendHexByte(out, byte);
+        } else {
+          out += c;
+        }
+    }
+  }
+  out += '"';
+}
+
+std::string JsonGroup(const DuplicateGroup& group, std::size_t number) {
+  std::string out = number == 1 ? "\n" : ",\n";
+  out += R"({"name":)";
+  AppendJsonText(out, group.FileName());
+  out += R"(,"size":)" + std::to_string(group.Size());
+  out += R"(,"created":")" + IsoUtc(group.CreatedUtc()) + R"(","copies":[)";
+  for (std::size_t i = 0; i < group.LocationCount(); ++i) {
+    out += i == 0 ? R"({"path":)" : R"(,{"path":)";
+    AppendJsonText(out, group.FullPath(i));
+    out += '}';
+  }
+  out += "]}";
+  return out;
+}
+
+// Every byte outside printable ASCII, and '%' itself, as %XX.
+std::string PercentEncoded(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte > 0x7E || c == '%') {
+      out += '%';
+      AppendHexByte(out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+void AppendCsvField(std::string& out, std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+    out += field;
+    return;
+  }
+  out += '"';
+  for (const char c : field) {
+    if (c == '"') out += '"';
+    out += c;
+  }
+  out += '"';
+}
+
+// One row per copy; a row whose name or path is not valid UTF-8 percent-encodes both.
+std::string CsvGroup(const DuplicateGroup& group, std::size_t number) {
+  std::string out;
+  const std::string created = IsoUtc(group.CreatedUtc());
+  for (std::size_t i = 0; i < group.LocationCount(); ++i) {
+    const std::string path = group.FullPath(i);
+    const bool text = IsValidUtf8(group.FileName()) && IsValidUtf8(path);
+    out += std::to_string(number) + ',';
+    AppendCsvField(out, text ? std::string(group.FileName()) : PercentEncoded(group.FileName()));
+    out += ',' + std::to_string(group.Size()) + ',';
+    AppendCsvField(out, text ? path : PercentEncoded(path));
+    out += ',' + created + (text ? ",utf-8\r\n" : ",percent\r\n");
+  }
+  return out;
+}
+
+std::string LinesGroup(const DuplicateGroup& group, char end) {
+  std::string out;
+  for (std::size_t i = 0; i < group.LocationCount(); ++i) {
+    out += group.FullPath(i);
+    out += end;
+  }
+  out += end;
+  return out;
+}
+
+std::string GroupText(const DuplicateGroup& group, std::size_t number, OutputFormat format) {
+  switch (format) {
+    case OutputFormat::Json:
+      return JsonGroup(group, number);
+    case OutputFormat::Csv:
+      return CsvGroup(group, number);
+    case OutputFormat::Null:
+      return LinesGroup(group, '\0');
+    case OutputFormat::Fdupes:
+      break;
+  }
+  return LinesGroup(group, '\n');
+}
+
+void Write(std::string_view text, std::FILE* out) { std::fwrite(text.data(), 1, text.size(), out); }
+
+}  // namespace
+
+std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
+  if (text == "fdupes") return OutputFormat::Fdupes;
+  if (text == "json") return OutputFormat::Json;
+  if (text == "csv") return OutputFormat::Csv;
+  if (text == "null") return OutputFormat::Null;
+  return std::nullopt;
+}
+
+void WriteGroups(const DuplicateIndex& groups, OutputFormat format, std::FILE* out) {
+  if (format == OutputFormat::Json) Write(R"({"groups":[)", out);
+  if (format == OutputFormat::Csv) Write("group,name,size,path,created,encoding\r\n", out);
+  std::size_t number = 0;
+  for (const DuplicateGroup& group : groups) {
+    Write(GroupText(group, ++number, format), out);
+  }
+  if (format == OutputFormat::Json) Write("\n]}\n", out);
+}
+
+}  // namespace corvane::cli
