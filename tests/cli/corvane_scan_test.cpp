@@ -8,7 +8,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <optional>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -171,6 +174,217 @@ TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(out, expected);
   EXPECT_THAT(out, ::testing::HasSubstr("(/)\n"));  // the root file system is always there
+}
+
+// ---- --format: each format read back to the exact bytes ----
+
+// The groups as names and paths; groups are compared as a set, since the order in which a folder
+// lists its files is the file system's.
+struct ReadGroup {
+  std::string name;
+  std::vector<std::string> paths;
+  friend bool operator<(const ReadGroup& a, const ReadGroup& b) {
+    return std::tie(a.name, a.paths) < std::tie(b.name, b.paths);
+  }
+  friend bool operator==(const ReadGroup&, const ReadGroup&) = default;
+};
+
+std::string FromBase64(std::string_view text) {
+  const std::string_view alphabet =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  std::uint32_t bits = 0;
+  int held = 0;
+  for (const char c : text) {
+    if (c == '=') break;
+    bits = (bits << 6) | static_cast<std::uint32_t>(alphabet.find(c));
+    held += 6;
+    if (held >= 8) {
+      held -= 8;
+      out += static_cast<char>((bits >> held) & 0xFF);
+    }
+  }
+  return out;
+}
+
+// A JSON string, or {"bytes_base64":"..."}, starting at `at`; `at` ends past it.
+std::string JsonText(const std::string& text, std::size_t& at) {
+  if (text.compare(at, 17, R"({"bytes_base64":")") == 0) {
+    const std::size_t start = at + 17;
+    const std::size_t end = text.find('"', start);
+    at = end + 2;
+    return FromBase64(std::string_view(text).substr(start, end - start));
+  }
+  std::string out;
+  for (++at; text[at] != '"'; ++at) {
+    if (text[at] != '\\') {
+      out += text[at];
+      continue;
+    }
+    const char escaped = text[++at];
+    const std::map<char, char> simple = {{'n', '\n'}, {'r', '\r'},  {'t', '\t'},
+                                         {'"', '"'},  {'\\', '\\'}, {'/', '/'}};
+    if (escaped == 'u') {
+      out += static_cast<char>(std::stoi(text.substr(at + 1, 4), nullptr, 16));  // < 0x80 only
+      at += 4;
+    } else {
+      out += simple.at(escaped);
+    }
+  }
+  ++at;
+  return out;
+}
+
+std::set<ReadGroup> ReadJson(const std::string& text) {
+  std::set<ReadGroup> groups;
+  EXPECT_TRUE(text.starts_with(R"({"groups":[)") && text.ends_with("]}\n")) << text;
+  for (std::size_t at = text.find(R"({"name":)"); at != std::string::npos;
+       at = text.find(R"({"name":)", at)) {
+    at += 8;
+    ReadGroup group{JsonText(text, at), {}};
+    const std::size_t next = text.find(R"({"name":)", at);
+    const std::size_t created = text.find(R"("created":")", at) + 11;
+    EXPECT_TRUE(std::regex_match(text.substr(created, 30),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{9}Z)")));
+    for (std::size_t path = text.find(R"({"path":)", at); path < next;
+         path = text.find(R"({"path":)", path)) {
+      path += 8;
+      group.paths.push_back(JsonText(text, path));
+    }
+    groups.insert(group);
+  }
+  return groups;
+}
+
+std::vector<std::vector<std::string>> CsvRecords(const std::string& text) {
+  std::vector<std::vector<std::string>> records(1, std::vector<std::string>(1));
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+      records.back().back() += '"';
+      ++i;
+    } else if (c == '"') {
+      quoted = !quoted;
+    } else if (!quoted && c == ',') {
+      records.back().emplace_back();
+    } else if (!quoted && c == '\r' && text.compare(i, 2, "\r\n") == 0) {
+      records.emplace_back(1);
+      ++i;
+    } else {
+      records.back().back() += c;
+    }
+  }
+  records.pop_back();  // after the last line break
+  return records;
+}
+
+std::string FromPercent(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out +=
+        text[i] != '%' ? text[i] : static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+    if (text[i] == '%') i += 2;
+  }
+  return out;
+}
+
+std::set<ReadGroup> ReadCsv(const std::string& text) {
+  const auto records = CsvRecords(text);
+  EXPECT_EQ(records.at(0),
+            (std::vector<std::string>{"group", "name", "size", "path", "created", "encoding"}));
+  std::map<std::string, ReadGroup> byNumber;
+  for (std::size_t i = 1; i < records.size(); ++i) {
+    const auto& row = records[i];
+    EXPECT_EQ(row.size(), 6u);
+    EXPECT_THAT(row[4], ::testing::MatchesRegex(R"(....-..-..T..:..:..\.[0-9]+Z)"));
+    const auto decode = [&](const std::string& field) {
+      return row[5] == "percent" ? FromPercent(field) : field;
+    };
+    EXPECT_TRUE(row[5] == "percent" || row[5] == "utf-8") << row[5];
+    ReadGroup& group = byNumber[row[0]];
+    group.name = decode(row[1]);
+    group.paths.push_back(decode(row[3]));
+  }
+  std::set<ReadGroup> groups;
+  for (const auto& [number, group] : byNumber) groups.insert(group);
+  return groups;
+}
+
+std::set<ReadGroup> ReadNull(const std::string& text, const std::set<ReadGroup>& names) {
+  std::set<ReadGroup> groups;
+  ReadGroup group;
+  for (std::size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
+    if (end > at) {
+      group.paths.push_back(text.substr(at, end - at));
+      continue;
+    }
+    // Null output holds no names: take them from the expected group with the same paths.
+    for (const ReadGroup& named : names)
+      if (named.paths == group.paths) group.name = named.name;
+    groups.insert(group);
+    group = {};
+  }
+  EXPECT_TRUE(group.paths.empty());
+  return groups;
+}
+
+TEST(CorvaneScanFormats, EachFormatGivesBackTheExactNamesAndPaths) {
+  TempTree tree;
+  const std::string odd = "new\nline \xFF 100%.txt";               // not UTF-8, with a newline
+  const std::string plain = "say \"hi\",\r\n\t100% \xC3\xA9.txt";  // UTF-8 that needs quoting
+  for (const std::string& name : {odd, plain}) {
+    tree.File("a/" + name, name);
+    tree.File("b/" + name, name);
+  }
+  tree.File("a/lonely", "x");
+  const std::set<ReadGroup> expected = {
+      {odd, {tree.Path("a/" + odd), tree.Path("b/" + odd)}},
+      {plain, {tree.Path("a/" + plain), tree.Path("b/" + plain)}}};
+
+  struct Case {
+    std::vector<std::string> format;
+    std::function<std::set<ReadGroup>(const std::string&)> read;
+  };
+  const std::vector<Case> cases = {
+      {{"--format", "json"}, ReadJson},
+      {{"--format=csv"}, ReadCsv},
+      {{"--format", "null"}, [&](const std::string& out) { return ReadNull(out, expected); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format.back());
+    std::vector<std::string> arguments = c.format;
+    arguments.push_back(tree.Path("a"));
+    arguments.push_back(tree.Path("b"));
+    const Outcome outcome = RunScan(arguments);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(c.read(outcome.out), expected) << outcome.out;
+    EXPECT_EQ(outcome.err, "Files Scanned: 5\nFiles Found: 2\n");
+  }
+}
+
+TEST(CorvaneScanFormats, FdupesIsTheDefaultAndAnUnknownFormatIsAUsageError) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  const std::string lines = tree.Path("a/x") + "\n" + tree.Path("b/x") + "\n\n";
+  EXPECT_EQ(RunScan({"--format", "fdupes", tree.Path("a"), tree.Path("b")}).out, lines);
+  EXPECT_EQ(RunScan({"--format=fdupes", tree.Path("a"), tree.Path("b")}).out, lines);
+
+  for (const auto& refused : std::vector<std::vector<std::string>>{
+           {"--format", "xml", tree.Root()}, {"--format=", tree.Root()}, {"--format"}}) {
+    SCOPED_TRACE(::testing::PrintToString(refused));
+    const Outcome usage = RunScan(refused);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.out, "");
+    EXPECT_THAT(usage.err,
+                ::testing::HasSubstr("corvane-scan: --format takes fdupes, json, csv or null"));
+  }
+  const Outcome help = RunScan({"--help"});
+  for (const char* text : {"--format FORMAT", "fdupes (the default)", "json", "csv", "null",
+                           "bytes_base64", "base64", "percent", "%XX", "NUL", "in UTC"}) {
+    EXPECT_THAT(help.out, ::testing::HasSubstr(text));
+  }
 }
 
 // The clean-up after the scan; each run's home trash lies in its own tree.
