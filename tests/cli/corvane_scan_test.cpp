@@ -390,31 +390,8 @@ TEST(CorvaneScanFormats, FdupesIsTheDefaultAndAnUnknownFormatIsAUsageError) {
 // The clean-up after the scan; each run's home trash lies in its own tree.
 class CorvaneScanCleanup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    saved_ = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
-  }
-  void TearDown() override {
-    if (saved_) {
-      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
-
-  std::optional<std::string> saved_;
+  const ScopedEnvironment dataHome_{"XDG_DATA_HOME"};
 };
-
-bool Exists(const std::string& path) {
-  struct stat facts {};
-  return ::lstat(path.c_str(), &facts) == 0;
-}
-
-ino_t Inode(const std::string& path) {
-  struct stat facts {};
-  ::lstat(path.c_str(), &facts);
-  return facts.st_ino;
-}
 
 TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
   struct Case {

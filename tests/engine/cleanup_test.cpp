@@ -18,17 +18,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-bool Exists(const std::string& path) {
-  struct stat facts {};
-  return ::lstat(path.c_str(), &facts) == 0;
-}
-
-ino_t Inode(const std::string& path) {
-  struct stat facts {};
-  ::lstat(path.c_str(), &facts);
-  return facts.st_ino;
-}
-
 const char* ActionName(CleanupAction action) {
   switch (action) {
     case CleanupAction::MoveToTrash:
@@ -44,19 +33,6 @@ const char* ActionName(CleanupAction action) {
 // Each test's trash is its own: the home trash lies in its tree.
 class Cleanup : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const char* saved = std::getenv("XDG_DATA_HOME");
-    saved_ = saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("XDG_DATA_HOME", data_.Path("data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (saved_) {
-      ::setenv("XDG_DATA_HOME", saved_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-  }
-
   std::string TrashFiles() const { return data_.Path("data/Trash/files"); }
 
   // Scans the named folders of a tree, one root each.
@@ -68,7 +44,7 @@ class Cleanup : public ::testing::Test {
   }
 
   TempTree data_;
-  std::optional<std::string> saved_;
+  const ScopedEnvironment dataHome_{"XDG_DATA_HOME", data_.Path("data")};
 };
 
 constexpr CleanupAction kActions[] = {CleanupAction::MoveToTrash, CleanupAction::Delete,

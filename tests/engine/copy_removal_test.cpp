@@ -17,11 +17,6 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-bool Exists(const std::string& path) {
-  struct stat facts {};
-  return ::lstat(path.c_str(), &facts) == 0;
-}
-
 // Scans the named folders of a tree, one root each, so that the copies of a file stand in the
 // group in the order of the folders.
 // One copy of name.txt in each folder, scanned in the order given: one group.

@@ -44,11 +44,6 @@ FileTime ModifiedOnDisk(const std::string& path) {
   return {facts.st_mtim.tv_sec, static_cast<std::int32_t>(facts.st_mtim.tv_nsec)};
 }
 
-bool Exists(const std::string& path) {
-  struct stat facts {};
-  return ::lstat(path.c_str(), &facts) == 0;
-}
-
 TEST(FileDates, CopiesOfAnyDateAreGroupedAndDeleted) {
   TempTree tree;
   for (const Dated& date : kDates) {

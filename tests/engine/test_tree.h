@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,42 @@ inline std::vector<std::vector<std::string>> ScanGroups(const std::vector<std::s
 
 // Runs `body` as an unprivileged user when the tests run as root (permission tests mean nothing to
 // root), and returns its exit status. The body reports through its exit status.
+// Whether anything, a dangling link included, stands at the path.
+inline bool Exists(const std::string& path) {
+  struct stat facts {};
+  return ::lstat(path.c_str(), &facts) == 0;
+}
+
+inline ino_t Inode(const std::string& path) {
+  struct stat facts {};
+  ::lstat(path.c_str(), &facts);
+  return facts.st_ino;
+}
+
+// Puts an environment variable back as it was when it goes; sets it meanwhile when given a value.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(const char* name) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+  }
+  ScopedEnvironment(const char* name, const std::string& value) : ScopedEnvironment(name) {
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
 inline int RunUnprivileged(const std::function<int()>& body) {
   const pid_t child = ::fork();
   if (child == 0) {

@@ -80,15 +80,11 @@ TEST(HomeTrash, HoldsTheFileAndANoteOfWhereItWasAndWhen) {
 TEST(HomeTrash, IsFoundThroughTheUsersDataFolder) {
   TempTree tree;
   tree.File("A/name.txt", "one");
-  const char* saved = std::getenv("XDG_DATA_HOME");
-  const std::string savedValue = saved != nullptr ? saved : "";
-  ::setenv("XDG_DATA_HOME", tree.Path("data").c_str(), 1);
-  platform::Trash trash;
-  const platform::TrashResult result = Trash(trash, tree.Path("A"), "name.txt");
-  if (saved != nullptr) {
-    ::setenv("XDG_DATA_HOME", savedValue.c_str(), 1);
-  } else {
-    ::unsetenv("XDG_DATA_HOME");
+  platform::TrashResult result;
+  {
+    const ScopedEnvironment dataHome("XDG_DATA_HOME", tree.Path("data"));
+    platform::Trash trash;
+    result = Trash(trash, tree.Path("A"), "name.txt");
   }
 
   EXPECT_EQ(result.outcome, platform::TrashOutcome::Trashed);
