@@ -1,6 +1,9 @@
 #include "engine/platform/linux/open_path.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -19,6 +22,26 @@ FileDescriptor OpenFoldersWithoutLinks(bool absolute, const std::vector<std::str
                                          O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
   }
   return current;
+}
+
+// The whole path in one call, refusing any symbolic link on the way; -1 with errno ENOSYS where
+// the kernel (or a sandbox) does not offer openat2.
+int OpenFolderInOneCall(const std::string& path) {
+  open_how how{};
+  how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  for (;;) {
+    const long opened = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+    if (opened >= 0) return static_cast<int>(opened);
+    if (errno != EINTR) return -1;
+  }
+}
+
+// Errors after which the folders are opened one at a time instead: the call is missing or not
+// allowed, the path is too long for one call, or a rename raced the lookup.
+bool WorthOneByOne(int error) {
+  return error == ENOSYS || error == EPERM || error == E2BIG || error == ENAMETOOLONG ||
+         error == EAGAIN;
 }
 
 }  // namespace
@@ -42,6 +65,10 @@ FileDescriptor OpenPath(const std::string& path, int flags) {
 }
 
 FileDescriptor OpenFolderWithoutLinks(const std::string& path) {
+  FileDescriptor folder(OpenFolderInOneCall(path));
+  if (folder.IsOpen() || !WorthOneByOne(errno)) {
+    return folder;
+  }
   const std::vector<std::string_view> parts = PathParts(path);
   return OpenFoldersWithoutLinks(path.starts_with('/'), parts, parts.size());
 }

@@ -15,7 +15,8 @@ namespace corvane::platform {
 FileDescriptor OpenPath(const std::string& path, int flags);
 
 // A folder to use with the *at calls, reached without following a symbolic link anywhere on
-// its path; a link on the way fails with ENOTDIR. Nothing open, with errno set, on failure.
+// its path; a link on the way fails with ENOTDIR or ELOOP. Nothing open, with errno set, on
+// failure.
 FileDescriptor OpenFolderWithoutLinks(const std::string& path);
 
 }  // namespace corvane::platform

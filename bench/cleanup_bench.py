@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Times corvane-scan's clean-up against xargs -0 rm on the same copies.
+
+Makes a tree of PAIRS pairs of copies (ROOT/a/... and ROOT/b/..., same name, size and content),
+then, for each round and on a fresh copy of the tree each time:
+
+  scan     corvane-scan ROOT                                    (the scan alone)
+  delete   corvane-scan ROOT --keep first --delete --yes        (scan + delete)
+  trash    corvane-scan ROOT --keep first --trash --yes         (scan + move to a trash folder)
+  rm       xargs -0 rm -f on the list of the copies --delete takes, as corvane-scan --format null
+           wrote it
+
+The clean-up's own time is the run's time less the scan's time of the same round. Prints the
+least and the median of each, and the ratios delete/rm and trash/rm.
+
+  bench/cleanup_bench.py --pairs 100000 --runs 3 --work /tmp/cleanup-bench
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+
+def make_template(root: Path, pairs: int, per_folder: int) -> None:
+    for index in range(pairs):
+        folder = f"d{index // per_folder:05d}"
+        name = f"file{index:07d}.dat"
+        content = f"pair {index} {'x' * (index % 97)}\n".encode()
+        for side in ("a", "b"):
+            path = root / side / folder
+            if index % per_folder == 0:
+                path.mkdir(parents=True, exist_ok=True)
+            (path / name).write_bytes(content)
+
+
+def timed(command, **kwargs) -> float:
+    start = time.perf_counter()
+    subprocess.run(command, check=False, **kwargs)
+    return time.perf_counter() - start
+
+
+def fresh_copy(template: Path, tree: Path) -> None:
+    if tree.exists():
+        shutil.rmtree(tree)
+    subprocess.run(["cp", "-a", str(template), str(tree)], check=True)
+    subprocess.run(["sync"], check=False)
+
+
+def copies_to_go(scan: str, tree: Path) -> bytes:
+    """The paths --keep first acts on: every path of a group but its first, NUL-ended."""
+    listing = subprocess.run([scan, "--format", "null", str(tree)], check=False,
+                             stdout=subprocess.PIPE).stdout
+    out = bytearray()
+    for group in listing.split(b"\0\0"):
+        paths = [p for p in group.split(b"\0") if p]
+        for path in paths[1:]:
+            out += path + b"\0"
+    return bytes(out)
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--pairs", type=int, default=100000)
+    parser.add_argument("--per-folder", type=int, default=100)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--work", type=Path, default=Path("/tmp/cleanup-bench"))
+    parser.add_argument("--corvane", default=None, help="corvane-scan to time")
+    args = parser.parse_args()
+
+    here = Path(__file__).resolve().parent.parent
+    scan = args.corvane or str(here / "build-bench" / "corvane-scan")
+    if not os.access(scan, os.X_OK):
+        scan = str(here / "build" / "corvane-scan")
+    work = args.work
+    template, tree, trash = work / "template", work / "tree", work / "data"
+    if not template.exists():
+        print(f"making {args.pairs} pairs in {template}", file=sys.stderr)
+        make_template(template, args.pairs, args.per_folder)
+    devnull = subprocess.DEVNULL
+    env = dict(os.environ, XDG_DATA_HOME=str(trash))
+
+    times = {"scan": [], "delete": [], "trash": [], "rm": []}
+    for round_number in range(args.runs):
+        fresh_copy(template, tree)
+        listed = copies_to_go(scan, tree)
+        times["scan"].append(timed([scan, str(tree)], stdout=devnull, stderr=devnull))
+        times["delete"].append(
+            timed([scan, str(tree), "--keep", "first", "--delete", "--yes"], stdout=devnull,
+                  stderr=devnull) - times["scan"][-1])
+
+        fresh_copy(template, tree)
+        shutil.rmtree(trash, ignore_errors=True)
+        times["trash"].append(
+            timed([scan, str(tree), "--keep", "first", "--trash", "--yes"], stdout=devnull,
+                  stderr=devnull, env=env) - times["scan"][-1])
+
+        fresh_copy(template, tree)
+        times["rm"].append(timed(["xargs", "-0", "rm", "-f"], input=listed))
+        print(f"round {round_number + 1}: " +
+              "  ".join(f"{k} {v[-1]:.2f}s" for k, v in times.items()), file=sys.stderr)
+
+    print(f"{len(listed.split(chr(0).encode())) - 1} copies, {args.runs} rounds")
+    for key, values in times.items():
+        print(f"  {key:7s} least {min(values):6.2f} s   median {statistics.median(values):6.2f} s")
+    rm_least = min(times["rm"])
+    for key in ("delete", "trash"):
+        print(f"  {key}/rm: least {min(times[key]) / rm_least:.2f}x   "
+              f"median {statistics.median(times[key]) / statistics.median(times['rm']):.2f}x")
+    shutil.rmtree(tree, ignore_errors=True)
+    shutil.rmtree(trash, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
