@@ -307,16 +307,16 @@ void MainWindow::BuildListMenus() {
 void MainWindow::OpenLocationMenu(const QPoint& place) {
   const QModelIndex clicked = parts_.locationList->indexAt(place);
   menuRow_ = clicked.isValid() ? clicked.row() : -1;
-  const bool onCopy = !scanning_ && menuRow_ >= 0;
+  const bool onCopy = !IndexBusy() && menuRow_ >= 0;
   parts_.showCopyContentAction->setEnabled(onCopy);
   parts_.openFolderAction->setEnabled(onCopy);
-  parts_.copyPathAction->setEnabled(!scanning_ && SelectedRowCount(*parts_.locationList) > 0);
+  parts_.copyPathAction->setEnabled(!IndexBusy() && SelectedRowCount(*parts_.locationList) > 0);
   parts_.moveToTrashAction->setEnabled(parts_.deleteButton->isEnabled());
   parts_.locationMenu->popup(parts_.locationList->viewport()->mapToGlobal(place));
 }
 
 void MainWindow::OpenGroupMenu(const QPoint& place) {
-  parts_.saveListAction->setEnabled(!scanning_ && groupRows_->rowCount() > 0);
+  parts_.saveListAction->setEnabled(!IndexBusy() && groupRows_->rowCount() > 0);
   parts_.groupMenu->popup(parts_.groupList->viewport()->mapToGlobal(place));
 }
 
@@ -643,13 +643,13 @@ void MainWindow::OpenInContentWindow(const std::string& path) {
 
 void MainWindow::ShowCopyContent(int row) {
   const DuplicateGroup* group = locationRows_->Group();
-  if (scanning_ || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
+  if (IndexBusy() || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
   OpenInContentWindow(group->FullPath(static_cast<std::size_t>(row)));
 }
 
 void MainWindow::OpenContainingFolder(int row) {
   const DuplicateGroup* group = locationRows_->Group();
-  if (scanning_ || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
+  if (IndexBusy() || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
   const QUrl folder = FolderUrl(*group, row);
   if (!setup_.openFolder(folder)) {
     ShowErrorReport(this, tr("The folder \"%1\" could not be opened")
@@ -660,15 +660,15 @@ void MainWindow::OpenContainingFolder(int row) {
 void MainWindow::CopySelectedPaths() {
   const DuplicateGroup* group = locationRows_->Group();
   const std::vector<int> rows = SelectedRows(*parts_.locationList);
-  if (scanning_ || group == nullptr || rows.empty()) return;
+  if (IndexBusy() || group == nullptr || rows.empty()) return;
   QGuiApplication::clipboard()->setText(CopyPathLines(*group, rows));
 }
 
 void MainWindow::SaveList() {
-  if (scanning_ || groupRows_->rowCount() == 0) return;
+  if (IndexBusy() || groupRows_->rowCount() == 0) return;
   const std::optional<ListFile> file = setup_.chooseListFile(this);
-  // The dialog ran the event loop: a scan may have begun meanwhile.
-  if (!file || scanning_) return;
+  // The dialog ran the event loop: the desktop session's end may have freed the groups.
+  if (!file || IndexBusy() || groupRows_->rowCount() == 0) return;
   if (const std::optional<QString> reason = SaveGroups(engine_.Groups(), *file)) {
     ShowErrorReport(this, tr("The list could not be saved to \"%1\": %2").arg(file->path, *reason));
   }

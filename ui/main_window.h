@@ -183,6 +183,8 @@ class MainWindow : public QWidget {
   void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
   // The desktop session is ending: the same question as a close.
   void AnswerSessionEnd(QSessionManager& manager);
+  // Whether a worker holds the index, so that the lists' menus must leave it alone.
+  bool IndexBusy() const { return scanning_; }
   std::optional<int> FirstSelectedGroupRow() const;
   std::optional<int> SoleSelectedGroupRow() const;
   ScanOptions ScanOptionsFromBoxes() const;
