@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "cli/cleanup_command.h"
-#include "cli/group_writers.h"
+#include "engine/group_export.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 
@@ -136,7 +136,7 @@ void PrintVolumes() {
 int main(int argc, char** argv) {
   corvane::ScanOptions options;
   corvane::cli::CleanupRequest cleanup;
-  corvane::cli::OutputFormat format = corvane::cli::OutputFormat::Fdupes;
+  corvane::GroupFormat format = corvane::GroupFormat::Fdupes;
   std::vector<std::string> roots;
   bool optionsEnded = false;
   for (int i = 1; i < argc; ++i) {
@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
       }
     } else if (argument == "--format" || argument.starts_with("--format=")) {
       const std::optional<std::string_view> value = OptionValue("--format", argc, argv, i);
-      const auto chosen = value ? corvane::cli::ParseOutputFormat(*value) : std::nullopt;
+      const auto chosen = value ? corvane::ParseGroupFormat(*value) : std::nullopt;
       if (!chosen) {
         return UsageError("--format takes fdupes, json, csv or null");
       }
@@ -215,7 +215,7 @@ int main(int argc, char** argv) {
   hooks.folderFailed = reportFolder;
   engine.Run(roots, options, hooks);
 
-  corvane::cli::WriteGroups(engine.Groups(), format, stdout);
+  corvane::WriteGroups(engine.Groups(), format, stdout);
   std::fflush(stdout);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());

@@ -1,9 +1,11 @@
 #include "engine/copy_removal.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "engine/platform/deletion.h"
+#include "engine/platform/trash.h"
 
 namespace corvane {
 namespace {
@@ -29,25 +31,52 @@ bool SomeUnchosenCopyStays(const DuplicateGroup& group, const std::vector<bool>&
   return false;
 }
 
-CopyNotDeleted NotDeleted(std::string path, const platform::DeletionResult& deletion) {
+// What became of one chosen copy: nothing when it is gone from its place.
+using CopyOutcome = std::optional<CopyNotDeleted>;
+
+CopyOutcome FromDeletion(const platform::DeletionResult& deletion) {
   switch (deletion.outcome) {
-    case platform::DeletionOutcome::Changed:
-      return {std::move(path), NotDeletedBecause::ChangedSinceScan, {}};
-    case platform::DeletionOutcome::NotPlainFile:
-      return {std::move(path), NotDeletedBecause::NotPlainFile, {}};
     case platform::DeletionOutcome::Deleted:
+      return std::nullopt;
+    case platform::DeletionOutcome::Changed:
+      return CopyNotDeleted{{}, NotDeletedBecause::ChangedSinceScan, {}};
+    case platform::DeletionOutcome::NotPlainFile:
+      return CopyNotDeleted{{}, NotDeletedBecause::NotPlainFile, {}};
     case platform::DeletionOutcome::SystemRefused:
       break;
   }
-  return {std::move(path), NotDeletedBecause::SystemRefused, deletion.error};
+  return CopyNotDeleted{{}, NotDeletedBecause::SystemRefused, deletion.error};
+}
+
+CopyOutcome FromTrash(const platform::TrashResult& trashed) {
+  switch (trashed.outcome) {
+    case platform::TrashOutcome::Trashed:
+      return std::nullopt;
+    case platform::TrashOutcome::Changed:
+      return CopyNotDeleted{{}, NotDeletedBecause::ChangedSinceScan, {}};
+    case platform::TrashOutcome::NotPlainFile:
+      return CopyNotDeleted{{}, NotDeletedBecause::NotPlainFile, {}};
+    case platform::TrashOutcome::NoTrash:
+      return CopyNotDeleted{{}, NotDeletedBecause::NoTrash, trashed.error};
+    case platform::TrashOutcome::SystemRefused:
+      break;
+  }
+  return CopyNotDeleted{{}, NotDeletedBecause::SystemRefused, trashed.error};
+}
+
+// Deletes the copy, or moves it to the trash when there is one.
+CopyOutcome TakeAway(const DuplicateGroup& group, std::size_t index, platform::Trash* trash) {
+  const std::string folder(group.Folder(index));
+  const std::string name(group.CopyName(index));
+  if (trash != nullptr) return FromTrash(trash->MoveToTrash(folder, name, group.Identity(index)));
+  return FromDeletion(platform::DeleteCopy(folder, name, group.Identity(index)));
 }
 
 RemovalResult Refuse(RemovalRefusal why) { return {RemovalOutcome::Refused, why, {}}; }
 
-}  // namespace
-
-RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
-                           std::span<const std::size_t> chosen, const GroupDropHooks& hooks) {
+RemovalResult RemoveCopiesBy(DuplicateIndex& groups, std::size_t groupIndex,
+                             std::span<const std::size_t> chosen, platform::Trash* trash,
+                             const GroupDropHooks& hooks) {
   if (groupIndex >= groups.Count()) {
     return Refuse(RemovalRefusal::NoSuchGroup);
   }
@@ -66,12 +95,11 @@ RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
   // walk has already passed.
   for (std::size_t i = mask.size(); i-- > 0;) {
     if (!mask[i]) continue;
-    const platform::DeletionResult deletion = platform::DeleteCopy(
-        std::string(group.Folder(i)), std::string(group.CopyName(i)), group.Identity(i));
-    if (deletion.outcome == platform::DeletionOutcome::Deleted) {
-      groups.RemoveLocation(groupIndex, i);
+    if (CopyOutcome left = TakeAway(group, i, trash)) {
+      left->path = group.FullPath(i);
+      result.notDeleted.push_back(std::move(*left));
     } else {
-      result.notDeleted.push_back(NotDeleted(group.FullPath(i), deletion));
+      groups.RemoveLocation(groupIndex, i);
     }
   }
   std::reverse(result.notDeleted.begin(), result.notDeleted.end());
@@ -85,6 +113,19 @@ RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
     result.outcome = RemovalOutcome::Dropped;
   }
   return result;
+}
+
+}  // namespace
+
+RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
+                           std::span<const std::size_t> chosen, const GroupDropHooks& hooks) {
+  return RemoveCopiesBy(groups, groupIndex, chosen, nullptr, hooks);
+}
+
+RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
+                           std::span<const std::size_t> chosen, platform::Trash& trash,
+                           const GroupDropHooks& hooks) {
+  return RemoveCopiesBy(groups, groupIndex, chosen, &trash, hooks);
 }
 
 }  // namespace corvane

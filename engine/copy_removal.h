@@ -11,6 +11,10 @@
 
 namespace corvane {
 
+namespace platform {
+class Trash;
+}
+
 enum class RemovalOutcome {
   Kept,     // the group holds two or more copies and stands where it stood
   Dropped,  // fewer than two copies were left: the group is gone and those behind it moved up
@@ -28,13 +32,14 @@ enum class NotDeletedBecause {
   SystemRefused,     // the system's own reason is in CopyNotDeleted::error
   ChangedSinceScan,  // another file now stands there, or it was written to
   NotPlainFile,      // not a regular file any more, or reached through a symbolic link
+  NoTrash,           // its file system has no trash to use; the error says why
 };
 
 // A chosen copy that is still on disk and keeps its place in the group.
 struct CopyNotDeleted {
   std::string path;  // raw bytes, as the scan met them
   NotDeletedBecause because = NotDeletedBecause::SystemRefused;
-  std::error_code error;  // set with SystemRefused
+  std::error_code error;  // set with SystemRefused and NoTrash
 };
 
 struct RemovalResult {
@@ -55,5 +60,11 @@ struct GroupDropHooks {
 // chosen is still there unchanged, so that the content always keeps a copy.
 RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
                            std::span<const std::size_t> chosen, const GroupDropHooks& hooks = {});
+
+// The same, with the chosen copies moved to `trash` rather than deleted. A copy whose file system
+// has no trash stays where it is, and in its group; it is never deleted instead.
+RemovalResult RemoveCopies(DuplicateIndex& groups, std::size_t groupIndex,
+                           std::span<const std::size_t> chosen, platform::Trash& trash,
+                           const GroupDropHooks& hooks = {});
 
 }  // namespace corvane

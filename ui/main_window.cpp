@@ -3,7 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -13,6 +15,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
@@ -21,6 +24,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <memory>
@@ -28,9 +32,11 @@
 using namespace Qt::StringLiterals;
 
 #include "engine/platform/folder_check.h"
+#include "engine/platform/trash.h"
 #include "resources/version_info.h"
 #include "ui/column_fit.h"
 #include "ui/control_states.h"
+#include "ui/copy_places.h"
 #include "ui/display_text.h"
 #include "ui/donation_reminder.h"
 #include "ui/drive_list.h"
@@ -43,6 +49,7 @@ using namespace Qt::StringLiterals;
 #include "ui/hint_timing.h"
 #include "ui/location_list_model.h"
 #include "ui/pictures.h"
+#include "ui/removal_question.h"
 #include "ui/removal_report.h"
 #include "ui/window_placement.h"
 
@@ -155,6 +162,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
       return QFile::encodeName(QFileDialog::getExistingDirectory(owner)).toStdString();
     };
   }
+  if (!setup_.openFolder) setup_.openFolder = QDesktopServices::openUrl;
+  if (!setup_.chooseListFile) setup_.chooseListFile = ChooseListFile;
   setObjectName(QStringLiteral("MainWindow"));
   setFont(ArialOfPixelSize(12));
   resize(kDesignedClientSize);
@@ -270,6 +279,45 @@ void MainWindow::BuildResultArea() {
   column->addWidget(parts_.groupStrip);
   column->addWidget(parts_.locationList);
   column->addWidget(parts_.locationStrip);
+  BuildListMenus();
+}
+
+void MainWindow::BuildListMenus() {
+  parts_.locationMenu = new QMenu(parts_.locationList);
+  parts_.showCopyContentAction = parts_.locationMenu->addAction(
+      tr("Show Content"), this, [this] { ShowCopyContent(menuRow_); });
+  parts_.openFolderAction = parts_.locationMenu->addAction(
+      tr("Open Containing Folder"), this, [this] { OpenContainingFolder(menuRow_); });
+  parts_.copyPathAction =
+      parts_.locationMenu->addAction(tr("Copy Path"), this, &MainWindow::CopySelectedPaths);
+  parts_.moveToTrashAction = parts_.locationMenu->addAction(tr("Move to Trash"), this,
+                                                            &MainWindow::MoveSelectedCopiesToTrash);
+  parts_.locationList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(parts_.locationList, &QWidget::customContextMenuRequested, this,
+          &MainWindow::OpenLocationMenu);
+
+  parts_.groupMenu = new QMenu(parts_.groupList);
+  parts_.saveListAction =
+      parts_.groupMenu->addAction(tr("Save List..."), this, &MainWindow::SaveList);
+  parts_.groupList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(parts_.groupList, &QWidget::customContextMenuRequested, this, &MainWindow::OpenGroupMenu);
+}
+
+// `place` is in the list's viewport, as the list reports it.
+void MainWindow::OpenLocationMenu(const QPoint& place) {
+  const QModelIndex clicked = parts_.locationList->indexAt(place);
+  menuRow_ = clicked.isValid() ? clicked.row() : -1;
+  const bool onCopy = !IndexBusy() && menuRow_ >= 0;
+  parts_.showCopyContentAction->setEnabled(onCopy);
+  parts_.openFolderAction->setEnabled(onCopy);
+  parts_.copyPathAction->setEnabled(!IndexBusy() && SelectedRowCount(*parts_.locationList) > 0);
+  parts_.moveToTrashAction->setEnabled(parts_.deleteButton->isEnabled());
+  parts_.locationMenu->popup(parts_.locationList->viewport()->mapToGlobal(place));
+}
+
+void MainWindow::OpenGroupMenu(const QPoint& place) {
+  parts_.saveListAction->setEnabled(!IndexBusy() && groupRows_->rowCount() > 0);
+  parts_.groupMenu->popup(parts_.groupList->viewport()->mapToGlobal(place));
 }
 
 void MainWindow::BuildCommandBar() {
@@ -581,16 +629,56 @@ void MainWindow::FillList() {
 void MainWindow::ShowContent() {
   const std::optional<int> row = FirstSelectedGroupRow();
   if (scanning_ || !row) return;
-  const DuplicateGroup& group = engine_.Groups()[static_cast<std::size_t>(*row)];
+  OpenInContentWindow(engine_.Groups()[static_cast<std::size_t>(*row)].FullPath(0));
+}
+
+void MainWindow::OpenInContentWindow(const std::string& path) {
   FileContentWindow window(this);
-  if (const std::optional<QString> error = window.OpenFile(group.FullPath(0))) {
+  if (const std::optional<QString> error = window.OpenFile(path)) {
     ShowErrorReport(this, *error);
     return;
   }
   window.exec();
 }
 
-void MainWindow::DeleteSelectedCopies() {
+void MainWindow::ShowCopyContent(int row) {
+  const DuplicateGroup* group = locationRows_->Group();
+  if (IndexBusy() || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
+  OpenInContentWindow(group->FullPath(static_cast<std::size_t>(row)));
+}
+
+void MainWindow::OpenContainingFolder(int row) {
+  const DuplicateGroup* group = locationRows_->Group();
+  if (IndexBusy() || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
+  const QUrl folder = FolderUrl(*group, row);
+  if (!setup_.openFolder(folder)) {
+    ShowErrorReport(this, tr("The folder \"%1\" could not be opened")
+                              .arg(DisplayText(group->Folder(static_cast<std::size_t>(row)))));
+  }
+}
+
+void MainWindow::CopySelectedPaths() {
+  const DuplicateGroup* group = locationRows_->Group();
+  const std::vector<int> rows = SelectedRows(*parts_.locationList);
+  if (IndexBusy() || group == nullptr || rows.empty()) return;
+  QGuiApplication::clipboard()->setText(CopyPathLines(*group, rows));
+}
+
+void MainWindow::SaveList() {
+  if (IndexBusy() || groupRows_->rowCount() == 0) return;
+  const std::optional<ListFile> file = setup_.chooseListFile(this);
+  // The dialog ran the event loop: the desktop session's end may have freed the groups.
+  if (!file || IndexBusy() || groupRows_->rowCount() == 0) return;
+  if (const std::optional<QString> reason = SaveGroups(engine_.Groups(), *file)) {
+    ShowErrorReport(this, tr("The list could not be saved to \"%1\": %2").arg(file->path, *reason));
+  }
+}
+
+void MainWindow::DeleteSelectedCopies() { RemoveSelectedCopies(RemovalAction::Delete); }
+
+void MainWindow::MoveSelectedCopiesToTrash() { RemoveSelectedCopies(RemovalAction::MoveToTrash); }
+
+void MainWindow::RemoveSelectedCopies(RemovalAction action) {
   const std::optional<int> groupRow = SoleSelectedGroupRow();
   // The location rows must be the copies of the group the deletion works on.
   if (scanning_ || !groupRow || locationRows_->GroupRow() != *groupRow) return;
@@ -604,7 +692,7 @@ void MainWindow::DeleteSelectedCopies() {
 
   // With every copy chosen the removal refuses at once, so there is nothing to confirm.
   const bool everyCopyChosen = chosen.size() == groups[groupIndex].LocationCount();
-  if (!everyCopyChosen && !ConfirmDeletion()) return;
+  if (!everyCopyChosen && !ConfirmRemoval(this, action)) return;
   // The question ran the event loop: the lists must still show what was chosen (the desktop
   // session's end, for one, may have freed the groups meanwhile).
   if (SoleSelectedGroupRow() != groupRow || locationRows_->GroupRow() != *groupRow) return;
@@ -616,7 +704,11 @@ void MainWindow::DeleteSelectedCopies() {
     groupRows_->BeginDropGroup(*groupRow);
   };
   dropHooks.dropped = [&] { groupRows_->EndDropGroup(); };
-  const RemovalResult result = RemoveCopies(groups, groupIndex, chosen, dropHooks);
+  const RemovalResult result = [&] {
+    if (action == RemovalAction::Delete) return RemoveCopies(groups, groupIndex, chosen, dropHooks);
+    platform::Trash trash;
+    return RemoveCopies(groups, groupIndex, chosen, trash, dropHooks);
+  }();
   // Nothing runs the event loop until the views hear of the change.
   if (result.outcome != RemovalOutcome::Refused) {
     updatingLists_ = true;
@@ -629,27 +721,15 @@ void MainWindow::DeleteSelectedCopies() {
     OnGroupSelectionChanged();
   }
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
-  ShowRemovalOutcome(result);
+  ShowRemovalOutcome(result, action);
 }
 
-bool MainWindow::ConfirmDeletion() {
-  QMessageBox box(QMessageBox::Question, tr("Confirm"),
-                  tr("Are you sure you want to delete the selected files?\n"
-                     "Some applications might not work any longer when you delete "
-                     "the selected files."),
-                  QMessageBox::Yes | QMessageBox::No, this);
-  box.button(QMessageBox::Yes)->setText(tr("&Yes"));
-  box.button(QMessageBox::No)->setText(tr("&No"));
-  box.setDefaultButton(QMessageBox::Yes);
-  box.setEscapeButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
-}
-
-void MainWindow::ShowRemovalOutcome(const RemovalResult& result) {
+void MainWindow::ShowRemovalOutcome(const RemovalResult& result, RemovalAction action) {
   if (result.outcome == RemovalOutcome::Refused) {
-    ShowWarning(this, RefusalText(result.refusal));
+    ShowWarning(this, RefusalText(result.refusal, action));
   } else if (!result.notDeleted.empty()) {
-    ShowWarning(this, NotDeletedText(result.notDeleted));
+    ShowWarning(this, action == RemovalAction::MoveToTrash ? NotTrashedText(result.notDeleted)
+                                                           : NotDeletedText(result.notDeleted));
   }
 }
 

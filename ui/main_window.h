@@ -13,14 +13,18 @@
 #include "engine/scan_root_list.h"
 #include "engine/volume_table.h"
 #include "ui/background_scan.h"
+#include "ui/list_file.h"
+#include "ui/removal_report.h"
 
 class QAction;
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QSessionManager;
 class QTableView;
 class QToolButton;
+class QUrl;
 
 namespace corvane {
 
@@ -41,6 +45,10 @@ struct MainWindowSetup {
   std::function<void(const std::vector<std::string>&)> keepFolders;
   // The desktop's folder chooser; an empty path when the user cancels.
   std::function<std::string(QWidget* parent)> chooseFolder;
+  // The desktop's file manager, opened on a folder; false when it could not be started.
+  std::function<bool(const QUrl& folder)> openFolder;
+  // The desktop's save dialog for the list of groups; nothing when the user cancels.
+  std::function<std::optional<ListFile>(QWidget* parent)> chooseListFile;
 };
 
 // The main window: title band, result lists, and the command bar with the drive list, the scan
@@ -65,6 +73,13 @@ class MainWindow : public QWidget {
     QTableView* locationList = nullptr;
     GradientPanel* locationStrip = nullptr;  // under the location list
     QToolButton* deleteButton = nullptr;
+    QMenu* locationMenu = nullptr;  // the location list's context menu
+    QAction* showCopyContentAction = nullptr;
+    QAction* openFolderAction = nullptr;
+    QAction* copyPathAction = nullptr;
+    QAction* moveToTrashAction = nullptr;
+    QMenu* groupMenu = nullptr;  // the group list's context menu
+    QAction* saveListAction = nullptr;
 
     GroupBar* commandBar = nullptr;
     GroupBarGroup* drivesGroup = nullptr;
@@ -113,6 +128,16 @@ class MainWindow : public QWidget {
   void ShowContent();
   // Deletes the copies selected in the location list, after asking.
   void DeleteSelectedCopies();
+  // Opens the copy of location row `row` in the file content window.
+  void ShowCopyContent(int row);
+  // Opens the folder of the copy of location row `row` in the desktop's file manager.
+  void OpenContainingFolder(int row);
+  // Puts the full paths of the selected copies on the clipboard.
+  void CopySelectedPaths();
+  // Moves the copies selected in the location list to the trash, after asking.
+  void MoveSelectedCopiesToTrash();
+  // Writes every group to a file that the user chooses.
+  void SaveList();
   // Whether the window may close. When it may, the groups have been freed and the donation
   // reminder has been shown; during a run, or while the reminder is up, it may not.
   bool PrepareToClose();
@@ -134,6 +159,9 @@ class MainWindow : public QWidget {
   void FitFirstColumns();
   void BuildTitleBand();
   void BuildResultArea();
+  void BuildListMenus();
+  void OpenLocationMenu(const QPoint& place);
+  void OpenGroupMenu(const QPoint& place);
   void BuildCommandBar();
   void BuildDrivesGroup();
   void BuildScanGroup();
@@ -150,10 +178,13 @@ class MainWindow : public QWidget {
   void ScanFinished();
   void FreeGroups();
   void ShowReminder();
-  bool ConfirmDeletion();
-  void ShowRemovalOutcome(const RemovalResult& result);
+  void OpenInContentWindow(const std::string& path);
+  void RemoveSelectedCopies(RemovalAction action);
+  void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
   // The desktop session is ending: the same question as a close.
   void AnswerSessionEnd(QSessionManager& manager);
+  // Whether a worker holds the index, so that the lists' menus must leave it alone.
+  bool IndexBusy() const { return scanning_; }
   std::optional<int> FirstSelectedGroupRow() const;
   std::optional<int> SoleSelectedGroupRow() const;
   ScanOptions ScanOptionsFromBoxes() const;
@@ -168,6 +199,8 @@ class MainWindow : public QWidget {
   // this raises do not refill them half way.
   bool updatingLists_ = false;
   bool reminderShown_ = false;
+  // The location row the context menu was last opened on; -1 when it was opened off the rows.
+  int menuRow_ = -1;
   ScanEngine engine_;
   // Declared after the engine: it stops and joins the worker before the engine goes.
   BackgroundScan scan_{engine_};

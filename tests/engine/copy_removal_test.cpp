@@ -9,6 +9,7 @@
 
 #include "engine/copy_removal.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/trash.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
@@ -158,6 +159,51 @@ TEST_F(CopyRemoval, RefusesToDeleteEveryCopy) {
   const RemovalResult gone = Remove(1, {0});
   EXPECT_EQ(gone.outcome, RemovalOutcome::Refused);
   EXPECT_EQ(gone.refusal, RemovalRefusal::NoSuchGroup);
+}
+
+// The trash takes the chosen copies by the same rules; the desktop can put each one back.
+TEST_F(CopyRemoval, MovesTheChosenCopiesToTheTrashByTheSameRules) {
+  ScanCopies({"A", "B", "C"});
+  platform::Trash trash(tree_.Path("data/Trash"));
+
+  const RemovalResult everyCopy =
+      RemoveCopies(Groups(), 0, std::vector<std::size_t>{0, 1, 2}, trash);
+  EXPECT_EQ(everyCopy.refusal, RemovalRefusal::EveryCopyChosen);
+  EXPECT_FALSE(Exists(tree_.Path("data/Trash/files/name.txt")));
+
+  const RemovalResult result = RemoveCopies(Groups(), 0, std::vector<std::size_t>{1}, trash);
+
+  EXPECT_EQ(result.outcome, RemovalOutcome::Kept);
+  EXPECT_THAT(result.notDeleted, IsEmpty());
+  EXPECT_THAT(FoldersOf(0), ElementsAre("A", "C"));
+  EXPECT_FALSE(Exists(Copy("B")));
+  EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/name.txt")));
+  EXPECT_TRUE(Exists(tree_.Path("data/Trash/info/name.txt.trashinfo")));
+
+  // The last but one copy: the group is dropped, the other copy stays on disk.
+  EXPECT_EQ(RemoveCopies(Groups(), 0, std::vector<std::size_t>{0}, trash).outcome,
+            RemovalOutcome::Dropped);
+  EXPECT_FALSE(Exists(Copy("A")));
+  EXPECT_TRUE(Exists(Copy("C")));
+  EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/name.txt.2")));
+}
+
+// A file system without a usable trash: the copy stays, in its group, and is never deleted.
+TEST_F(CopyRemoval, ACopyWithNoTrashToGoToStaysAndIsReported) {
+  ScanCopies({"A", "B", "C"});
+  tree_.File("not-a-folder", "");
+  platform::Trash trash(tree_.Path("not-a-folder/Trash"));
+
+  const RemovalResult result = RemoveCopies(Groups(), 0, std::vector<std::size_t>{1, 2}, trash);
+
+  EXPECT_EQ(result.outcome, RemovalOutcome::Kept);
+  ASSERT_EQ(result.notDeleted.size(), 2u);
+  EXPECT_EQ(result.notDeleted[0].path, Copy("B"));
+  EXPECT_EQ(result.notDeleted[0].because, NotDeletedBecause::NoTrash);
+  EXPECT_EQ(result.notDeleted[0].error, std::errc::not_a_directory);
+  EXPECT_EQ(result.notDeleted[1].path, Copy("C"));
+  EXPECT_THAT(FoldersOf(0), ElementsAre("A", "B", "C"));
+  for (const char* folder : {"A", "B", "C"}) EXPECT_TRUE(Exists(Copy(folder))) << folder;
 }
 
 TEST_F(CopyRemoval, DeletesACopyUnderItsOwnLetterCase) {

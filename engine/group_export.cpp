@@ -1,4 +1,4 @@
-#include "cli/group_writers.h"
+#include "engine/group_export.h"
 
 #include <unicode/ustring.h>
 
@@ -9,7 +9,7 @@
 #include <limits>
 #include <string>
 
-namespace corvane::cli {
+namespace corvane {
 
 namespace {
 
@@ -174,40 +174,43 @@ std::string LinesGroup(const DuplicateGroup& group, char end) {
   return out;
 }
 
-std::string GroupText(const DuplicateGroup& group, std::size_t number, OutputFormat format) {
+std::string GroupText(const DuplicateGroup& group, std::size_t number, GroupFormat format) {
   switch (format) {
-    case OutputFormat::Json:
+    case GroupFormat::Json:
       return JsonGroup(group, number);
-    case OutputFormat::Csv:
+    case GroupFormat::Csv:
       return CsvGroup(group, number);
-    case OutputFormat::Null:
+    case GroupFormat::Null:
       return LinesGroup(group, '\0');
-    case OutputFormat::Fdupes:
+    case GroupFormat::Fdupes:
       break;
   }
   return LinesGroup(group, '\n');
 }
 
-void Write(std::string_view text, std::FILE* out) { std::fwrite(text.data(), 1, text.size(), out); }
-
 }  // namespace
 
-std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
-  if (text == "fdupes") return OutputFormat::Fdupes;
-  if (text == "json") return OutputFormat::Json;
-  if (text == "csv") return OutputFormat::Csv;
-  if (text == "null") return OutputFormat::Null;
+std::optional<GroupFormat> ParseGroupFormat(std::string_view text) {
+  if (text == "fdupes") return GroupFormat::Fdupes;
+  if (text == "json") return GroupFormat::Json;
+  if (text == "csv") return GroupFormat::Csv;
+  if (text == "null") return GroupFormat::Null;
   return std::nullopt;
 }
 
-void WriteGroups(const DuplicateIndex& groups, OutputFormat format, std::FILE* out) {
-  if (format == OutputFormat::Json) Write(R"({"groups":[)", out);
-  if (format == OutputFormat::Csv) Write("group,name,size,path,created,encoding\r\n", out);
+void WriteGroups(const DuplicateIndex& groups, GroupFormat format, const GroupTextSink& write) {
+  if (format == GroupFormat::Json) write(R"({"groups":[)");
+  if (format == GroupFormat::Csv) write("group,name,size,path,created,encoding\r\n");
   std::size_t number = 0;
   for (const DuplicateGroup& group : groups) {
-    Write(GroupText(group, ++number, format), out);
+    write(GroupText(group, ++number, format));
   }
-  if (format == OutputFormat::Json) Write("\n]}\n", out);
+  if (format == GroupFormat::Json) write("\n]}\n");
 }
 
-}  // namespace corvane::cli
+void WriteGroups(const DuplicateIndex& groups, GroupFormat format, std::FILE* out) {
+  WriteGroups(groups, format,
+              [out](std::string_view text) { std::fwrite(text.data(), 1, text.size(), out); });
+}
+
+}  // namespace corvane

@@ -1,0 +1,469 @@
+// The result lists' context menus, each entry picked in the real menu after a real scan.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTableView>
+#include <QUrl>
+#include <QtTest>
+#include <optional>
+
+#include "engine/group_export.h"
+#include "ui/file_content_window.h"
+#include "ui/group_bar.h"
+#include "ui/group_list_model.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+QStringList ColumnTexts(const QTableView& list, int column) {
+  QStringList texts;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    texts << list.model()->index(row, column).data().toString();
+  }
+  return texts;
+}
+
+int RowOf(const QTableView& groups, const QString& name) {
+  return static_cast<int>(ColumnTexts(groups, 0).indexOf(name));
+}
+
+QPoint RowPlace(QTableView& list, int row) {
+  list.scrollTo(list.model()->index(row, 0));
+  return list.visualRect(list.model()->index(row, 0)).center();
+}
+
+void ClickRow(QTableView& list, int row, Qt::KeyboardModifiers modifiers = {}) {
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, modifiers, RowPlace(list, row));
+}
+
+// A right click at `place` in the list, as the desktop delivers it: the press, then the request
+// for the context menu.
+void RightClickAt(QTableView& list, QPoint place) {
+  QTest::mousePress(list.viewport(), Qt::RightButton, {}, place);
+  QTest::mouseRelease(list.viewport(), Qt::RightButton, {}, place);
+  QContextMenuEvent request(QContextMenuEvent::Mouse, place, list.viewport()->mapToGlobal(place));
+  QApplication::sendEvent(list.viewport(), &request);
+}
+
+void RightClickRow(QTableView& list, int row) { RightClickAt(list, RowPlace(list, row)); }
+
+// Clicks an entry of the menu that is open; false when the menu is not open or the entry is
+// disabled.
+bool Pick(QMenu& menu, QAction* entry) {
+  if (!menu.isVisible() || !entry->isEnabled()) return false;
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
+  return true;
+}
+
+QStringList EntryTexts(const QMenu& menu) {
+  QStringList texts;
+  for (const QAction* entry : menu.actions()) texts << entry->text();
+  return texts;
+}
+
+// What a message box showed; the box is closed with `button`.
+struct Shown {
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+std::shared_ptr<Shown> AnswerNextBox(QMessageBox::StandardButton button,
+                                     std::function<void()> then = {}) {
+  auto seen = std::make_shared<Shown>();
+  WhenModalAppears<QMessageBox>([seen, button, then = std::move(then)](QMessageBox& box) {
+    *seen = {box.windowTitle(), box.text(), box.icon()};
+    if (then) then();
+    QTest::mouseClick(box.button(button), Qt::LeftButton);
+  });
+  return seen;
+}
+
+QByteArray ReadAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Points the desktop's trash somewhere else for as long as it lives.
+class DataHome {
+ public:
+  explicit DataHome(const QString& path) : before_(qgetenv("XDG_DATA_HOME")) {
+    had_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+  }
+  ~DataHome() {
+    if (had_) {
+      qputenv("XDG_DATA_HOME", before_);
+    } else {
+      qunsetenv("XDG_DATA_HOME");
+    }
+  }
+  DataHome(const DataHome&) = delete;
+  DataHome& operator=(const DataHome&) = delete;
+
+ private:
+  QByteArray before_;
+  bool had_ = false;
+};
+
+// Three groups: three.txt in a, b and c, two.txt in a and b, last.dat in b and c.
+void BuildTree(const FileTree& tree) {
+  for (const char* folder : {"a", "b", "c"}) tree.File(QString("%1/three.txt").arg(folder), "3333");
+  for (const char* folder : {"a", "b"}) tree.File(QString("%1/two.txt").arg(folder), "22");
+  for (const char* folder : {"b", "c"}) tree.File(QString("%1/last.dat").arg(folder), "last");
+}
+
+// What the window handed to the desktop, and what the desktop is to answer.
+struct Desktop {
+  QList<QUrl> openedFolders;
+  bool folderOpens = true;
+  std::optional<ListFile> listFile;
+};
+
+struct ScannedWindow {
+  FileTree tree;
+  std::shared_ptr<Desktop> desktop = std::make_shared<Desktop>();
+  std::unique_ptr<MainWindow> window;
+};
+
+std::unique_ptr<ScannedWindow> ScanTree(void (*build)(const FileTree&) = BuildTree) {
+  auto scanned = std::make_unique<ScannedWindow>();
+  build(scanned->tree);
+  MainWindowSetup setup;
+  const std::vector<Volume> volumes = {MakeVolume(scanned->tree.RootBytes())};
+  setup.drives = [volumes] { return volumes; };
+  setup.recallFolders = [] { return std::vector<std::string>{}; };
+  setup.keepFolders = [](const std::vector<std::string>&) {};
+  setup.openFolder = [desktop = scanned->desktop](const QUrl& folder) {
+    desktop->openedFolders << folder;
+    return desktop->folderOpens;
+  };
+  setup.chooseListFile = [desktop = scanned->desktop](QWidget*) { return desktop->listFile; };
+  scanned->window = std::make_unique<MainWindow>(std::move(setup));
+  scanned->window->show();
+  if (!QTest::qWaitForWindowExposed(scanned->window.get())) return nullptr;
+  scanned->window->SelectAllDrives();
+  if (!ScanAndWait(*scanned->window)) return nullptr;
+  return scanned;
+}
+
+const QString kTrashQuestion =
+    "Are you sure you want to move the selected files to the trash?\n"
+    "Some applications might not work any longer when you move the selected files to the trash.";
+
+}  // namespace
+
+class ListMenusTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void LocationMenuOffersItsEntriesForTheClickedRow() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    QCOMPARE(EntryTexts(*ui.locationMenu),
+             (QStringList{"Show Content", "Open Containing Folder", "Copy Path", "Move to Trash"}));
+    QCOMPARE(EntryTexts(*ui.groupMenu), QStringList{"Save List..."});
+
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    RightClickRow(*ui.locationList, 1);
+    QVERIFY(ui.locationMenu->isVisible());
+    QCOMPARE(ColumnTexts(*ui.locationList, 0).size(), 3);
+    QCOMPARE(ui.locationList->selectionModel()->selectedRows().size(), 1);
+    for (QAction* entry : ui.locationMenu->actions()) QVERIFY(entry->isEnabled());
+    ui.locationMenu->close();
+
+    // Below the last row: nothing to show or open, and nothing selected.
+    ui.locationList->clearSelection();
+    RightClickAt(*ui.locationList, QPoint(5, ui.locationList->viewport()->height() - 3));
+    QVERIFY(ui.locationMenu->isVisible());
+    for (QAction* entry : ui.locationMenu->actions()) QVERIFY(!entry->isEnabled());
+    ui.locationMenu->close();
+  }
+
+  void ShowContentOpensTheClickedCopy() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+
+    QString caption;
+    const auto shown = WhenModalAppears<FileContentWindow>([&caption](FileContentWindow& window) {
+      caption = window.windowTitle();
+      window.close();
+    });
+    RightClickRow(*ui.locationList, 2);
+    QVERIFY(Pick(*ui.locationMenu, ui.showCopyContentAction));
+    QVERIFY(*shown);
+    QCOMPARE(caption, "File " + folders[2] + "/three.txt");
+  }
+
+  void OpenContainingFolderHandsTheFolderToTheFileManager() {
+    const auto scanned = ScanTree([](const FileTree& tree) {
+      BuildTree(tree);
+      tree.Folder("d");
+      // A folder whose name is Latin-1, not UTF-8, holding a fourth three.txt.
+      const std::string odd = tree.PathBytes("d") + "/caf\xe9";
+      QVERIFY(::mkdir(odd.c_str(), 0700) == 0);
+      const int file = ::open((odd + "/three.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+      QVERIFY(file >= 0);
+      QCOMPARE(::write(file, "3333", 4), ssize_t{4});
+      ::close(file);
+    });
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+    const int plain = static_cast<int>(folders.indexOf(scanned->tree.Root() + "/b"));
+    const int odd = static_cast<int>(folders.size()) - 1;
+    QVERIFY(plain >= 0);
+
+    RightClickRow(*ui.locationList, plain);
+    QVERIFY(Pick(*ui.locationMenu, ui.openFolderAction));
+    RightClickRow(*ui.locationList, odd);
+    QVERIFY(Pick(*ui.locationMenu, ui.openFolderAction));
+
+    const QList<QUrl>& opened = scanned->desktop->openedFolders;
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened[0], QUrl::fromLocalFile(scanned->tree.Root() + "/b"));
+    // The URL carries the folder's own bytes.
+    QCOMPARE(opened[1].scheme(), QString("file"));
+    QCOMPARE(QByteArray::fromPercentEncoding(opened[1].path(QUrl::FullyEncoded).toLatin1()),
+             QByteArray::fromStdString(scanned->tree.PathBytes("d") + "/caf\xe9"));
+
+    // A file manager that does not start is reported.
+    scanned->desktop->folderOpens = false;
+    const auto report = AnswerNextBox(QMessageBox::Ok);
+    RightClickRow(*ui.locationList, plain);
+    QVERIFY(Pick(*ui.locationMenu, ui.openFolderAction));
+    QCOMPARE(report->icon, QMessageBox::Critical);
+    QCOMPARE(report->text, "The folder \"" + scanned->tree.Root() + "/b\" could not be opened.");
+
+    // The temporary folder's own clean-up cannot spell a name that is not UTF-8.
+    const std::string oddFolder = scanned->tree.PathBytes("d") + "/caf\xe9";
+    QCOMPARE(::unlink((oddFolder + "/three.txt").c_str()), 0);
+    QCOMPARE(::rmdir(oddFolder.c_str()), 0);
+  }
+
+  void CopyPathPutsTheSelectedPathsOnTheClipboard() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+    QGuiApplication::clipboard()->clear();
+
+    ClickRow(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 2, Qt::ControlModifier);
+    RightClickRow(*ui.locationList, 2);
+    QVERIFY(Pick(*ui.locationMenu, ui.copyPathAction));
+
+    QCOMPARE(QGuiApplication::clipboard()->text(),
+             folders[0] + "/three.txt\n" + folders[2] + "/three.txt");
+  }
+
+  void MoveToTrashAsksThenTrashesAndTheListsFollow() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const QTemporaryDir data;
+    const DataHome dataHome(data.path());
+    const auto& ui = scanned->window->parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+
+    const auto question = AnswerNextBox(QMessageBox::Yes);
+    RightClickRow(*ui.locationList, 1);
+    QVERIFY(Pick(*ui.locationMenu, ui.moveToTrashAction));
+
+    QCOMPARE(question->caption, QString("Confirm"));
+    QCOMPARE(question->text, kTrashQuestion);
+    QCOMPARE(question->icon, QMessageBox::Question);
+    const QString trashed = folders[1] + "/three.txt";
+    QVERIFY(!QFile::exists(trashed));
+    QCOMPARE(ReadAll(data.filePath("Trash/files/three.txt")), QByteArray("3333"));
+    const QByteArray info = ReadAll(data.filePath("Trash/info/three.txt.trashinfo"));
+    QVERIFY2(info.contains("\nPath=" + QFile::encodeName(trashed) + "\n"), info.constData());
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), (QStringList{folders[0], folders[2]}));
+    QCOMPARE(ui.groupList->model()->index(three, GroupListModel::kCount).data().toInt(), 2);
+
+    // One of two: the group leaves the list, the other copy stays on disk.
+    QStringList names = ColumnTexts(*ui.groupList, 0);
+    const int two = static_cast<int>(names.indexOf("two.txt"));
+    ClickRow(*ui.groupList, two);
+    const QStringList twoFolders = ColumnTexts(*ui.locationList, 0);
+    AnswerNextBox(QMessageBox::Yes);
+    RightClickRow(*ui.locationList, 0);
+    QVERIFY(Pick(*ui.locationMenu, ui.moveToTrashAction));
+    QVERIFY(!QFile::exists(twoFolders[0] + "/two.txt"));
+    QVERIFY(QFile::exists(twoFolders[1] + "/two.txt"));
+    QVERIFY(QFile::exists(data.filePath("Trash/files/two.txt")));
+    names.removeAt(two);
+    QCOMPARE(ColumnTexts(*ui.groupList, 0), names);
+    QCOMPARE(ui.locationList->model()->rowCount(), 0);
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
+  }
+
+  void MoveToTrashAnsweredNoChangesNothing() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const QTemporaryDir data;
+    const DataHome dataHome(data.path());
+    const auto& ui = scanned->window->parts();
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+
+    AnswerNextBox(QMessageBox::No);
+    RightClickRow(*ui.locationList, 1);
+    QVERIFY(Pick(*ui.locationMenu, ui.moveToTrashAction));
+    for (const QString& folder : folders) QVERIFY(QFile::exists(folder + "/three.txt"));
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), folders);
+    QVERIFY(!QFile::exists(data.filePath("Trash/files/three.txt")));
+  }
+
+  void MoveToTrashOfEveryCopyIsRefused() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const QTemporaryDir data;
+    const DataHome dataHome(data.path());
+    const auto& ui = scanned->window->parts();
+    const int two = RowOf(*ui.groupList, "two.txt");
+    ClickRow(*ui.groupList, two);
+    ClickRow(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 1, Qt::ControlModifier);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+
+    const auto warning = AnswerNextBox(QMessageBox::Ok);
+    RightClickRow(*ui.locationList, 1);
+    QVERIFY(Pick(*ui.locationMenu, ui.moveToTrashAction));
+    QCOMPARE(warning->icon, QMessageBox::Warning);
+    QCOMPARE(warning->text,
+             QString("Every copy of this file is selected. Leave at least one copy unselected."));
+    for (const QString& folder : folders) QVERIFY(QFile::exists(folder + "/two.txt"));
+    QVERIFY(!QFile::exists(data.filePath("Trash/files/two.txt")));
+    QCOMPARE(ui.groupList->model()->index(two, GroupListModel::kCount).data().toInt(), 2);
+  }
+
+  // A copy with no trash to go to stays on disk and in the list; the others still go.
+  void ACopyWithNoTrashIsReportedAndStays() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const QTemporaryDir data;
+    QFile plain(data.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const DataHome dataHome(data.filePath("plain"));
+    const auto& ui = scanned->window->parts();
+    const int three = RowOf(*ui.groupList, "three.txt");
+    ClickRow(*ui.groupList, three);
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 2);
+
+    std::shared_ptr<Shown> report;
+    AnswerNextBox(QMessageBox::Yes, [&report] { report = AnswerNextBox(QMessageBox::Ok); });
+    RightClickRow(*ui.locationList, 2);
+    QVERIFY(Pick(*ui.locationMenu, ui.moveToTrashAction));
+    QVERIFY(report);
+    QCOMPARE(report->icon, QMessageBox::Warning);
+    QCOMPARE(report->text, "This copy could not be moved to the trash and stays in the list:\n\n" +
+                               folders[2] +
+                               "/three.txt: no trash on its file system (Not a directory)");
+    QVERIFY(QFile::exists(folders[2] + "/three.txt"));
+    QCOMPARE(ColumnTexts(*ui.locationList, 0), folders);
+  }
+
+  void SaveListWritesEveryGroup_data() {
+    QTest::addColumn<bool>("json");
+    QTest::newRow("CSV") << false;
+    QTest::newRow("JSON") << true;
+  }
+  void SaveListWritesEveryGroup() {
+    QFETCH(bool, json);
+    const GroupFormat format = json ? GroupFormat::Json : GroupFormat::Csv;
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    const QTemporaryDir place;
+    const QString path = place.filePath("groups.list");
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write(
+        "an older list, longer than the new one will be........................."
+        "...................................................................."
+        "...................................................................."
+        "....................................................................");
+    old.close();
+    scanned->desktop->listFile = ListFile{path, format};
+
+    RightClickRow(*ui.groupList, 0);
+    QVERIFY(Pick(*ui.groupMenu, ui.saveListAction));
+
+    const QByteArray saved = ReadAll(path);
+    std::string expected;
+    WriteGroups(scanned->window->Engine().Groups(), format,
+                [&expected](std::string_view text) { expected += text; });
+    QCOMPARE(saved, QByteArray::fromStdString(expected));
+    QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"groups.list"});
+
+    // Read back: the groups and copies the list shows.
+    QStringList names;
+    QStringList paths;
+    if (format == GroupFormat::Json) {
+      const QJsonArray groups = QJsonDocument::fromJson(saved).object()["groups"].toArray();
+      for (const QJsonValue group : groups) {
+        names << group["name"].toString();
+        for (const QJsonValue copy : group["copies"].toArray()) paths << copy["path"].toString();
+      }
+    } else {
+      QStringList lines = QString::fromUtf8(saved).split("\r\n", Qt::SkipEmptyParts);
+      QCOMPARE(lines.takeFirst(), QString("group,name,size,path,created,encoding"));
+      for (const QString& line : lines) {
+        const QStringList fields = line.split(',');
+        if (!names.contains(fields[1])) names << fields[1];
+        paths << fields[3];
+      }
+    }
+    QCOMPARE(names, ColumnTexts(*ui.groupList, 0));
+    QCOMPARE(paths.size(), 7);
+    QVERIFY(paths.contains(scanned->tree.Root() + "/c/last.dat"));
+  }
+
+  void ASaveThatFailsIsReportedWithTheSystemsReason() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    const QTemporaryDir place;
+    const QString path = place.filePath("missing/groups.csv");
+    scanned->desktop->listFile = ListFile{path, GroupFormat::Csv};
+
+    const auto report = AnswerNextBox(QMessageBox::Ok);
+    RightClickRow(*ui.groupList, 0);
+    QVERIFY(Pick(*ui.groupMenu, ui.saveListAction));
+    QCOMPARE(report->icon, QMessageBox::Critical);
+    QCOMPARE(report->text,
+             "The list could not be saved to \"" + path + "\": No such file or directory.");
+    QVERIFY(!QFile::exists(path));
+
+    // A user who cancels the dialog is not told anything.
+    scanned->desktop->listFile.reset();
+    RightClickRow(*ui.groupList, 0);
+    QVERIFY(Pick(*ui.groupMenu, ui.saveListAction));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+  }
+};
+
+QTEST_MAIN(ListMenusTest)
+#include "list_menus_test.moc"

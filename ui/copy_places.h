@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <vector>
+
+#include "engine/duplicate_group.h"
+
+namespace corvane {
+
+// The full paths of the copies at the given locations, decoded for showing, one to a line.
+QString CopyPathLines(const DuplicateGroup& group, const std::vector<int>& locations);
+
+// A file URL of the folder that holds the copy at `location`. It is made from the folder's bytes,
+// so that a folder whose name is not UTF-8 is still the one the file manager opens.
+QUrl FolderUrl(const DuplicateGroup& group, int location);
+
+}  // namespace corvane

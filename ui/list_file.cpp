@@ -1,0 +1,52 @@
+#include "ui/list_file.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QSaveFile>
+
+#include "ui/error_report.h"
+
+namespace corvane {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("ListFile", text); }
+
+QString CsvFilter() { return Tr("CSV files (*.csv)"); }
+QString JsonFilter() { return Tr("JSON files (*.json)"); }
+
+// A name typed with the other format's ending is taken at its word.
+GroupFormat FormatOf(const QString& path, const QString& filter) {
+  if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive)) return GroupFormat::Json;
+  if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)) return GroupFormat::Csv;
+  return filter == JsonFilter() ? GroupFormat::Json : GroupFormat::Csv;
+}
+
+}  // namespace
+
+std::optional<ListFile> ChooseListFile(QWidget* parent) {
+  QFileDialog dialog(parent, Tr("Save List"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setNameFilters({CsvFilter(), JsonFilter()});
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                   [&dialog](const QString& filter) {
+                     dialog.setDefaultSuffix(filter == JsonFilter() ? QStringLiteral("json")
+                                                                    : QStringLiteral("csv"));
+                   });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const QString path = dialog.selectedFiles().front();
+  return ListFile{path, FormatOf(path, dialog.selectedNameFilter())};
+}
+
+std::optional<QString> SaveGroups(const DuplicateIndex& groups, const ListFile& file) {
+  QSaveFile out(file.path);
+  if (!out.open(QIODevice::WriteOnly)) return SystemReason(out.errorString());
+  WriteGroups(groups, file.format, [&out](std::string_view text) {
+    out.write(text.data(), static_cast<qint64>(text.size()));
+  });
+  if (!out.commit()) return SystemReason(out.errorString());
+  return std::nullopt;
+}
+
+}  // namespace corvane

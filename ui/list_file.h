@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "engine/duplicate_index.h"
+#include "engine/group_export.h"
+
+class QWidget;
+
+namespace corvane {
+
+// Where "Save List..." writes the groups, and in which format.
+struct ListFile {
+  QString path;
+  GroupFormat format = GroupFormat::Csv;
+};
+
+// The desktop's save dialog, offering CSV and JSON; nothing when the user cancels.
+std::optional<ListFile> ChooseListFile(QWidget* parent);
+
+// Writes every group to the file as corvane-scan writes them, through a temporary file beside it
+// that takes the file's place only once it is whole. On failure, the system's reason.
+std::optional<QString> SaveGroups(const DuplicateIndex& groups, const ListFile& file);
+
+}  // namespace corvane

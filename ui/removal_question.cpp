@@ -1,0 +1,36 @@
+#include "ui/removal_question.h"
+
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace corvane {
+namespace {
+
+QString Tr(const char* text) { return QCoreApplication::translate("MainWindow", text); }
+
+QString QuestionText(RemovalAction action) {
+  if (action == RemovalAction::MoveToTrash) {
+    return Tr(
+        "Are you sure you want to move the selected files to the trash?\n"
+        "Some applications might not work any longer when you move the selected files to the "
+        "trash.");
+  }
+  return Tr(
+      "Are you sure you want to delete the selected files?\n"
+      "Some applications might not work any longer when you delete the selected files.");
+}
+
+}  // namespace
+
+bool ConfirmRemoval(QWidget* parent, RemovalAction action) {
+  QMessageBox box(QMessageBox::Question, Tr("Confirm"), QuestionText(action),
+                  QMessageBox::Yes | QMessageBox::No, parent);
+  box.button(QMessageBox::Yes)->setText(Tr("&Yes"));
+  box.button(QMessageBox::No)->setText(Tr("&No"));
+  box.setDefaultButton(QMessageBox::Yes);
+  box.setEscapeButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+}  // namespace corvane
