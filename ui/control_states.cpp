@@ -3,7 +3,8 @@
 namespace corvane {
 
 ControlStates DecideControlStates(const ControlInputs& inputs) {
-  const bool idle = !inputs.scanning;
+  // A clean-up holds the index as a scan does; it is stopped from its own progress window.
+  const bool idle = !inputs.scanning && !inputs.cleaningUp;
   return {
       .selectAllDrives = idle,
       .startScanning = idle && inputs.selectedDrives > 0,
@@ -12,6 +13,7 @@ ControlStates DecideControlStates(const ControlInputs& inputs) {
       .driveList = idle,
       .deleteSelected = idle && inputs.selectedLocations > 0,
       .showContent = idle && inputs.groupSelected,
+      .cleanUp = idle && inputs.groups > 0,
       .optionBoxes = idle,
   };
 }

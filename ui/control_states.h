@@ -8,9 +8,11 @@ struct ControlInputs {
   int selectedDrives = 0;
   int selectedLocations = 0;
   bool groupSelected = false;
+  int groups = 0;           // rows in the group list
+  bool cleaningUp = false;  // a clean-up works on the index
 };
 
-// Which of the twelve controls are enabled, in the order they are set.
+// Which of the thirteen controls are enabled, in the order they are set.
 struct ControlStates {
   bool selectAllDrives = false;
   bool startScanning = false;
@@ -19,6 +21,7 @@ struct ControlStates {
   bool driveList = false;
   bool deleteSelected = false;
   bool showContent = false;
+  bool cleanUp = false;
   bool optionBoxes = false;  // all five
 
   friend bool operator==(const ControlStates&, const ControlStates&) = default;

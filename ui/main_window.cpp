@@ -34,6 +34,9 @@ using namespace Qt::StringLiterals;
 #include "engine/platform/folder_check.h"
 #include "engine/platform/trash.h"
 #include "resources/version_info.h"
+#include "ui/cleanup_dialog.h"
+#include "ui/cleanup_progress_window.h"
+#include "ui/cleanup_report.h"
 #include "ui/column_fit.h"
 #include "ui/control_states.h"
 #include "ui/copy_places.h"
@@ -183,6 +186,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
 
   connect(&scan_, &BackgroundScan::Progress, this, &MainWindow::ShowProgress);
   connect(&scan_, &BackgroundScan::Finished, this, &MainWindow::ScanFinished);
+  connect(&cleanup_, &BackgroundCleanup::Finished, this, &MainWindow::CleanupFinished);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
     connect(application, &QGuiApplication::commitDataRequest, this, &MainWindow::AnswerSessionEnd);
   }
@@ -202,6 +206,8 @@ MainWindow::~MainWindow() {
     scan_.Wait();
     QGuiApplication::restoreOverrideCursor();
   }
+  cleanup_.Cancel();
+  cleanup_.Wait();
   // The views must not read the index once it is gone.
   locationRows_->Clear();
   groupRows_->Clear();
@@ -261,6 +267,13 @@ void MainWindow::BuildResultArea() {
                          "This function is only available when one file is selected."),
                       parts_.groupStrip);
   connect(parts_.showContentButton, &QToolButton::clicked, this, &MainWindow::ShowContent);
+  parts_.cleanUpButton = MakeStripButton(
+      tr("Clean Up..."), QStringLiteral("clean_up.svg"),
+      tr("Keeps one copy in every group, by a rule of your choice,\n"
+         "and moves the others to the trash, deletes them or replaces them by hard links."),
+      parts_.groupStrip);
+  parts_.cleanUpButton->move(kStripButtonPlace + QPoint(kStripButtonSize.width() + 4, 0));
+  connect(parts_.cleanUpButton, &QToolButton::clicked, this, &MainWindow::CleanUpGroups);
 
   locationRows_ = new LocationListModel(this);
   parts_.locationList = MakeReportList(locationRows_, {200, 130}, parts_.resultArea);
@@ -525,6 +538,8 @@ void MainWindow::UpdateGui() {
       .selectedDrives = static_cast<int>(parts_.driveList->selectedItems().size()),
       .selectedLocations = SelectedRowCount(*parts_.locationList),
       .groupSelected = parts_.groupList->selectionModel()->hasSelection(),
+      .groups = groupRows_->rowCount(),
+      .cleaningUp = cleaningUp_,
   });
   parts_.selectAllItem->setEnabled(states.selectAllDrives);
   parts_.startItem->setEnabled(states.startScanning);
@@ -537,6 +552,7 @@ void MainWindow::UpdateGui() {
   parts_.removeFolderAction->setEnabled(states.driveList && FolderLineSelected());
   parts_.deleteButton->setEnabled(states.deleteSelected);
   parts_.showContentButton->setEnabled(states.showContent);
+  parts_.cleanUpButton->setEnabled(states.cleanUp);
   for (QCheckBox* box : {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox,
                          parts_.skipDllBox, parts_.exeOnlyBox}) {
     box->setEnabled(states.optionBoxes);
@@ -596,7 +612,7 @@ void MainWindow::ShowProgress(int filesScanned, int filesFound) {
 }
 
 void MainWindow::StartScanning() {
-  if (scanning_) return;
+  if (IndexBusy()) return;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   scanning_ = true;
   // The views let go of the index before the run empties it.
@@ -628,7 +644,7 @@ void MainWindow::FillList() {
 // Always the group's first copy, whichever location rows are selected.
 void MainWindow::ShowContent() {
   const std::optional<int> row = FirstSelectedGroupRow();
-  if (scanning_ || !row) return;
+  if (IndexBusy() || !row) return;
   OpenInContentWindow(engine_.Groups()[static_cast<std::size_t>(*row)].FullPath(0));
 }
 
@@ -681,7 +697,7 @@ void MainWindow::MoveSelectedCopiesToTrash() { RemoveSelectedCopies(RemovalActio
 void MainWindow::RemoveSelectedCopies(RemovalAction action) {
   const std::optional<int> groupRow = SoleSelectedGroupRow();
   // The location rows must be the copies of the group the deletion works on.
-  if (scanning_ || !groupRow || locationRows_->GroupRow() != *groupRow) return;
+  if (IndexBusy() || !groupRow || locationRows_->GroupRow() != *groupRow) return;
   std::vector<std::size_t> chosen;
   for (const int row : SelectedRows(*parts_.locationList)) {
     chosen.push_back(static_cast<std::size_t>(row));
@@ -724,6 +740,37 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
   ShowRemovalOutcome(result, action);
 }
 
+void MainWindow::CleanUpGroups() {
+  if (IndexBusy() || groupRows_->rowCount() == 0) return;
+  CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  // The dialog ran the event loop: the session's end, for one, may have freed the groups.
+  if (IndexBusy() || groupRows_->rowCount() == 0) return;
+  cleaningUp_ = true;
+  cleanupAction_ = dialog.Action();
+  // The views let go of the index while the worker changes it.
+  locationRows_->Clear();
+  groupRows_->Clear();
+  UpdateGui();
+  cleanupProgress_ = std::make_unique<CleanupProgressWindow>(this);
+  connect(cleanupProgress_.get(), &CleanupProgressWindow::CancelRequested, &cleanup_,
+          &BackgroundCleanup::Cancel);
+  connect(&cleanup_, &BackgroundCleanup::Progress, cleanupProgress_.get(),
+          &CleanupProgressWindow::ShowProgress);
+  cleanup_.Start(engine_.Groups(), dialog.Rule(), cleanupAction_);
+}
+
+void MainWindow::CleanupFinished() {
+  cleanup_.Wait();
+  cleanupProgress_.reset();
+  FillList();
+  cleaningUp_ = false;
+  ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
+  UpdateGui();
+  emit CleanupEnded();
+  ShowCleanupReport(this, cleanupAction_, cleanup_.Result());
+}
+
 void MainWindow::ShowRemovalOutcome(const RemovalResult& result, RemovalAction action) {
   if (result.outcome == RemovalOutcome::Refused) {
     ShowWarning(this, RefusalText(result.refusal, action));
@@ -734,7 +781,8 @@ void MainWindow::ShowRemovalOutcome(const RemovalResult& result, RemovalAction a
 }
 
 bool MainWindow::PrepareToClose() {
-  if (scanning_ || reminderShown_) return false;
+  // A clean-up is stopped from its progress window, as a run is by "Stop Scanning".
+  if (IndexBusy() || reminderShown_) return false;
   FreeGroups();
   ShowReminder();
   return true;

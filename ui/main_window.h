@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "engine/scan_engine.h"
 #include "engine/scan_root_list.h"
 #include "engine/volume_table.h"
+#include "ui/background_cleanup.h"
 #include "ui/background_scan.h"
 #include "ui/list_file.h"
 #include "ui/removal_report.h"
@@ -28,6 +30,7 @@ class QUrl;
 
 namespace corvane {
 
+class CleanupProgressWindow;
 class GradientPanel;
 class GroupBar;
 class GroupBarGroup;
@@ -70,6 +73,7 @@ class MainWindow : public QWidget {
     QTableView* groupList = nullptr;
     GradientPanel* groupStrip = nullptr;  // under the group list
     QToolButton* showContentButton = nullptr;
+    QToolButton* cleanUpButton = nullptr;
     QTableView* locationList = nullptr;
     GradientPanel* locationStrip = nullptr;  // under the location list
     QToolButton* deleteButton = nullptr;
@@ -109,6 +113,8 @@ class MainWindow : public QWidget {
   const Parts& parts() const { return parts_; }
   bool IsScanning() const { return scanning_; }
   const ScanEngine& Engine() const { return engine_; }
+  bool IsCleaningUp() const { return cleaningUp_; }
+  BackgroundCleanup& Cleanup() { return cleanup_; }
 
   void UpdateGui();
   void SelectAllDrives();
@@ -138,6 +144,8 @@ class MainWindow : public QWidget {
   void MoveSelectedCopiesToTrash();
   // Writes every group to a file that the user chooses.
   void SaveList();
+  // Asks how to clean up every group, then does it on a worker thread and reports.
+  void CleanUpGroups();
   // Whether the window may close. When it may, the groups have been freed and the donation
   // reminder has been shown; during a run, or while the reminder is up, it may not.
   bool PrepareToClose();
@@ -145,6 +153,8 @@ class MainWindow : public QWidget {
  signals:
   // The run has wound up: final counts shown, groups listed, controls idle.
   void RunEnded();
+  // A clean-up has ended: lists refilled, controls idle; its report comes next.
+  void CleanupEnded();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -181,10 +191,11 @@ class MainWindow : public QWidget {
   void OpenInContentWindow(const std::string& path);
   void RemoveSelectedCopies(RemovalAction action);
   void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
+  void CleanupFinished();
   // The desktop session is ending: the same question as a close.
   void AnswerSessionEnd(QSessionManager& manager);
-  // Whether a worker holds the index, so that the lists' menus must leave it alone.
-  bool IndexBusy() const { return scanning_; }
+  // Whether a worker holds the index (a run or a clean-up), so that nothing else may touch it.
+  bool IndexBusy() const { return scanning_ || cleaningUp_; }
   std::optional<int> FirstSelectedGroupRow() const;
   std::optional<int> SoleSelectedGroupRow() const;
   ScanOptions ScanOptionsFromBoxes() const;
@@ -204,6 +215,11 @@ class MainWindow : public QWidget {
   ScanEngine engine_;
   // Declared after the engine: it stops and joins the worker before the engine goes.
   BackgroundScan scan_{engine_};
+  bool cleaningUp_ = false;
+  CleanupAction cleanupAction_ = CleanupAction::MoveToTrash;
+  // Declared after the engine too: it cancels and joins its worker before the engine goes.
+  BackgroundCleanup cleanup_;
+  std::unique_ptr<CleanupProgressWindow> cleanupProgress_;
   GroupListModel* groupRows_ = nullptr;
   LocationListModel* locationRows_ = nullptr;
   QSize frameExtent_;

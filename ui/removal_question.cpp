@@ -24,8 +24,12 @@ QString QuestionText(RemovalAction action) {
 }  // namespace
 
 bool ConfirmRemoval(QWidget* parent, RemovalAction action) {
-  QMessageBox box(QMessageBox::Question, Tr("Confirm"), QuestionText(action),
-                  QMessageBox::Yes | QMessageBox::No, parent);
+  return AskToConfirm(parent, QuestionText(action));
+}
+
+bool AskToConfirm(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Question, Tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No,
+                  parent);
   box.button(QMessageBox::Yes)->setText(Tr("&Yes"));
   box.button(QMessageBox::No)->setText(Tr("&No"));
   box.setDefaultButton(QMessageBox::Yes);

@@ -37,6 +37,10 @@ QString CopyList(QString text, const std::vector<CopyNotDeleted>& copies, int sh
   return text;
 }
 
+QString Counted(std::size_t count, const char* one, const char* many) {
+  return Tr(count == 1 ? one : many).arg(count);
+}
+
 }  // namespace
 
 QString RefusalText(RemovalRefusal refusal, RemovalAction action) {
@@ -73,6 +77,72 @@ QString NotTrashedText(const std::vector<CopyNotDeleted>& copies, int shown) {
           ? QStringLiteral("This copy could not be moved to the trash and stays in the list:\n")
           : QStringLiteral("These copies could not be moved to the trash and stay in the list:\n"),
       copies, shown);
+}
+
+QString NotCleanedReason(const CopyNotCleaned& copy) {
+  QString system = QString::fromLocal8Bit(copy.error.message());
+  switch (copy.because) {
+    case NotCleanedBecause::ChangedSinceScan:
+      return Tr("changed since the scan");
+    case NotCleanedBecause::NotPlainFile:
+      return Tr("not a regular file, or reached through a symbolic link");
+    case NotCleanedBecause::KeptCopyChanged:
+      return Tr("the copy that stays changed since the scan");
+    case NotCleanedBecause::NoTrash:
+      return Tr("no trash on its file system (%1)").arg(system);
+    case NotCleanedBecause::OtherFileSystem:
+      return Tr("not on the file system of the copy that stays");
+    case NotCleanedBecause::SystemRefused:
+      break;
+  }
+  return system;
+}
+
+QString BytesText(std::int64_t bytes) {
+  return bytes == 1 ? Tr("1 byte") : Tr("%1 bytes").arg(bytes);
+}
+
+QString CleanupSummaryText(const CleanupSummary& summary) {
+  return Tr("%1 in %2, %3 freed")
+      .arg(Counted(summary.copies, "%1 copy", "%1 copies"),
+           Counted(summary.groups, "%1 group", "%1 groups"), BytesText(summary.bytes));
+}
+
+QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
+  const QString copies = Counted(result.copiesDone, "%1 copy", "%1 copies");
+  const QString freed = BytesText(result.bytesFreed);
+  QString text;
+  switch (action) {
+    case CleanupAction::MoveToTrash:
+      text = Tr("%1 moved to the trash, %2 freed.").arg(copies, freed);
+      break;
+    case CleanupAction::Delete:
+      text = Tr("%1 deleted, %2 freed.").arg(copies, freed);
+      break;
+    case CleanupAction::HardLink:
+      text = Tr("%1 replaced by hard links, %2 freed.").arg(copies, freed);
+      break;
+  }
+  if (result.cancelled) {
+    text = Tr("The clean-up was cancelled; what was done stays done.") + u'\n' + text;
+  }
+  return text;
+}
+
+QString NotCleanedText(const std::vector<CopyNotCleaned>& copies, int shown) {
+  QString text = copies.size() == 1
+                     ? Tr("This copy was left as it is and stays in the list:\n")
+                     : Tr("These copies were left as they are and stay in the list:\n");
+  const int count = static_cast<int>(copies.size());
+  const int listed = shown < 0 ? count : std::min(shown, count);
+  for (int i = 0; i < listed; ++i) {
+    const CopyNotCleaned& copy = copies[static_cast<std::size_t>(i)];
+    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path), NotCleanedReason(copy));
+  }
+  if (const int rest = count - listed; rest > 0) {
+    text += u'\n' + Tr("... and %1 more.").arg(rest);
+  }
+  return text;
 }
 
 }  // namespace corvane

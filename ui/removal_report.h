@@ -3,6 +3,7 @@
 #include <QString>
 #include <vector>
 
+#include "engine/cleanup.h"
 #include "engine/copy_removal.h"
 
 namespace corvane {
@@ -18,5 +19,22 @@ QString RefusalText(RemovalRefusal refusal, RemovalAction action = RemovalAction
 QString NotDeletedText(const std::vector<CopyNotDeleted>& copies, int shown = 10);
 // The same for copies that could not be moved to the trash.
 QString NotTrashedText(const std::vector<CopyNotDeleted>& copies, int shown = 10);
+
+// Why a copy was left by a clean-up, as the user is told.
+QString NotCleanedReason(const CopyNotCleaned& copy);
+
+// A byte count as the lists show sizes: "1 byte", "4096 bytes".
+QString BytesText(std::int64_t bytes);
+
+// What a clean-up would do: "N copies in M groups, X freed".
+QString CleanupSummaryText(const CleanupSummary& summary);
+
+// What a finished clean-up did: the copies acted on and the bytes freed, and whether it was
+// cancelled part way.
+QString CleanupDoneText(CleanupAction action, const CleanupResult& result);
+
+// The copies a clean-up left, each with its reason; only the first `shown` (all when negative),
+// and a last line that counts the others.
+QString NotCleanedText(const std::vector<CopyNotCleaned>& copies, int shown = -1);
 
 }  // namespace corvane

@@ -80,6 +80,17 @@ class WindowRulesTest : public QObject {
     QCOMPARE(actual, enabled);
   }
 
+  // "Clean Up..." wants groups and no run; while it works, it holds the window as a run does
+  // but gives no "Stop Scanning".
+  void CleanUpState() {
+    QVERIFY(!DecideControlStates({.groups = 0}).cleanUp);
+    QVERIFY(DecideControlStates({.groups = 3}).cleanUp);
+    QVERIFY(!DecideControlStates({.scanning = true, .groups = 3}).cleanUp);
+    const corvane::ControlStates working = DecideControlStates(
+        {.selectedDrives = 2, .selectedLocations = 1, .groupSelected = true, .cleaningUp = true});
+    QCOMPARE(working, corvane::ControlStates{});
+  }
+
   void VersionStrings() {
     QCOMPARE(VersionString("ProductName"), std::string("Corvane"));
     QCOMPARE(VersionString("FileVersion"), std::string("1.0.0.1"));

@@ -1,0 +1,172 @@
+// Times a clean-up from the main window: scans the folders, answers the clean-up dialog (the
+// first found stays; the others are deleted, or moved to the trash with --trash), then measures,
+// from the Yes to the end of the work, the longest gap between two ticks of a 10 ms timer on the
+// window's thread, which bounds how long any event waited, and the total time. Not a test.
+//
+//   cleanup_responsiveness [--trash] [--idle MS] FOLDER...
+//
+// --idle first measures the same gaps for MS ms with the window idle: what the machine itself
+// adds, on a machine shared with other work.
+//
+// Make a tree with make_copies_tree.py; with --trash, point XDG_DATA_HOME at a folder on the
+// tree's file system, or the copies go to your own trash.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "ui/cleanup_dialog.h"
+#include "ui/group_bar.h"
+#include "ui/main_window.h"
+
+namespace {
+
+// Runs `action` on the next modal window of type T, from inside its modal loop.
+template <typename T>
+void WhenModalAppears(std::function<void(T&)> action) {
+  auto* poll = new QTimer(QCoreApplication::instance());
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, action = std::move(action)] {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (window == nullptr || !window->isVisible()) return;
+    poll->stop();
+    poll->deleteLater();
+    action(*window);
+  });
+  poll->start();
+}
+
+// The longest wait between ticks of a fast timer while it runs.
+class TickGaps {
+ public:
+  TickGaps() {
+    ticker_.setInterval(10);
+    ticker_.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker_, &QTimer::timeout, [this] {
+      const qint64 gap = sinceTick_.nsecsElapsed();
+      if (gap > kLongGapNs) {
+        longGaps_.push_back({static_cast<double>(sinceStart_.nsecsElapsed() - gap) / 1e6,
+                             static_cast<double>(gap) / 1e6});
+      }
+      longestNs_ = std::max(longestNs_, gap);
+      sinceTick_.restart();
+      ++ticks_;
+    });
+  }
+  void Start() {
+    sinceStart_.start();
+    sinceTick_.start();
+    ticker_.start();
+  }
+  void Stop() {
+    ticker_.stop();
+    longestNs_ = std::max(longestNs_, sinceTick_.nsecsElapsed());
+  }
+  double LongestMs() const { return static_cast<double>(longestNs_) / 1e6; }
+  double TotalMs() const { return static_cast<double>(sinceStart_.nsecsElapsed()) / 1e6; }
+  int Ticks() const { return ticks_; }
+  // Where the gaps above 50 ms began, and how long they were, in ms.
+  const std::vector<std::pair<double, double>>& LongGaps() const { return longGaps_; }
+
+ private:
+  static constexpr qint64 kLongGapNs = 50'000'000;
+
+  QTimer ticker_;
+  QElapsedTimer sinceStart_;
+  QElapsedTimer sinceTick_;
+  qint64 longestNs_ = 0;
+  int ticks_ = 0;
+  std::vector<std::pair<double, double>> longGaps_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+
+  bool trash = false;
+  int idleMs = 0;
+  std::vector<corvane::Volume> volumes;
+  const QStringList arguments = QApplication::arguments().mid(1);
+  for (int i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--trash") {
+      trash = true;
+    } else if (arguments[i] == "--idle" && i + 1 < arguments.size()) {
+      idleMs = arguments[++i].toInt();
+    } else {
+      volumes.push_back({arguments[i].toStdString(), {}, {}});
+    }
+  }
+  if (volumes.empty()) {
+    std::fprintf(stderr, "usage: cleanup_responsiveness [--trash] [--idle MS] FOLDER...\n");
+    return 2;
+  }
+
+  corvane::MainWindowSetup setup;
+  setup.drives = [volumes] { return volumes; };
+  setup.recallFolders = [] { return std::vector<std::string>{}; };
+  setup.keepFolders = [](const std::vector<std::string>&) {};
+  corvane::MainWindow window(std::move(setup));
+  window.show();
+  window.SelectAllDrives();
+
+  TickGaps idle;
+  TickGaps gaps;
+  QElapsedTimer scan;
+  QElapsedTimer report;
+  QObject::connect(&window, &corvane::MainWindow::RunEnded, [&] {
+    std::printf("scan: %lld ms, %s\n", static_cast<long long>(scan.elapsed()),
+                qPrintable(window.parts().filesFoundItem->Caption()));
+    WhenModalAppears<corvane::CleanupDialog>([&](corvane::CleanupDialog& dialog) {
+      if (!trash) dialog.parts().deleteCopies->click();
+      std::printf("clean-up: %s, %s\n", trash ? "move to the trash" : "delete",
+                  qPrintable(dialog.parts().summaryLabel->text()));
+      WhenModalAppears<QMessageBox>([&](QMessageBox& question) {
+        gaps.Start();
+        question.button(QMessageBox::Yes)->click();
+      });
+      dialog.parts().cleanUpButton->click();
+    });
+    window.CleanUpGroups();
+  });
+  QObject::connect(&window, &corvane::MainWindow::CleanupEnded, [&] {
+    gaps.Stop();
+    std::printf("work: %.0f ms; longest gap between 10 ms ticks: %.1f ms (%d ticks)\n",
+                gaps.TotalMs(), gaps.LongestMs(), gaps.Ticks());
+    for (const auto& [at, gap] : gaps.LongGaps()) {
+      std::printf("  gap of %.1f ms from %.0f ms into the work\n", gap, at);
+    }
+    std::printf("%s\n", qPrintable(window.parts().filesFoundItem->Caption()));
+    WhenModalAppears<QMessageBox>([&](QMessageBox& box) {
+      std::printf("report after %lld ms: %s\n", static_cast<long long>(report.elapsed()),
+                  qPrintable(box.text().section(u'\n', 0, 1)));
+      box.button(QMessageBox::Ok)->click();
+      // exit, not quit: quitting asks the window to close, and closing shows the reminder.
+      QApplication::exit(0);
+    });
+    report.start();
+  });
+  QTimer::singleShot(0, [&] {
+    idle.Start();
+    QTimer::singleShot(idleMs, [&] {
+      idle.Stop();
+      if (idleMs > 0) {
+        std::printf("idle window, %d ms: longest gap between 10 ms ticks: %.1f ms (%d ticks)\n",
+                    idleMs, idle.LongestMs(), idle.Ticks());
+      }
+      scan.start();
+      window.StartScanning();
+    });
+  });
+  return QApplication::exec();
+}

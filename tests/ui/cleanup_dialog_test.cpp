@@ -1,0 +1,426 @@
+// "Clean Up..." below the group list: its dialog, the work on the worker thread and the report,
+// driven through the real widgets after real scans.
+
+#include <sys/stat.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "ui/cleanup_dialog.h"
+#include "ui/cleanup_progress_window.h"
+#include "ui/gradient_panel.h"
+#include "ui/group_bar.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+QStringList GroupNames(const QTableView& list) {
+  QStringList names;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    names << list.model()->index(row, 0).data().toString();
+  }
+  names.sort();
+  return names;
+}
+
+ino_t InodeOf(const QString& path) {
+  struct stat status {};
+  return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Three groups: three.txt in a, b and c; two.txt in a and b; last.dat in b and c. Going by the
+// first found, four copies of 14 bytes go.
+void BuildTree(const FileTree& tree) {
+  for (const char* folder : {"a", "b", "c"}) tree.File(QString("%1/three.txt").arg(folder), "3333");
+  for (const char* folder : {"a", "b"}) tree.File(QString("%1/two.txt").arg(folder), "22");
+  for (const char* folder : {"b", "c"}) tree.File(QString("%1/last.dat").arg(folder), "last");
+}
+
+// `count` groups of two, pair0.txt to pair<count-1>.txt, in folders a and b.
+void BuildPairs(const FileTree& tree, int count) {
+  for (int i = 0; i < count; ++i) {
+    for (const char* folder : {"a", "b"}) {
+      tree.File(QString("%1/pair%2.txt").arg(folder).arg(i),
+                QByteArray::number(i).rightJustified(4, '0'));
+    }
+  }
+}
+
+struct ScannedWindow {
+  FileTree tree;
+  std::unique_ptr<MainWindow> window;
+  // What the folder chooser hands back next.
+  std::shared_ptr<std::string> chosenFolder = std::make_shared<std::string>();
+};
+
+std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&)>& build) {
+  auto scanned = std::make_unique<ScannedWindow>();
+  build(scanned->tree);
+  MainWindowSetup setup;
+  const std::string root = scanned->tree.RootBytes();
+  setup.drives = [root] { return std::vector<Volume>{MakeVolume(root)}; };
+  setup.recallFolders = [] { return std::vector<std::string>{}; };
+  setup.keepFolders = [](const std::vector<std::string>&) {};
+  setup.chooseFolder = [chosen = scanned->chosenFolder](QWidget*) { return *chosen; };
+  scanned->window = std::make_unique<MainWindow>(std::move(setup));
+  scanned->window->show();
+  if (!QTest::qWaitForWindowExposed(scanned->window.get())) return nullptr;
+  scanned->window->SelectAllDrives();
+  if (!ScanAndWait(*scanned->window)) return nullptr;
+  return scanned;
+}
+
+// What a message box showed.
+struct BoxSeen {
+  QString caption;
+  QString text;
+  QString details;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+};
+
+std::shared_ptr<BoxSeen> AnswerNextBox(QMessageBox::StandardButton answer) {
+  auto seen = std::make_shared<BoxSeen>();
+  WhenModalAppears<QMessageBox>([seen, answer](QMessageBox& box) {
+    *seen = {box.windowTitle(), box.text(), box.detailedText(), box.icon()};
+    QTest::mouseClick(box.button(answer), Qt::LeftButton);
+  });
+  return seen;
+}
+
+// Opens the dialog through the button, lets `choose` set it up, then clicks "Clean Up" and
+// answers the question Yes. Returns what the question and then the report showed.
+struct CleanupSeen {
+  std::shared_ptr<BoxSeen> question = std::make_shared<BoxSeen>();
+  std::shared_ptr<BoxSeen> report = std::make_shared<BoxSeen>();
+};
+
+CleanupSeen CleanUpThroughTheDialog(MainWindow& window,
+                                    const std::function<void(CleanupDialog&)>& choose) {
+  CleanupSeen seen;
+  WhenModalAppears<CleanupDialog>([&seen, choose](CleanupDialog& dialog) {
+    choose(dialog);
+    seen.question = AnswerNextBox(QMessageBox::Yes);
+    QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
+  });
+  QSignalSpy ended(&window, &MainWindow::CleanupEnded);
+  // The report comes up once the lists are back; it is answered from inside its own loop.
+  QObject::connect(
+      &window, &MainWindow::CleanupEnded, &window,
+      [&seen] { seen.report = AnswerNextBox(QMessageBox::Ok); }, Qt::SingleShotConnection);
+  QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
+  if (ended.isEmpty()) ended.wait(20000);
+  return seen;
+}
+
+// A data folder of the test's own, so that the trash is not the user's.
+class DataFolderGuard {
+ public:
+  explicit DataFolderGuard(const QString& path)
+      : had_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), old_(qgetenv("XDG_DATA_HOME")) {
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+  }
+  ~DataFolderGuard() {
+    if (had_) {
+      qputenv("XDG_DATA_HOME", old_);
+    } else {
+      qunsetenv("XDG_DATA_HOME");
+    }
+  }
+  DataFolderGuard(const DataFolderGuard&) = delete;
+  DataFolderGuard& operator=(const DataFolderGuard&) = delete;
+
+ private:
+  bool had_;
+  QByteArray old_;
+};
+
+}  // namespace
+
+class CleanupDialogTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void ButtonWantsGroupsAndNoRun() {
+    FileTree lone;
+    lone.File("a/only.txt", "1");
+    auto window = MakeWindow({MakeVolume(lone.RootBytes())});
+    QVERIFY(window);
+    const auto& ui = window->parts();
+    QCOMPARE(ui.cleanUpButton->text(), QString("Clean Up..."));
+    QCOMPARE(ui.cleanUpButton->size(), ui.showContentButton->size());
+    QCOMPARE(ui.cleanUpButton->parentWidget(), ui.groupStrip);
+    QVERIFY(ui.cleanUpButton->x() > ui.showContentButton->geometry().right());
+    QVERIFY(!ui.cleanUpButton->isEnabled());
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    QVERIFY(!ui.cleanUpButton->isEnabled());  // no groups
+
+    const auto scanned = ScanTree(BuildTree);
+    QVERIFY(scanned);
+    MainWindow& busy = *scanned->window;
+    QVERIFY(busy.parts().cleanUpButton->isEnabled());
+    QSignalSpy ended(&busy, &MainWindow::RunEnded);
+    busy.StartScanning();
+    QVERIFY(!busy.parts().cleanUpButton->isEnabled());
+    QVERIFY(ended.wait(20000));
+    QVERIFY(busy.parts().cleanUpButton->isEnabled());
+  }
+
+  void DialogStartsAtFirstFoundAndTrashAndFollowsTheChoices() {
+    const auto scanned = ScanTree(BuildTree);
+    QVERIFY(scanned);
+    QStringList summaries;
+    bool defaults = false;
+    bool cleanUpOffWithoutFolder = false;
+    *scanned->chosenFolder = scanned->tree.PathBytes("c");
+    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+      const auto& ui = dialog.parts();
+      defaults = ui.keepFirstFound->isChecked() && ui.moveToTrash->isChecked() &&
+                 ui.cleanUpButton->isEnabled();
+      summaries << ui.summaryLabel->text();
+      // Picking the folder rule asks for the folder at once.
+      ui.keepBelow->click();
+      summaries << ui.summaryLabel->text() << ui.folderLabel->text();
+      // A folder that holds no copy of a group leaves that group alone.
+      *scanned->chosenFolder = scanned->tree.PathBytes("a");
+      ui.chooseFolderButton->click();
+      summaries << ui.summaryLabel->text();
+      ui.keepOldest->click();
+      summaries << ui.summaryLabel->text();
+      // The chooser cancelled: the folder stays as it was.
+      *scanned->chosenFolder = {};
+      ui.keepBelow->click();
+      ui.chooseFolderButton->click();
+      summaries << ui.summaryLabel->text();
+      QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
+    QVERIFY(defaults);
+    QCOMPARE(summaries,
+             (QStringList{
+                 "4 copies in 3 groups, 14 bytes freed", "3 copies in 2 groups, 12 bytes freed",
+                 scanned->tree.Root() + "/c", "3 copies in 2 groups, 10 bytes freed",
+                 "4 copies in 3 groups, 14 bytes freed", "3 copies in 2 groups, 10 bytes freed"}));
+    QCOMPARE(GroupNames(*scanned->window->parts().groupList),
+             (QStringList{"last.dat", "three.txt", "two.txt"}));
+
+    // With no folder chosen yet, the folder rule has nothing to do.
+    *scanned->chosenFolder = {};
+    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+      dialog.parts().keepBelow->click();
+      cleanUpOffWithoutFolder =
+          !dialog.parts().cleanUpButton->isEnabled() &&
+          dialog.parts().summaryLabel->text() == "0 copies in 0 groups, 0 bytes freed";
+      dialog.reject();
+    });
+    QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
+    QVERIFY(cleanUpOffWithoutFolder);
+  }
+
+  void QuestionAnsweredNoLeavesTheDialogOpen() {
+    const auto scanned = ScanTree(BuildTree);
+    QVERIFY(scanned);
+    std::shared_ptr<BoxSeen> question;
+    bool stillOpen = false;
+    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+      dialog.parts().deleteCopies->click();
+      question = AnswerNextBox(QMessageBox::No);
+      QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
+      stillOpen = dialog.isVisible();
+      dialog.reject();
+    });
+    QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
+    QVERIFY(stillOpen);
+    QCOMPARE(question->caption, QString("Confirm"));
+    QCOMPARE(question->icon, QMessageBox::Question);
+    QCOMPARE(question->text, QString("Are you sure you want to delete 4 copies in 3 groups?\n"
+                                     "Some applications might not work any longer when you "
+                                     "delete these files."));
+    for (const char* folder : {"a", "b", "c"}) {
+      QVERIFY(QFile::exists(scanned->tree.Root() + QString("/%1/three.txt").arg(folder)));
+    }
+  }
+
+  void EachActionCleansUpAndTheListsFollow_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("trash") << "trash"
+                           << "Are you sure you want to move 4 copies in 3 groups to the trash?\n"
+                              "Some applications might not work any longer when you move these "
+                              "files to the trash."
+                           << "4 copies moved to the trash, 14 bytes freed.";
+    QTest::newRow("delete") << "delete"
+                            << "Are you sure you want to delete 4 copies in 3 groups?\n"
+                               "Some applications might not work any longer when you delete "
+                               "these files."
+                            << "4 copies deleted, 14 bytes freed.";
+    QTest::newRow("link") << "link"
+                          << "Are you sure you want to replace 4 copies in 3 groups by hard "
+                             "links?\nChanging one of the linked files will change all of them."
+                          << "4 copies replaced by hard links, 14 bytes freed.";
+  }
+  void EachActionCleansUpAndTheListsFollow() {
+    QFETCH(QString, action);
+    QFETCH(QString, question);
+    QFETCH(QString, report);
+    const auto scanned = ScanTree(BuildTree);
+    QVERIFY(scanned);
+    QTemporaryDir data;
+    const DataFolderGuard dataFolder(data.path());
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+
+    // The newest copy of every group is the one in b.
+    const QDateTime old = QDateTime::currentDateTime().addDays(-2);
+    for (const char* older : {"a/three.txt", "c/three.txt", "a/two.txt", "c/last.dat"}) {
+      QFile file(root + "/" + older);
+      QVERIFY(file.open(QIODevice::ReadWrite));
+      QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    QVERIFY(ScanAndWait(window));
+
+    const CleanupSeen seen = CleanUpThroughTheDialog(window, [action](CleanupDialog& dialog) {
+      dialog.parts().keepNewest->click();
+      if (action == "delete") dialog.parts().deleteCopies->click();
+      if (action == "link") dialog.parts().hardLink->click();
+    });
+    QCOMPARE(seen.question->text, question);
+    QCOMPARE(seen.report->caption, QString("Clean Up"));
+    QCOMPARE(seen.report->text, report);
+    QCOMPARE(seen.report->icon, QMessageBox::Information);
+
+    const auto& ui = window.parts();
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 0"));
+    QVERIFY(!ui.cleanUpButton->isEnabled());
+    QVERIFY(ui.startItem->isEnabled());
+    QVERIFY(!window.IsCleaningUp());
+
+    const QString kept = root + "/b/three.txt";
+    QVERIFY(QFile::exists(kept));
+    for (const char* gone : {"a/three.txt", "c/three.txt", "a/two.txt", "c/last.dat"}) {
+      const QString path = root + "/" + gone;
+      if (action == "link") {
+        QVERIFY2(QFile::exists(path), gone);
+      } else {
+        QVERIFY2(!QFile::exists(path), gone);
+      }
+    }
+    if (action == "link") {
+      QCOMPARE(InodeOf(root + "/a/three.txt"), InodeOf(kept));
+      QCOMPARE(InodeOf(root + "/c/three.txt"), InodeOf(kept));
+    }
+    if (action == "trash") {
+      // The desktop's trash holds each copy with a note of where it was.
+      const QDir trash(data.path() + "/Trash/files");
+      QCOMPARE(trash.entryList(QDir::Files).size(), 4);
+      QFile info(data.path() + "/Trash/info/two.txt.trashinfo");
+      QVERIFY(info.open(QIODevice::ReadOnly));
+      QVERIFY(info.readAll().contains("Path=" + QFile::encodeName(root) + "/a/two.txt\n"));
+    }
+  }
+
+  void ReportNamesACopyThatChangedSinceTheScan() {
+    const auto scanned = ScanTree(BuildTree);
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+    const QString changed = root + "/b/three.txt";
+    QFile::remove(changed);
+    scanned->tree.File("b/three.txt", "3333");  // another file now, with the same content
+
+    // Keeping what is in a: three.txt loses c and would lose b, two.txt loses b.
+    *scanned->chosenFolder = scanned->tree.PathBytes("a");
+    const CleanupSeen seen = CleanUpThroughTheDialog(window, [](CleanupDialog& dialog) {
+      dialog.parts().keepBelow->click();
+      dialog.parts().deleteCopies->click();
+    });
+    QCOMPARE(seen.report->icon, QMessageBox::Warning);
+    QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed.\n\n"
+                                        "This copy was left as it is and stays in the list:\n\n"
+                                        "%1: changed since the scan")
+                                    .arg(changed));
+    QVERIFY(QFile::exists(changed));
+    QVERIFY(QFile::exists(root + "/a/three.txt"));
+    QVERIFY(!QFile::exists(root + "/c/three.txt"));
+    QVERIFY(!QFile::exists(root + "/b/two.txt"));
+    const auto& ui = window.parts();
+    QCOMPARE(GroupNames(*ui.groupList), (QStringList{"last.dat", "three.txt"}));
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
+    QVERIFY(ui.cleanUpButton->isEnabled());
+  }
+
+  // The worker is held after its third copy until the progress window has come up, so that
+  // the window can be looked at during the work and its Cancel pressed.
+  void CancelPartWayKeepsWhatWasDone() {
+    constexpr int kPairs = 20;
+    const auto scanned = ScanTree([](const FileTree& tree) { BuildPairs(tree, kPairs); });
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const auto& ui = window.parts();
+    std::atomic<bool> release{false};
+    QObject::connect(
+        &window.Cleanup(), &BackgroundCleanup::CopyHandled, &window.Cleanup(),
+        [&release](qint64 done, qint64) {
+          if (done != 3) return;
+          const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+          while (!release.load() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        },
+        Qt::DirectConnection);
+
+    bool busyWhileWorking = false;
+    bool closeRefused = false;
+    QString progressLabel;
+    WhenModalAppears<CleanupProgressWindow>([&](CleanupProgressWindow& progress) {
+      busyWhileWorking = window.IsCleaningUp() && ui.groupList->model()->rowCount() == 0 &&
+                         ui.locationList->model()->rowCount() == 0 &&
+                         !ui.cleanUpButton->isEnabled() && !ui.startItem->isEnabled() &&
+                         !ui.stopItem->isEnabled() && !ui.exitItem->isEnabled() &&
+                         !ui.driveList->isEnabled();
+      closeRefused = !window.close() && window.isVisible();
+      QTest::mouseClick(progress.parts().cancelButton, Qt::LeftButton);
+      progressLabel = progress.parts().label->text();
+      release = true;
+    });
+    *scanned->chosenFolder = scanned->tree.PathBytes("a");
+    const CleanupSeen seen = CleanUpThroughTheDialog(window, [](CleanupDialog& dialog) {
+      dialog.parts().keepBelow->click();
+      dialog.parts().deleteCopies->click();
+    });
+    QVERIFY(busyWhileWorking);
+    QVERIFY(closeRefused);
+    QCOMPARE(progressLabel, QString("Cancelling..."));
+    QCOMPARE(seen.report->text, QString("The clean-up was cancelled; what was done stays done.\n"
+                                        "3 copies deleted, 12 bytes freed."));
+
+    int gone = 0;
+    for (int i = 0; i < kPairs; ++i) {
+      QVERIFY(QFile::exists(scanned->tree.Root() + QString("/a/pair%1.txt").arg(i)));
+      if (!QFile::exists(scanned->tree.Root() + QString("/b/pair%1.txt").arg(i))) ++gone;
+    }
+    QCOMPARE(gone, 3);
+    QCOMPARE(ui.groupList->model()->rowCount(), kPairs - 3);
+    QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: %1").arg(kPairs - 3));
+    QVERIFY(ui.cleanUpButton->isEnabled());
+    QVERIFY(ui.exitItem->isEnabled());
+  }
+};
+
+QTEST_MAIN(CleanupDialogTest)
+#include "cleanup_dialog_test.moc"

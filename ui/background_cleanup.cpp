@@ -1,0 +1,45 @@
+#include "ui/background_cleanup.h"
+
+namespace corvane {
+
+BackgroundCleanup::BackgroundCleanup(QObject* parent) : QObject(parent) {}
+
+BackgroundCleanup::~BackgroundCleanup() {
+  Cancel();
+  Wait();
+}
+
+void BackgroundCleanup::Start(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action) {
+  Wait();
+  cancel_.store(false, std::memory_order_relaxed);
+  result_ = {};
+  worker_ = std::jthread([this, &groups, rule, action] { Run(groups, rule, action); });
+}
+
+void BackgroundCleanup::Wait() {
+  if (worker_.joinable()) worker_.join();
+}
+
+void BackgroundCleanup::Run(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action) {
+  using Clock = std::chrono::steady_clock;
+  // The first copy is shown at once, then no more often than the window can use.
+  Clock::time_point lastShown = Clock::now() - kProgressInterval;
+  CleanupHooks hooks;
+  hooks.cancel = &cancel_;
+  hooks.progress = [this, &lastShown](const CleanupProgress& progress) {
+    const auto done = static_cast<qint64>(progress.done);
+    const auto total = static_cast<qint64>(progress.total);
+    emit CopyHandled(done, total);
+    const Clock::time_point now = Clock::now();
+    if (now - lastShown < kProgressInterval) return;
+    lastShown = now;
+    QMetaObject::invokeMethod(
+        this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
+  };
+  CleanupResult result = CleanUp(groups, rule, action, hooks);
+  result_ = std::move(result);
+  QMetaObject::invokeMethod(
+      this, [this] { emit Finished(); }, Qt::QueuedConnection);
+}
+
+}  // namespace corvane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QObject>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "engine/cleanup.h"
+
+namespace corvane {
+
+// Runs a clean-up of the index on a worker thread and reports back on the thread that owns this
+// object: progress now and then, then the end. Between Start and Finished the worker alone
+// touches the index.
+class BackgroundCleanup : public QObject {
+  Q_OBJECT
+ public:
+  explicit BackgroundCleanup(QObject* parent = nullptr);
+  // Cancels a clean-up still going and waits for the worker.
+  ~BackgroundCleanup() override;
+
+  void Start(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action);
+  // Asks the worker to stop before its next copy; what was done stays done. Any thread.
+  void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
+  // Waits until the worker has returned; call it once Finished has arrived.
+  void Wait();
+  // What the last clean-up did; read it after Wait.
+  const CleanupResult& Result() const { return result_; }
+
+ signals:
+  // At most every kProgressInterval, on the owner's thread.
+  void Progress(qint64 done, qint64 total);
+  void Finished();
+  // After every copy, on the worker's thread: for a caller that must act at an exact point.
+  void CopyHandled(qint64 done, qint64 total);
+
+ private:
+  static constexpr std::chrono::milliseconds kProgressInterval{50};
+
+  void Run(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action);
+
+  std::atomic<bool> cancel_{false};
+  CleanupResult result_;
+  std::jthread worker_;
+};
+
+}  // namespace corvane
