@@ -125,28 +125,6 @@ CleanupSeen CleanUpThroughTheDialog(MainWindow& window,
   return seen;
 }
 
-// A data folder of the test's own, so that the trash is not the user's.
-class DataFolderGuard {
- public:
-  explicit DataFolderGuard(const QString& path)
-      : had_(qEnvironmentVariableIsSet("XDG_DATA_HOME")), old_(qgetenv("XDG_DATA_HOME")) {
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path));
-  }
-  ~DataFolderGuard() {
-    if (had_) {
-      qputenv("XDG_DATA_HOME", old_);
-    } else {
-      qunsetenv("XDG_DATA_HOME");
-    }
-  }
-  DataFolderGuard(const DataFolderGuard&) = delete;
-  DataFolderGuard& operator=(const DataFolderGuard&) = delete;
-
- private:
-  bool had_;
-  QByteArray old_;
-};
-
 }  // namespace
 
 class CleanupDialogTest : public QObject {
@@ -280,7 +258,7 @@ class CleanupDialogTest : public QObject {
     const auto scanned = ScanTree(BuildTree);
     QVERIFY(scanned);
     QTemporaryDir data;
-    const DataFolderGuard dataFolder(data.path());
+    const DataHome dataHome(data.path());
     MainWindow& window = *scanned->window;
     const QString root = scanned->tree.Root();
 

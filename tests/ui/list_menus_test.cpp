@@ -96,28 +96,6 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Points the desktop's trash somewhere else for as long as it lives.
-class DataHome {
- public:
-  explicit DataHome(const QString& path) : before_(qgetenv("XDG_DATA_HOME")) {
-    had_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", QFile::encodeName(path));
-  }
-  ~DataHome() {
-    if (had_) {
-      qputenv("XDG_DATA_HOME", before_);
-    } else {
-      qunsetenv("XDG_DATA_HOME");
-    }
-  }
-  DataHome(const DataHome&) = delete;
-  DataHome& operator=(const DataHome&) = delete;
-
- private:
-  QByteArray before_;
-  bool had_ = false;
-};
-
 // Three groups: three.txt in a, b and c, two.txt in a and b, last.dat in b and c.
 void BuildTree(const FileTree& tree) {
   for (const char* folder : {"a", "b", "c"}) tree.File(QString("%1/three.txt").arg(folder), "3333");

@@ -93,6 +93,28 @@ std::shared_ptr<bool> WhenModalAppears(std::function<void(T&)> action) {
   return done;
 }
 
+// Points the desktop's trash somewhere else for as long as it lives.
+class DataHome {
+ public:
+  explicit DataHome(const QString& path) : before_(qgetenv("XDG_DATA_HOME")) {
+    had_ = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(path));
+  }
+  ~DataHome() {
+    if (had_) {
+      qputenv("XDG_DATA_HOME", before_);
+    } else {
+      qunsetenv("XDG_DATA_HOME");
+    }
+  }
+  DataHome(const DataHome&) = delete;
+  DataHome& operator=(const DataHome&) = delete;
+
+ private:
+  QByteArray before_;
+  bool had_ = false;
+};
+
 // Lets the reminder count down, tick by tick, and leaves it through its button.
 inline void CountDownAndClose(DonationReminder& reminder) {
   for (int tick = 0; tick < DonationReminder::kCountdownSeconds; ++tick) reminder.CountDown();
