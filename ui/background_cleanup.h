@@ -32,6 +32,7 @@ class BackgroundCleanup : public QObject {
   void Progress(qint64 done, qint64 total);
   void Finished();
   // After every copy, on the worker's thread: for a caller that must act at an exact point.
+  // Connect it directly (Qt::DirectConnection); a queued receiver would get one event a copy.
   void CopyHandled(qint64 done, qint64 total);
 
  private:
