@@ -105,7 +105,7 @@ class GroupCleanup {
                CleanupProgress& progress, CleanupResult& result)
       : groups_(groups), cleaner_(cleaner), hooks_(hooks), progress_(progress), result_(result) {}
 
-  // True when the group was dropped.
+  // True when fewer than two copies are left in the group.
   bool Run(std::size_t groupIndex, std::size_t kept) {
     std::vector<CopyNotCleaned> notCleaned;
     bool keptChanged = false;
@@ -136,9 +136,7 @@ class GroupCleanup {
       if (hooks_.progress) hooks_.progress(progress_);
     }
     result_.notCleaned.insert(result_.notCleaned.end(), notCleaned.rbegin(), notCleaned.rend());
-    if (groups_[groupIndex].LocationCount() >= 2) return false;
-    groups_.DeleteGroup(groupIndex);
-    return true;
+    return groups_[groupIndex].LocationCount() < 2;
   }
 
  private:
@@ -169,11 +167,15 @@ CleanupResult CleanUp(DuplicateIndex& groups, const KeepRule& rule, CleanupActio
   CleanupProgress progress{0, SummarizeCleanup(groups, rule).copies};
   CopyCleaner cleaner(action);
   GroupCleanup cleanup(groups, cleaner, hooks, progress, result);
-  for (std::size_t g = 0; g < groups.Count() && !result.cancelled;) {
+  bool anyEmptied = false;
+  for (std::size_t g = 0; g < groups.Count() && !result.cancelled; ++g) {
     const std::optional<std::size_t> kept =
         groups[g].LocationCount() < 2 ? std::nullopt : KeptLocation(groups[g], rule);
-    if (!kept || !cleanup.Run(g, *kept)) ++g;
+    if (kept && cleanup.Run(g, *kept)) anyEmptied = true;
   }
+  // Dropped in one pass at the end: taking each group out as it empties would move all those
+  // behind it every time.
+  if (anyEmptied) groups.PruneGroups();
   return result;
 }
 

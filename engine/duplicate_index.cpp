@@ -226,6 +226,9 @@ void DuplicateIndex::ForgetPrints() {
 }
 
 void DuplicateIndex::ForgetGroupIndices() {
+  // Already forgotten, and nothing is added before AddEntry rebuilds them: clearing the tables
+  // again would cost their whole size for every group a clean-up drops.
+  if (keyIndexStale_) return;
   nextWithSameKey_.clear();
   keyIndex_.Clear();
   ForgetPrints();
