@@ -54,7 +54,7 @@ def fresh_copy(template: Path, tree: Path) -> None:
 def copies_to_go(scan: str, tree: Path) -> bytes:
     """The paths --keep first acts on: every path of a group but its first, NUL-ended."""
     listing = subprocess.run([scan, "--format", "null", str(tree)], check=False,
-                             stdout=subprocess.PIPE).stdout
+                             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     out = bytearray()
     for group in listing.split(b"\0\0"):
         paths = [p for p in group.split(b"\0") if p]
