@@ -417,17 +417,20 @@ TEST_F(WindowsRemoval, LinksNoCopiesOnTwoVolumes) {
 }
 
 // The Recycle Bin takes the copy, or it stays where it is: it is never deleted instead. Wine has
-// no Recycle Bin that the shell's file operation can use, so there the copy stays.
+// no file operation; its older shell call moves the file to the freedesktop.org trash when the
+// user has one and deletes it for good when not, and the copy must come back then.
 TEST_F(WindowsRemoval, MovesTheCopyToTheRecycleBinOrLeavesIt) {
   platform::Trash trash;
   const platform::TrashResult result = trash.MoveToTrash(Folder(), "name.txt", scanned_);
   if (result.outcome == TrashOutcome::Trashed) {
     EXPECT_FALSE(fs::exists(copy_));
-    EXPECT_FALSE(result.trashedAs.empty());
+    EXPECT_THAT(NamesIn(copy_.parent_path()), ::testing::IsEmpty());
   } else {
     EXPECT_EQ(result.outcome, TrashOutcome::NoTrash) << result.error.message();
     EXPECT_TRUE(result.error);
     EXPECT_EQ(ReadText(copy_), "the same content");
+    EXPECT_EQ(Scanned(copy_), scanned_);
+    EXPECT_THAT(NamesIn(copy_.parent_path()), ::testing::ElementsAre("name.txt"));
   }
 }
 

@@ -100,4 +100,10 @@ CopyCheck OpenCheckedCopy(const std::string& folder, const std::string& name,
   return OpenChecked(copy.path, access, share, expected, copy.file);
 }
 
+std::wstring ShellPathOf(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
+  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
+  return path;
+}
+
 }  // namespace corvane::platform::removal

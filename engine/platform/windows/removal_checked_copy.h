@@ -47,4 +47,7 @@ CopyCheck OpenCheckedCopy(const std::string& folder, const std::string& name,
                           const FileIdentity& expected, DWORD access, DWORD share,
                           CheckedCopy& copy);
 
+// A `\\?\` path in the form the shell parses, which lacks that prefix.
+std::wstring ShellPathOf(const std::wstring& path);
+
 }  // namespace corvane::platform::removal

@@ -3,8 +3,9 @@
 // What the shell reports while it sends one file to the Recycle Bin. The shell deletes a file for
 // good, without asking, when the bin cannot take it; the sink stops it before it does.
 
-#include <shobjidl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shobjidl.h>
 
 #include <memory>
 #include <string>

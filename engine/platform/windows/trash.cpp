@@ -1,17 +1,14 @@
 #include "engine/platform/trash.h"
 
 #include <objbase.h>
-#include <shellapi.h>
 
 #include "engine/platform/windows/removal_checked_copy.h"
-#include "engine/platform/windows/removal_recycle_sink.h"
+#include "engine/platform/windows/removal_file_operation.h"
+#include "engine/platform/windows/removal_shell_recycle.h"
 #include "engine/platform/windows/system_error.h"
-#include "engine/platform/windows/wide_text.h"
 
 namespace corvane::platform {
 namespace {
-
-using removal::ComOwner;
 
 TrashResult FromCheck(const CopyCheck& check) {
   switch (check.state) {
@@ -25,14 +22,6 @@ TrashResult FromCheck(const CopyCheck& check) {
       break;
   }
   return {TrashOutcome::SystemRefused, check.error, {}};
-}
-
-// The system's own error inside a result of COM, or the result itself.
-std::error_code FromResult(HRESULT result) {
-  if (HRESULT_FACILITY(result) == FACILITY_WIN32) {
-    return ErrorFromWin32(static_cast<unsigned long>(HRESULT_CODE(result)));
-  }
-  return ErrorFromWin32(static_cast<unsigned long>(result));
 }
 
 // The shell's calls want COM on the calling thread, in a single-threaded apartment.
@@ -54,25 +43,6 @@ class ComApartment {
   HRESULT result_;
 };
 
-// The shell does not parse the `\\?\` form.
-std::wstring ShellPathOf(const std::wstring& path) {
-  if (path.starts_with(L"\\\\?\\UNC\\")) return L"\\\\" + path.substr(8);
-  if (path.starts_with(L"\\\\?\\")) return path.substr(4);
-  return path;
-}
-
-// A file operation that sends files to the Recycle Bin and never deletes them for good.
-ComOwner<IFileOperation> RecyclingOperation(HRESULT& result) {
-  IFileOperation* created = nullptr;
-  result = ::CoCreateInstance(CLSID_FileOperation, nullptr, CLSCTX_ALL, IID_PPV_ARGS(&created));
-  if (FAILED(result)) return nullptr;
-  ComOwner<IFileOperation> operation(created);
-  result = operation->SetOperationFlags(FOF_NO_UI | FOF_ALLOWUNDO | FOFX_RECYCLEONDELETE |
-                                        FOFX_EARLYFAILURE);
-  if (FAILED(result)) return nullptr;
-  return operation;
-}
-
 }  // namespace
 
 // The Recycle Bin needs nothing found in advance.
@@ -93,28 +63,13 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
   if (check.state != CopyState::AsScanned) return FromCheck(check);
 
   const ComApartment apartment;
-  if (!apartment.IsUsable()) return {TrashOutcome::NoTrash, FromResult(apartment.Result()), {}};
-  HRESULT result = S_OK;
-  const ComOwner<IFileOperation> operation = RecyclingOperation(result);
-  if (!operation) return {TrashOutcome::NoTrash, FromResult(result), {}};
-
-  IShellItem* parsed = nullptr;
-  result =
-      ::SHCreateItemFromParsingName(ShellPathOf(copy.path).c_str(), nullptr, IID_PPV_ARGS(&parsed));
-  if (FAILED(result)) return {TrashOutcome::SystemRefused, FromResult(result), {}};
-  const ComOwner<IShellItem> item(parsed);
-  removal::RecycleSink sink;
-  result = operation->DeleteItem(item.get(), &sink);
-  if (SUCCEEDED(result)) result = operation->PerformOperations();
-
-  if (sink.WouldDeleteForGood()) {
-    return {TrashOutcome::NoTrash, ErrorFromWin32(ERROR_NOT_SUPPORTED), {}};
+  if (!apartment.IsUsable()) {
+    return {
+        TrashOutcome::NoTrash, ErrorFromWin32(static_cast<unsigned long>(apartment.Result())), {}};
   }
-  if (sink.Recycled()) {
-    return {TrashOutcome::Trashed, {}, ToWtf8(sink.RecycledAs())};
-  }
-  return {
-      TrashOutcome::SystemRefused, FromResult(FAILED(result) ? result : sink.DeleteResult()), {}};
+  TrashResult result;
+  if (removal::RecycleWithFileOperation(copy.path, result)) return result;
+  return removal::RecycleWithShellCall(copy);
 }
 
 }  // namespace corvane::platform
