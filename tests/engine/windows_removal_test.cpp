@@ -209,31 +209,38 @@ bool ExistsLong(const fs::path& path) {
   return ::GetFileAttributesW(Long(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-TEST_F(WindowsRemoval, DeletesCopiesWithLongPathsAndNamesOutsideTheCodePage) {
-  const std::vector<fs::path> deep = {
-      tree_.Root() / std::wstring(120, L'd'),
-      tree_.Root() / std::wstring(120, L'd') / std::wstring(120, L'e'),
-      tree_.Root() / std::wstring(120, L'd') / std::wstring(120, L'e') / std::wstring(120, L'f')};
-  for (const fs::path& folder : deep)
-    ASSERT_TRUE(::CreateDirectoryW(Long(folder).c_str(), nullptr));
-  const fs::path deepCopy = deep.back() / L"name.txt";
-  ASSERT_GT(deepCopy.wstring().size(), 300u);
+// An empty file, made through the `\\?\` form; false when the system takes no such name.
+bool MakeFileLong(const fs::path& path) {
   const HANDLE made =
-      ::CreateFileW(Long(deepCopy).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+      ::CreateFileW(Long(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return false;
   ::CloseHandle(made);
+  return true;
+}
 
-  const std::vector<fs::path> copies = {deepCopy,
-                                        tree_.File(L"\u03a9\u6f22\u5b57 \U0001F600.txt", "x")};
+TEST_F(WindowsRemoval, DeletesCopiesWithLongPathsAndNamesOutsideTheCodePage) {
+  const fs::path deep =
+      tree_.Root() / std::wstring(120, L'd') / std::wstring(120, L'e') / std::wstring(120, L'f');
+  for (fs::path folder = tree_.Root(); const fs::path& part : fs::relative(deep, tree_.Root())) {
+    folder /= part;
+    ASSERT_TRUE(::CreateDirectoryW(Long(folder).c_str(), nullptr)) << ::GetLastError();
+  }
+  std::vector<fs::path> copies = {deep / L"name.txt",
+                                  tree_.Root() / L"\u03a9\u6f22\u5b57 \U0001F600.txt"};
+  ASSERT_GT(copies.front().wstring().size(), 300u);
+  for (const fs::path& copy : copies) ASSERT_TRUE(MakeFileLong(copy)) << copy;
+  // A name with half a surrogate pair, where the file system takes one.
+  const fs::path halfPair = tree_.Root() / (std::wstring(L"half ") + wchar_t{0xD800} + L".txt");
+  if (MakeFileLong(halfPair)) copies.push_back(halfPair);
+
   for (const fs::path& copy : copies) {
-    ASSERT_TRUE(ExistsLong(copy)) << copy;
     const platform::DeletionResult result =
         platform::DeleteCopy(Utf8(copy.parent_path()), Utf8(copy.filename()), Scanned(copy));
     EXPECT_EQ(result.outcome, DeletionOutcome::Deleted) << result.error.message();
     EXPECT_FALSE(ExistsLong(copy)) << copy;
   }
-  for (auto folder = deep.rbegin(); folder != deep.rend(); ++folder) {
-    ::RemoveDirectoryW(Long(*folder).c_str());
+  for (fs::path folder = deep; folder != tree_.Root(); folder = folder.parent_path()) {
+    ::RemoveDirectoryW(Long(folder).c_str());
   }
 }
 
@@ -304,6 +311,16 @@ TEST_F(WindowsRemoval, LeavesACopyThatAnotherProgramHoldsOpenWithoutSharing) {
   EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
   EXPECT_EQ(result.error, std::errc::device_or_resource_busy) << result.error.message();
   EXPECT_EQ(ReadText(copy_), "the same content");
+}
+
+// Windows deletes no read-only file; the system's refusal is reported, as for any other.
+TEST_F(WindowsRemoval, LeavesAReadOnlyCopy) {
+  ASSERT_TRUE(::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_READONLY));
+  const platform::DeletionResult result = platform::DeleteCopy(Folder(), "name.txt", scanned_);
+  EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
+  EXPECT_EQ(result.error, std::errc::permission_denied) << result.error.message();
+  EXPECT_EQ(ReadText(copy_), "the same content");
+  ::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(WindowsRemoval, ReachesNothingThroughAJunction) {
