@@ -49,8 +49,8 @@ class ComApartment {
 class Trash::Places {};
 
 Trash::Trash() : places_(std::make_unique<Places>()) {}
-// The folder of the freedesktop.org home trash means nothing on Windows.
-Trash::Trash(std::string) : Trash() {}
+// The folder of the freedesktop.org home trash means nothing on Windows; the signature is Linux's.
+Trash::Trash(std::string) : Trash() {}  // NOLINT(performance-unnecessary-value-param)
 Trash::~Trash() = default;
 
 TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
