@@ -434,20 +434,25 @@ TEST_F(WindowsRemoval, LinksNoCopiesOnTwoVolumes) {
 }
 
 // The Recycle Bin takes the copy, or it stays where it is: it is never deleted instead. Wine has
-// no file operation; its older shell call moves the file to the freedesktop.org trash when the
-// user has one and deletes it for good when not, and the copy must come back then.
-TEST_F(WindowsRemoval, MovesTheCopyToTheRecycleBinOrLeavesIt) {
+// no file operation; its older shell call moves the file to the user's freedesktop.org trash
+// where it can and deletes it for good where it cannot, and then the copy must come back. The
+// name tells whoever finds it in their bin where it came from.
+TEST(WindowsTrash, MovesTheCopyToTheRecycleBinOrLeavesIt) {
+  const TempFolder tree;
+  const fs::path copy = tree.File("a/corvane-removal-test.txt", "the same content");
+  const FileIdentity scanned = Scanned(copy);
   platform::Trash trash;
-  const platform::TrashResult result = trash.MoveToTrash(Folder(), "name.txt", scanned_);
+  const platform::TrashResult result =
+      trash.MoveToTrash(Utf8(copy.parent_path()), Utf8(copy.filename()), scanned);
   if (result.outcome == TrashOutcome::Trashed) {
-    EXPECT_FALSE(fs::exists(copy_));
-    EXPECT_THAT(NamesIn(copy_.parent_path()), ::testing::IsEmpty());
+    EXPECT_FALSE(fs::exists(copy));
+    EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::IsEmpty());
   } else {
     EXPECT_EQ(result.outcome, TrashOutcome::NoTrash) << result.error.message();
     EXPECT_TRUE(result.error);
-    EXPECT_EQ(ReadText(copy_), "the same content");
-    EXPECT_EQ(Scanned(copy_), scanned_);
-    EXPECT_THAT(NamesIn(copy_.parent_path()), ::testing::ElementsAre("name.txt"));
+    EXPECT_EQ(ReadText(copy), "the same content");
+    EXPECT_EQ(Scanned(copy), scanned);
+    EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::ElementsAre("corvane-removal-test.txt"));
   }
 }
 
