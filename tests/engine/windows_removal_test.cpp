@@ -433,26 +433,32 @@ TEST_F(WindowsRemoval, LinksNoCopiesOnTwoVolumes) {
   EXPECT_EQ(result.error, std::errc::cross_device_link) << result.error.message();
 }
 
-// The Recycle Bin takes the copy, or it stays where it is: it is never deleted instead. Wine has
-// no file operation; its older shell call moves the file to the user's freedesktop.org trash
-// where it can and deletes it for good where it cannot, and then the copy must come back. The
-// name tells whoever finds it in their bin where it came from.
+// The Recycle Bin takes the copy, or it stays where it is: it is never deleted instead, and no
+// other name for it is left behind. Wine has no file operation; its older shell call moves the
+// file to the user's freedesktop.org trash where it can and deletes it for good where it cannot,
+// and then the copy must come back. The name tells whoever finds it in their bin where it came
+// from.
 TEST(WindowsTrash, MovesTheCopyToTheRecycleBinOrLeavesIt) {
-  const TempFolder tree;
-  const fs::path copy = tree.File("a/corvane-removal-test.txt", "the same content");
-  const FileIdentity scanned = Scanned(copy);
-  platform::Trash trash;
-  const platform::TrashResult result =
-      trash.MoveToTrash(Utf8(copy.parent_path()), Utf8(copy.filename()), scanned);
-  if (result.outcome == TrashOutcome::Trashed) {
-    EXPECT_FALSE(fs::exists(copy));
-    EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::IsEmpty());
-  } else {
-    EXPECT_EQ(result.outcome, TrashOutcome::NoTrash) << result.error.message();
+  for (const DWORD attributes : {DWORD{FILE_ATTRIBUTE_NORMAL}, DWORD{FILE_ATTRIBUTE_READONLY}}) {
+    SCOPED_TRACE(attributes);
+    const TempFolder tree;
+    const fs::path copy = tree.File("a/corvane-removal-test.txt", "the same content");
+    ASSERT_TRUE(::SetFileAttributesW(copy.c_str(), attributes));
+    const FileIdentity scanned = Scanned(copy);
+    platform::Trash trash;
+    const platform::TrashResult result =
+        trash.MoveToTrash(Utf8(copy.parent_path()), Utf8(copy.filename()), scanned);
+    if (result.outcome == TrashOutcome::Trashed) {
+      EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::IsEmpty());
+      continue;
+    }
+    EXPECT_THAT(result.outcome,
+                ::testing::AnyOf(TrashOutcome::NoTrash, TrashOutcome::SystemRefused));
     EXPECT_TRUE(result.error);
     EXPECT_EQ(ReadText(copy), "the same content");
     EXPECT_EQ(Scanned(copy), scanned);
     EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::ElementsAre("corvane-removal-test.txt"));
+    ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 

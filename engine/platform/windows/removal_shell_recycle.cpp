@@ -53,9 +53,19 @@ int ShellRecycle(const std::wstring& path) {
   return result == 0 && operation.fAnyOperationsAborted ? ERROR_CANCELLED : result;
 }
 
+bool IsReadOnly(const ScopedHandle& file) {
+  BY_HANDLE_FILE_INFORMATION facts{};
+  return !::GetFileInformationByHandle(file.Get(), &facts) ||
+         (facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
 }  // namespace
 
 TrashResult RecycleWithShellCall(CheckedCopy& copy) {
+  // The spare name of a read-only file could not be deleted again.
+  if (IsReadOnly(copy.file)) {
+    return {TrashOutcome::SystemRefused, ErrorFromWin32(ERROR_ACCESS_DENIED), {}};
+  }
   const std::wstring spare = MakeSpareName(copy);
   if (spare.empty()) return {TrashOutcome::NoTrash, LastError(), {}};
   const int shellResult = ShellRecycle(copy.path);
