@@ -135,8 +135,10 @@ bool Directory::StatChild(const char* name, NodeStatus& status) const {
   }
   const WIN32_FIND_DATAW& found = Found(batch_);
   status.kind = KindOfAttributes(found.dwFileAttributes, found.dwReserved0);
-  if (open && opened.kind != status.kind) {
-    status = opened;  // replaced since it was listed
+  // A link stays a link, whatever its handle tells (Wine's follows it); anything else that
+  // changed kind was replaced since it was listed.
+  if (open && opened.kind != status.kind && status.kind != EntryKind::Other) {
+    status = opened;
     return true;
   }
   status.identity.device = open ? opened.identity.device : 0;

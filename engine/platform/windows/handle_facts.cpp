@@ -15,7 +15,9 @@ FileTime FromFileTime(const FILETIME& time) {
 }
 
 EntryKind KindOfAttributes(DWORD attributes, DWORD reparseTag) {
-  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 && IsReparseTagNameSurrogate(reparseTag)) {
+  // A reparse point without a tag is a Unix symbolic link as Wine shows it.
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 &&
+      (reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag))) {
     return EntryKind::Other;
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EntryKind::Directory;

@@ -41,7 +41,7 @@ class ScopedHandle {
 FileTime FromFileTime(const FILETIME& time);
 
 // The kind of a node from its attributes and, for a reparse point, its tag: links, junctions and
-// mount points are never followed, so they are Other.
+// mount points (and reparse points listed without a tag) are never followed, so they are Other.
 EntryKind KindOfAttributes(DWORD attributes, DWORD reparseTag);
 
 // Opens a node without following a reparse point and without keeping anyone from using it; a
