@@ -49,6 +49,10 @@ void CallOnInterrupt(void (*stop)()) {
   ::SetConsoleCtrlHandler(OnConsoleControl, TRUE);
 }
 
-bool StandardInputIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+// _isatty holds for any character device, NUL included: only a console is a terminal here.
+bool StandardInputIsTerminal() {
+  DWORD mode = 0;
+  return _isatty(_fileno(stdin)) != 0 && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
 
 }  // namespace corvane::cli
