@@ -41,6 +41,14 @@ echo "== Windows build under Wine"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
 cmake --build build-win -j "$jobs"
+# clang-tidy of the Windows layer through the cross build's compile commands; clang is told where
+# the cross compiler keeps its C++ headers.
+mingw_headers=$(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
+  sed -n '/search starts here/,/End of search/p' | grep '^ /.*/c++' | sed 's/^ /--extra-arg=-isystem/')
+sources 'engine/platform/windows/*.cpp' 'cli/windows/*.cpp' \
+  ':!engine/platform/windows/xxhash_implementation.cpp' |
+  xargs -P "$jobs" -n 4 clang-tidy -p build-win --quiet $mingw_headers \
+    2> >(grep -v 'warnings generated' >&2)
 # A fresh Wine prefix of its own, without a display; its wineserver goes with it.
 wine_prefix=$(mktemp -d)
 stop_wine() {

@@ -5,8 +5,8 @@
 
 namespace corvane::platform {
 
-// A UTC file time as the local date and time, to the millisecond; false when the system cannot
+// A UTC file time as the local date and time `t`, to the millisecond; false when the system cannot
 // convert it.
-bool LocalCalendarTime(FileTime utc, CalendarTime& local);
+bool LocalCalendarTime(FileTime utc, CalendarTime& t);
 
 }  // namespace corvane::platform

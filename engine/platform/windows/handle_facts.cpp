@@ -71,7 +71,9 @@ FileDescriptor DescriptorOf(ScopedHandle handle) {
 }
 
 HANDLE HandleOf(const FileDescriptor& descriptor) {
-  return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor.Get()));
+  // The runtime keeps the handle as an integer; this is the one way back.
+  return reinterpret_cast<HANDLE>(  // NOLINT(performance-no-int-to-ptr)
+      ::_get_osfhandle(descriptor.Get()));
 }
 
 }  // namespace corvane::platform

@@ -43,13 +43,14 @@ void AppendUtf16(char32_t point, std::wstring& out) {
 char32_t DecodeAt(std::string_view text, std::size_t at, std::size_t& used) {
   const auto lead = static_cast<unsigned char>(text[at]);
   used = 0;
-  std::size_t length = 0;
-  char32_t point = 0;
-  char32_t smallest = 0;
   if (lead < 0x80) {
     used = 1;
     return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
+  }
+  std::size_t length = 0;
+  char32_t point = 0;
+  char32_t smallest = 0;
+  if ((lead & 0xE0) == 0xC0) {
     length = 2, point = lead & 0x1F, smallest = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
     length = 3, point = lead & 0x0F, smallest = 0x800;
