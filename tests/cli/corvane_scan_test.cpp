@@ -626,6 +626,38 @@ TEST(CorvaneScanWindows, ReadsAndWritesNamesOutsideTheCodePageAsUtf8) {
   EXPECT_THAT(outcome.out, ::testing::HasSubstr(":\\"));
   EXPECT_THAT(outcome.out, ::testing::Not(::testing::HasSubstr("\\\\?\\")));
 }
+
+// The strings the window reads from its own version information, and the manifest.
+TEST(CorvaneScanWindows, CarriesItsVersionResourceAndManifest) {
+  const std::wstring program = platform::FromWtf8(CORVANE_SCAN_BINARY);
+  const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<std::byte> information(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, information.data()));
+  const auto value = [&](const wchar_t* key) {
+    void* text = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+    if (!::VerQueryValueW(information.data(), path.c_str(), &text, &length) || length == 0) {
+      return std::string();
+    }
+    return platform::ToWtf8(static_cast<const wchar_t*>(text));
+  };
+  EXPECT_EQ(value(L"FileVersion"), "1.0.0.1");
+  EXPECT_EQ(value(L"ProductName"), "Corvane");
+  EXPECT_THAT(value(L"LegalCopyright"), ::testing::StartsWith("Copyright"));
+  EXPECT_THAT(value(L"Website"), ::testing::StartsWith("https://"));
+
+  const HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(image, nullptr);
+  const HRSRC manifest = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(manifest, nullptr);
+  const auto* text = static_cast<const char*>(::LockResource(::LoadResource(image, manifest)));
+  const std::string xml(text, ::SizeofResource(image, manifest));
+  EXPECT_THAT(xml, ::testing::HasSubstr("<longPathAware"));
+  EXPECT_THAT(xml, ::testing::HasSubstr(">UTF-8</activeCodePage>"));
+  ::FreeLibrary(image);
+}
 #endif
 
 }  // namespace
