@@ -1,9 +1,9 @@
 #include "cli/cleanup_command.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
+
+#include "cli/console.h"
 
 namespace corvane::cli {
 namespace {
@@ -96,7 +96,7 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
                        const std::atomic<bool>& cancel) {
   const CleanupSummary summary = SummarizeCleanup(groups, *request.rule);
   if (summary.copies > 0 && !request.yes) {
-    if (::isatty(STDIN_FILENO) == 0) {
+    if (!StandardInputIsTerminal()) {
       std::fputs(
           "corvane-scan: standard input is not a terminal: add --yes to act without "
           "asking\n",

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cleanup_command.h"
+#include "cli/console.h"
 #include "engine/group_export.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
@@ -92,7 +93,7 @@ given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
 corvane::ScanEngine* runningEngine = nullptr;
 std::atomic<bool> cleanupCancelled{false};
 
-void StopOnInterrupt(int) {
+void StopOnInterrupt() {
   cleanupCancelled = true;
   if (runningEngine != nullptr) {
     runningEngine->StopScanning();
@@ -100,13 +101,15 @@ void StopOnInterrupt(int) {
 }
 
 // Reads the value of an option given as "--name VALUE" or "--name=VALUE"; nothing when missing.
-std::optional<std::string_view> OptionValue(std::string_view name, int argc, char** argv, int& i) {
-  const std::string_view argument = argv[i];
+std::optional<std::string_view> OptionValue(std::string_view name,
+                                            const std::vector<std::string>& arguments,
+                                            std::size_t& i) {
+  const std::string_view argument = arguments[i];
   if (argument.size() > name.size() && argument[name.size()] == '=') {
     return argument.substr(name.size() + 1);
   }
-  if (i + 1 >= argc) return std::nullopt;
-  return std::string_view(argv[++i]);
+  if (i + 1 >= arguments.size()) return std::nullopt;
+  return std::string_view(arguments[++i]);
 }
 
 bool SetAction(corvane::cli::CleanupRequest& request, corvane::CleanupAction action) {
@@ -134,13 +137,15 @@ void PrintVolumes() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  corvane::cli::UseBinaryOutput();
+  const std::vector<std::string> arguments = corvane::cli::ProgramArguments(argc, argv);
   corvane::ScanOptions options;
   corvane::cli::CleanupRequest cleanup;
   corvane::GroupFormat format = corvane::GroupFormat::Fdupes;
   std::vector<std::string> roots;
   bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
     if (optionsEnded || !argument.starts_with("--")) {
       roots.emplace_back(argument);
     } else if (argument == "--") {
@@ -162,13 +167,13 @@ int main(int argc, char** argv) {
     } else if (argument == "--exe-only") {
       options.exeOnly = true;
     } else if (argument == "--keep" || argument.starts_with("--keep=")) {
-      const std::optional<std::string_view> value = OptionValue("--keep", argc, argv, i);
+      const std::optional<std::string_view> value = OptionValue("--keep", arguments, i);
       cleanup.rule = value ? corvane::cli::ParseKeepRule(*value) : std::nullopt;
       if (!cleanup.rule) {
         return UsageError("--keep takes first, oldest, newest, shortest or under:FOLDER");
       }
     } else if (argument == "--format" || argument.starts_with("--format=")) {
-      const std::optional<std::string_view> value = OptionValue("--format", argc, argv, i);
+      const std::optional<std::string_view> value = OptionValue("--format", arguments, i);
       const auto chosen = value ? corvane::ParseGroupFormat(*value) : std::nullopt;
       if (!chosen) {
         return UsageError("--format takes fdupes, json, csv or null");
@@ -200,10 +205,7 @@ int main(int argc, char** argv) {
 
   corvane::ScanEngine engine;
   runningEngine = &engine;
-  struct sigaction action {};
-  action.sa_handler = StopOnInterrupt;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  corvane::cli::CallOnInterrupt(StopOnInterrupt);
 
   bool folderFailed = false;
   const auto reportFolder = [&](const std::string& folder, std::error_code reason) {

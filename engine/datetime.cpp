@@ -2,7 +2,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
+
+#include "engine/platform/local_time.h"
 
 namespace corvane {
 namespace {
@@ -43,20 +44,8 @@ CalendarTime DecodeDateTime(TDateTime value) {
 }
 
 TDateTime FileTimeToDateTime(FileTime utc) {
-  const std::time_t seconds = static_cast<std::time_t>(utc.seconds);
-  std::tm local{};
-  if (localtime_r(&seconds, &local) == nullptr) {
-    return 0.0;
-  }
-  CalendarTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  t.second = local.tm_sec == 60 ? 59 : local.tm_sec;
-  t.millisecond = utc.nanoseconds / 1'000'000;
-  return EncodeDateTime(t);
+  CalendarTime local;
+  return platform::LocalCalendarTime(utc, local) ? EncodeDateTime(local) : 0.0;
 }
 
 }  // namespace corvane

@@ -146,7 +146,7 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
     return;
   }
   path_.resize(parent.pathLength);
-  if (path_ != "/") path_ += '/';
+  AppendSeparator(path_);
   const std::size_t nameOffset = path_.size();
   path_ += entry.Name();
 

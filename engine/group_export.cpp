@@ -1,13 +1,13 @@
 #include "engine/group_export.h"
 
-#include <unicode/ustring.h>
-
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <limits>
 #include <string>
+
+#include "engine/platform/unicode_text.h"
 
 namespace corvane {
 
@@ -27,18 +27,6 @@ std::string IsoUtc(FileTime time) {
                 static_cast<int>(clock.minutes().count()),
                 static_cast<long long>(clock.seconds().count()), time.nanoseconds);
   return text.data();
-}
-
-bool IsValidUtf8(std::string_view bytes) {
-  if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-    return false;
-  }
-  // Measuring the UTF-16 length checks every sequence without converting anything.
-  UErrorCode status = U_ZERO_ERROR;
-  std::int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, bytes.data(), static_cast<std::int32_t>(bytes.size()),
-                &status);
-  return status != U_INVALID_CHAR_FOUND;
 }
 
 constexpr std::string_view kHexDigits = "0123456789ABCDEF";
@@ -70,7 +58,7 @@ std::string Base64(std::string_view bytes) {
 // A JSON string for valid UTF-8; other bytes go as {"bytes_base64":"..."} so that they come back
 // exactly, which no replacement character would allow.
 void AppendJsonText(std::string& out, std::string_view text) {
-  if (!IsValidUtf8(text)) {
+  if (!platform::IsValidUtf8(text)) {
     out += R"({"bytes_base64":")" + Base64(text) + "\"}";
     return;
   }
@@ -154,7 +142,7 @@ std::string CsvGroup(const DuplicateGroup& group, std::size_t number) {
   const std::string created = IsoUtc(group.CreatedUtc());
   for (std::size_t i = 0; i < group.LocationCount(); ++i) {
     const std::string path = group.FullPath(i);
-    const bool text = IsValidUtf8(group.FileName()) && IsValidUtf8(path);
+    const bool text = platform::IsValidUtf8(group.FileName()) && platform::IsValidUtf8(path);
     out += std::to_string(number) + ',';
     AppendCsvField(out, text ? std::string(group.FileName()) : PercentEncoded(group.FileName()));
     out += ',' + std::to_string(group.Size()) + ',';

@@ -11,11 +11,6 @@ bool Earlier(const FileTime& a, const FileTime& b) {
   return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
 }
 
-bool IsAtOrBelow(std::string_view folder, std::string_view top) {
-  if (!folder.starts_with(top)) return false;
-  return folder.size() == top.size() || top == "/" || folder[top.size()] == '/';
-}
-
 // The first location that `better` prefers to every other.
 template <typename Better>
 std::size_t BestLocation(const DuplicateGroup& group, Better better) {

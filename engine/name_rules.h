@@ -5,8 +5,8 @@
 
 namespace corvane {
 
-// The key under which two file names count as the same name: Unicode case folding for names
-// that are valid UTF-8 (a plain loop for ASCII ones), ASCII letters folded for any other bytes.
+// The key under which two file names count as the same name: the system's case folding for names
+// it can read (a plain loop for ASCII ones), ASCII letters folded for any other bytes.
 // `out` is reused so that the hot path does not allocate.
 void FoldName(std::string_view name, std::string& out);
 std::string FoldName(std::string_view name);

@@ -8,18 +8,31 @@ std::string JoinPath(std::string_view folder, std::string_view name) {
   std::string path;
   path.reserve(folder.size() + 1 + name.size());
   path.append(folder);
-  if (!folder.ends_with('/')) {
-    path.push_back('/');
-  }
+  AppendSeparator(path);
   path.append(name);
   return path;
 }
 
+void AppendSeparator(std::string& folder) {
+  if (!folder.ends_with(kPathSeparator)) {
+    folder.push_back(kPathSeparator);
+  }
+}
+
 std::string ScanRootOf(std::string path) {
-  while (path.size() > 1 && path.ends_with('/')) {
+#ifdef _WIN32
+  std::replace(path.begin(), path.end(), '/', kPathSeparator);
+#endif
+  while (path.size() > 1 && path.ends_with(kPathSeparator)) {
     path.pop_back();
   }
   return path;
+}
+
+bool IsAtOrBelow(std::string_view folder, std::string_view top) {
+  if (!folder.starts_with(top)) return false;
+  const bool topIsRoot = top.size() == 1 && top[0] == kPathSeparator;
+  return folder.size() == top.size() || topIsRoot || folder[top.size()] == kPathSeparator;
 }
 
 std::vector<std::string_view> SplitNonEmpty(std::string_view text, char separator) {

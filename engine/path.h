@@ -1,6 +1,8 @@
 #pragma once
 
-// Paths as byte strings, the way the scan meets them: "/" between parts, nothing else special.
+// Paths as byte strings, the way the scan meets them: the system's separator between parts,
+// nothing else special. Linux separates with "/" and has one root, "/", that ends in it; Windows
+// separates with "\" and names a drive root as a folder by its letter and colon ("C:").
 
 #include <string>
 #include <string_view>
@@ -8,19 +10,32 @@
 
 namespace corvane {
 
-// The path of a file in a folder, without a doubled "/" below the root.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The path of a file in a folder, without a doubled separator below the root.
 std::string JoinPath(std::string_view folder, std::string_view name);
 
-// A root as the walker wants it: no trailing "/", except for "/" itself.
+// Adds a separator to a folder's path, unless it already ends in one (only Linux's "/" does).
+void AppendSeparator(std::string& folder);
+
+// A root as the walker wants it: no trailing separator, except for Linux's "/" itself. On
+// Windows "/" is read as "\" too, and a drive root "C:\" becomes "C:".
 std::string ScanRootOf(std::string path);
+
+// Whether `folder` is `top` or lies below it.
+bool IsAtOrBelow(std::string_view folder, std::string_view top);
 
 // The pieces of `text` between separators, empty ones left out; views into `text`.
 std::vector<std::string_view> SplitNonEmpty(std::string_view text, char separator);
 
-// The folders and the name that make up a path, from the top down; "//" and a trailing "/" add
-// nothing.
+// The folders and the name that make up a path, from the top down; doubled and trailing
+// separators add nothing.
 inline std::vector<std::string_view> PathParts(std::string_view path) {
-  return SplitNonEmpty(path, '/');
+  return SplitNonEmpty(path, kPathSeparator);
 }
 
 }  // namespace corvane

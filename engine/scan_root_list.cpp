@@ -46,7 +46,7 @@ std::optional<std::size_t> ScanRootList::Find(const std::string& path) const {
 
 std::string FolderLine(const std::string& path) {
   const std::string folder = ScanRootOf(path);
-  const std::size_t slash = folder.find_last_of('/');
+  const std::size_t slash = folder.find_last_of(kPathSeparator);
   const std::string name = slash == std::string::npos ? folder : folder.substr(slash + 1);
   return name + " (" + folder + ")";
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: the format, the normal build with warnings as errors and
 # all its tests, clang-tidy, the engine tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, and once more with ThreadSanitizer.
+# UndefinedBehaviorSanitizer, once more with ThreadSanitizer, and the Windows build (engine, its
+# tests and corvane-scan.exe) with its tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -19,7 +20,8 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== clang-tidy"
-sources 'engine/*.cpp' 'cli/*.cpp' 'ui/*.cpp' |
+# The Windows layer is not in the Linux build's compile commands; the cross build checks it.
+sources 'engine/*.cpp' 'cli/*.cpp' 'ui/*.cpp' ':!engine/platform/windows' ':!cli/windows' |
   xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2> >(grep -v 'warnings generated' >&2)
 
 echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -34,3 +36,29 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANI
   -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli"
+
+echo "== Windows build under Wine"
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
+cmake --build build-win -j "$jobs"
+# clang-tidy of the Windows layer through the cross build's compile commands; clang is told where
+# the cross compiler keeps its C++ headers.
+mingw_headers=$(echo | x86_64-w64-mingw32-g++-posix -xc++ -E -v - 2>&1 |
+  sed -n '/search starts here/,/End of search/p' | grep '^ /.*/c++' | sed 's/^ /--extra-arg=-isystem/')
+sources 'engine/platform/windows/*.cpp' 'cli/windows/*.cpp' \
+  ':!engine/platform/windows/xxhash_implementation.cpp' |
+  xargs -P "$jobs" -n 4 clang-tidy -p build-win --quiet $mingw_headers \
+    2> >(grep -v 'warnings generated' >&2)
+# A fresh Wine prefix of its own, without a display; its wineserver goes with it.
+wine_prefix=$(mktemp -d)
+stop_wine() {
+  WINEPREFIX="$wine_prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true
+  rm -rf "$wine_prefix"
+}
+trap stop_wine EXIT
+(
+  export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
+  unset DISPLAY WAYLAND_DISPLAY
+  /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+  ctest --test-dir build-win --output-on-failure -j "$jobs"
+)

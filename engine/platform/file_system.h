@@ -69,15 +69,33 @@ class Directory {
   DosAttributes DosAttributesOfChild(const char* name) const;
 
  private:
-  explicit Directory(FileDescriptor descriptor);
   int Descriptor() const { return descriptor_.Get(); }
 
   FileDescriptor descriptor_;
+  std::error_code listingError_;
+#ifdef _WIN32
+  // Windows lists a folder by its path, while a handle on it (descriptor_) keeps it from being
+  // moved or replaced. The entry last found stays in batch_ for the facts asked right after.
+  struct SearchCloser {
+    void operator()(void* search) const;
+  };
+  Directory(FileDescriptor descriptor, std::wstring path);
+  static Directory OpenAt(std::wstring path, std::error_code& error);
+  bool IsLastFound(const char* name) const;
+
+  std::wstring path_;
+  std::unique_ptr<void, SearchCloser> search_;
+  std::unique_ptr<std::byte[]> batch_;
+  std::string name_;           // the last entry's name as UTF-8
+  bool firstWaiting_ = false;  // the search's first entry is found and not yet handed out
+#else
+  explicit Directory(FileDescriptor descriptor);
+
   // Entries are read from the system in batches into this buffer.
   std::unique_ptr<std::byte[]> batch_;
   std::size_t batchSize_ = 0;
   std::size_t batchPosition_ = 0;
-  std::error_code listingError_;
+#endif
 };
 
 // Facts about the node at a path, without following a link in its last part.

@@ -1,7 +1,12 @@
 // corvane-scan as scripts see it: its output, its messages and its exit status.
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -16,9 +21,15 @@
 #include <thread>
 
 #include "engine/volume_table.h"
+#ifdef _WIN32
+#include "engine/platform/windows/handle_facts.h"
+#include "engine/platform/windows/wide_text.h"
+#endif
 #include "tests/engine/test_tree.h"
 
+#ifndef _WIN32
 extern char** environ;
+#endif
 
 namespace corvane::testing {
 namespace {
@@ -30,16 +41,78 @@ struct Outcome {
 };
 
 std::string ReadWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(NativePath(path), std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
 }
 
+#ifdef _WIN32
+constexpr const char* kNoInput = "NUL";
+
+// One argument as CommandLineToArgvW reads it back: quoted, with the backslashes before a quote
+// doubled.
+void AppendQuoted(const std::wstring& argument, std::wstring& line) {
+  line += L" \"";
+  std::size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
+  SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  return ::CreateFileW(platform::FromWtf8(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       &inherit, disposition, 0, nullptr);
+}
+
+// Runs corvane-scan with the arguments, its output and errors going to files.
+Outcome RunScan(const std::vector<std::string>& arguments, const std::string& input = kNoInput) {
+  TempTree io;
+  const std::string outPath = io.Path("out");
+  const std::string errPath = io.Path("err");
+  std::wstring line = L"corvane-scan";
+  for (const std::string& argument : arguments) AppendQuoted(platform::FromWtf8(argument), line);
+  const platform::ScopedHandle in(Inheritable(input, GENERIC_READ, OPEN_EXISTING));
+  const platform::ScopedHandle out(Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS));
+  const platform::ScopedHandle err(Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = in.Get();
+  startup.hStdOutput = out.Get();
+  startup.hStdError = err.Get();
+  PROCESS_INFORMATION process{};
+  Outcome outcome;
+  if (!::CreateProcessW(platform::FromWtf8(CORVANE_SCAN_BINARY).c_str(), line.data(), nullptr,
+                        nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    return outcome;
+  }
+  ::WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD status = 0;
+  ::GetExitCodeProcess(process.hProcess, &status);
+  ::CloseHandle(process.hThread);
+  ::CloseHandle(process.hProcess);
+  outcome.status = static_cast<int>(status);
+  outcome.out = ReadWhole(outPath);
+  outcome.err = ReadWhole(errPath);
+  return outcome;
+}
+#else
+constexpr const char* kNoInput = "/dev/null";
+
 // Runs corvane-scan with the arguments; `whileRunning` gets the process id.
 Outcome RunScan(const std::vector<std::string>& arguments,
                 const std::function<void(pid_t)>& whileRunning = {},
-                const std::string& input = "/dev/null") {
+                const std::string& input = kNoInput) {
   TempTree io;
   const std::string outPath = io.Path("out");
   const std::string errPath = io.Path("err");
@@ -68,6 +141,9 @@ Outcome RunScan(const std::vector<std::string>& arguments,
   return outcome;
 }
 
+#endif
+
+#ifndef _WIN32  // names of any bytes
 TEST(CorvaneScan, PrintsGroupsAsRawPathsWithAnEmptyLineAfterEach) {
   TempTree tree;
   const std::string odd = "new\nline \xFF.txt";
@@ -79,6 +155,7 @@ TEST(CorvaneScan, PrintsGroupsAsRawPathsWithAnEmptyLineAfterEach) {
   EXPECT_EQ(outcome.out, tree.Path("a/" + odd) + "\n" + tree.Path("b/" + odd) + "\n\n");
   EXPECT_EQ(outcome.err, "Files Scanned: 3\nFiles Found: 1\n");
 }
+#endif
 
 TEST(CorvaneScan, AMissingRootIsNamedAndTheOthersAreScanned) {
   TempTree tree;
@@ -91,6 +168,7 @@ TEST(CorvaneScan, AMissingRootIsNamedAndTheOthersAreScanned) {
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
 }
 
+#ifndef _WIN32  // permission bits
 TEST(CorvaneScan, AFolderThatCannotBeListedIsNamedAndTheExitStatusSaysSo) {
   TempTree tree;
   tree.File("a/open/x", "1");
@@ -107,6 +185,7 @@ TEST(CorvaneScan, AFolderThatCannotBeListedIsNamedAndTheExitStatusSaysSo) {
   });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   TempTree tree;
@@ -145,6 +224,7 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   }
 }
 
+#ifndef _WIN32  // signals
 TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
   TempTree tree;
   tree.SmallAndHugeCopies("first", "second");
@@ -156,6 +236,7 @@ TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
   EXPECT_EQ(outcome.out, tree.Path("first/small") + "\n" + tree.Path("second/small") + "\n\n");
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
 }
+#endif
 
 TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
   std::vector<Volume> drives;
@@ -163,17 +244,14 @@ TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
   std::string expected;
   for (const Volume& row : drives) expected += DriveLine(row) + "\n";
 
-  FILE* pipe = ::popen(CORVANE_SCAN_BINARY " --volumes", "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string out;
-  char buffer[4096];
-  for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-    out.append(buffer, got);
-  const int status = ::pclose(pipe);
-
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(out, expected);
-  EXPECT_THAT(out, ::testing::HasSubstr("(/)\n"));  // the root file system is always there
+  const Outcome outcome = RunScan({"--volumes"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.out, expected);
+#ifdef _WIN32
+  EXPECT_THAT(outcome.out, ::testing::HasSubstr("(C:\\)\n"));  // the system drive
+#else
+  EXPECT_THAT(outcome.out, ::testing::HasSubstr("(/)\n"));  // the root file system is always there
+#endif
 }
 
 // ---- --format: each format read back to the exact bytes ----
@@ -297,7 +375,7 @@ std::set<ReadGroup> ReadCsv(const std::string& text) {
   for (std::size_t i = 1; i < records.size(); ++i) {
     const auto& row = records[i];
     EXPECT_EQ(row.size(), 6u);
-    EXPECT_THAT(row[4], ::testing::MatchesRegex(R"(....-..-..T..:..:..\.[0-9]+Z)"));
+    EXPECT_TRUE(std::regex_match(row[4], std::regex(R"(....-..-..T..:..:..\.[0-9]+Z)"))) << row[4];
     const auto decode = [&](const std::string& field) {
       return row[5] == "percent" ? FromPercent(field) : field;
     };
@@ -331,8 +409,13 @@ std::set<ReadGroup> ReadNull(const std::string& text, const std::set<ReadGroup>&
 
 TEST(CorvaneScanFormats, EachFormatGivesBackTheExactNamesAndPaths) {
   TempTree tree;
-  const std::string odd = "new\nline \xFF 100%.txt";               // not UTF-8, with a newline
+#ifdef _WIN32  // no control character nor quote in a name; the paths hold backslashes
+  const std::string odd = "new, line 100% \xF0\x9F\x98\x80.txt";
+  const std::string plain = "say 'hi', 100% \xC3\xA9.txt";
+#else
+  const std::string odd = "new\nline \xFF 100%.txt";        // not UTF-8, with a newline
   const std::string plain = "say \"hi\",\r\n\t100% \xC3\xA9.txt";  // UTF-8 that needs quoting
+#endif
   for (const std::string& name : {odd, plain}) {
     tree.File("a/" + name, name);
     tree.File("b/" + name, name);
@@ -393,6 +476,7 @@ class CorvaneScanCleanup : public ::testing::Test {
   const ScopedEnvironment dataHome_{"XDG_DATA_HOME"};
 };
 
+#ifndef _WIN32  // the freedesktop.org trash
 TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
   struct Case {
     std::vector<std::string> options;
@@ -442,6 +526,7 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
     }
   }
 }
+#endif
 
 TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
   TempTree tree;
@@ -473,6 +558,7 @@ TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
 }
 
 // On a terminal the question is asked once, and only a yes acts.
+#ifndef _WIN32  // a pseudo-terminal
 TEST_F(CorvaneScanCleanup, ActsOnlyWhenTheTerminalAnswersYes) {
   struct Case {
     const char* answer;
@@ -503,8 +589,10 @@ TEST_F(CorvaneScanCleanup, ActsOnlyWhenTheTerminalAnswersYes) {
     EXPECT_EQ(outcome.err.find("Nothing was done.") == std::string::npos, c.deleted);
   }
 }
+#endif
 
 // A copy that cannot be acted on is named with its reason and the exit status says so.
+#ifndef _WIN32  // a second file system at /dev/shm
 TEST_F(CorvaneScanCleanup, ACopyNotActedOnIsNamedAndFailsTheRun) {
   TempTree here;
   TempTree there("/dev/shm");
@@ -519,6 +607,58 @@ TEST_F(CorvaneScanCleanup, ACopyNotActedOnIsNamedAndFailsTheRun) {
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 0\nCopies Failed: 1\n"));
   EXPECT_TRUE(Exists(there.Path("b/x")));
 }
+#endif
+
+#ifdef _WIN32
+// Arguments come in through the wide command line and paths go out as UTF-8, whatever the
+// console's code page; the separators are backslashes and no \\?\\ shows.
+TEST(CorvaneScanWindows, ReadsAndWritesNamesOutsideTheCodePageAsUtf8) {
+  TempTree tree;
+  const std::string name = "\xE6\x97\xA5\xE6\x9C\xAC \xC3\xBC.txt";  // 日本 ü.txt
+  tree.File("\xC3\xA4/one/" + name, "same");
+  tree.File("\xC3\xA4/two/" + name, "same");
+  const Outcome outcome =
+      RunScan({tree.Path("\xC3\xA4/one"), tree.Path("\xC3\xA4/two") + "\\", "--format=fdupes"});
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_EQ(outcome.out,
+            tree.Path("\xC3\xA4/one/" + name) + "\n" + tree.Path("\xC3\xA4/two/" + name) + "\n\n");
+  EXPECT_EQ(outcome.err, "Files Scanned: 2\nFiles Found: 1\n");
+  EXPECT_THAT(outcome.out, ::testing::HasSubstr(":\\"));
+  EXPECT_THAT(outcome.out, ::testing::Not(::testing::HasSubstr("\\\\?\\")));
+}
+
+// The strings the window reads from its own version information, and the manifest.
+TEST(CorvaneScanWindows, CarriesItsVersionResourceAndManifest) {
+  const std::wstring program = platform::FromWtf8(CORVANE_SCAN_BINARY);
+  const DWORD size = ::GetFileVersionInfoSizeW(program.c_str(), nullptr);
+  ASSERT_GT(size, 0u);
+  std::vector<std::byte> information(size);
+  ASSERT_TRUE(::GetFileVersionInfoW(program.c_str(), 0, size, information.data()));
+  const auto value = [&](const wchar_t* key) {
+    void* text = nullptr;
+    UINT length = 0;
+    const std::wstring path = std::wstring(L"\\StringFileInfo\\040904B0\\") + key;
+    if (!::VerQueryValueW(information.data(), path.c_str(), &text, &length) || length == 0) {
+      return std::string();
+    }
+    return platform::ToWtf8(static_cast<const wchar_t*>(text));
+  };
+  EXPECT_EQ(value(L"FileVersion"), "1.0.0.1");
+  EXPECT_EQ(value(L"ProductName"), "Corvane");
+  EXPECT_THAT(value(L"LegalCopyright"), ::testing::StartsWith("Copyright"));
+  EXPECT_THAT(value(L"Website"), ::testing::StartsWith("https://"));
+
+  const HMODULE image = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(image, nullptr);
+  const HRSRC manifest = ::FindResourceW(image, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(manifest, nullptr);
+  const auto* text = static_cast<const char*>(::LockResource(::LoadResource(image, manifest)));
+  const std::string xml(text, ::SizeofResource(image, manifest));
+  EXPECT_THAT(xml, ::testing::HasSubstr("<longPathAware"));
+  EXPECT_THAT(xml, ::testing::HasSubstr(">UTF-8</activeCodePage>"));
+  ::FreeLibrary(image);
+}
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

@@ -24,6 +24,7 @@ TEST(DuplicateIndex, NamesMatchWhateverTheirLetterCase) {
   EXPECT_EQ(group.FullPath(1), second);  // each copy keeps its own name on disk
 }
 
+#ifndef _WIN32  // names of any bytes
 TEST(DuplicateIndex, UnicodeNamesAreCaseFoldedAndOtherBytesCompareAsBytes) {
   TempTree tree;
   tree.File("a/\xC3\x84rger.txt", "x");  // Ärger.txt
@@ -39,6 +40,7 @@ TEST(DuplicateIndex, UnicodeNamesAreCaseFoldedAndOtherBytesCompareAsBytes) {
   EXPECT_THAT(grouped, ::testing::UnorderedElementsAre(tree.Path("b/\xC3\xA4RGER.TXT"),
                                                        tree.Path("b/CAF\xE9.TXT")));
 }
+#endif
 
 TEST(DuplicateIndex, SameNameAndSizeButOtherContentOpensAGroupOfItsOwn) {
   TempTree tree;
@@ -140,6 +142,7 @@ TEST(DuplicateIndex, AHardLinkIsNotACopyOfItself) {
   EXPECT_EQ(groups, (Groups{{tree.Path("a/x"), tree.Path("c/x")}}));
 }
 
+#ifndef _WIN32  // permission bits
 TEST(DuplicateIndex, AFileThatCannotBeReadJoinsNoGroup) {
   TempTree tree;
   tree.File("1/x", "content");
@@ -154,6 +157,7 @@ TEST(DuplicateIndex, AFileThatCannotBeReadJoinsNoGroup) {
   const int status = RunUnprivileged([&] { return ScanGroups(roots) == expected ? 0 : 1; });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(DuplicateIndex, PruneKeepsOrderAndFilesFoundMatchesTheList) {
   TempTree tree;
@@ -197,6 +201,7 @@ TEST(DuplicateIndex, ASecondRunStartsFromAnEmptyIndex) {
   EXPECT_EQ(engine.FilesFound(), 0);
 }
 
+#ifndef _WIN32  // the TZ variable
 TEST(CreationTime, FileTimeToDateTimeIsLocalTime) {
   ::setenv("TZ", "UTC+2", 1);  // two hours behind UTC
   ::tzset();
@@ -214,6 +219,7 @@ TEST(CreationTime, FileTimeToDateTimeIsLocalTime) {
   ::unsetenv("TZ");
   ::tzset();
 }
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

@@ -37,7 +37,7 @@ TEST(FolderWalker, SkipRulesForNamesAndFolders) {
   FileInBoth(tree, "RECYCLER/walked.txt", "w");
   FileInBoth(tree, "Desktop.ini", "d");
   FileInBoth(tree, "sub/DESKTOP.INI", "d2");
-  FileInBoth(tree, "desktop.ini/inside.txt", "i");
+  FileInBoth(tree, "other/desktop.ini/inside.txt", "i");  // beside no Desktop.ini file
   FileInBoth(tree, "deep/er/still.txt", "s");
   EXPECT_EQ(AcceptedNames(tree, {}),
             (std::set<std::string>{"kept.txt", "walked.txt", "inside.txt", "still.txt"}));
@@ -95,6 +95,7 @@ TEST(FolderWalker, HiddenAndSystemOptionsOnAFileSystemWithoutDosAttributes) {
   EXPECT_EQ(AcceptedNames(tree, options), (std::set<std::string>{"a.txt", "b.txt"}));
 }
 
+#ifndef _WIN32  // symbolic links and FIFOs
 TEST(FolderWalker, LinksAndSpecialFilesAreNeitherFollowedNorCounted) {
   TempTree tree;
   FileInBoth(tree, "real.txt", "r");
@@ -107,7 +108,9 @@ TEST(FolderWalker, LinksAndSpecialFilesAreNeitherFollowedNorCounted) {
   tree.Fifo("two/pipe");
   EXPECT_EQ(AcceptedNames(tree, {}), (std::set<std::string>{"real.txt"}));
 }
+#endif
 
+#ifndef _WIN32  // permission bits
 TEST(FolderWalker, FolderThatCannotBeListedIsSkipped) {
   TempTree tree;
   FileInBoth(tree, "readable/x.txt", "x");
@@ -125,6 +128,7 @@ TEST(FolderWalker, FolderThatCannotBeListedIsSkipped) {
   });
   EXPECT_EQ(status, 0);
 }
+#endif
 
 TEST(FolderWalker, NoFolderIsWalkedTwiceInARun) {
   TempTree tree;
@@ -136,6 +140,7 @@ TEST(FolderWalker, NoFolderIsWalkedTwiceInARun) {
   EXPECT_EQ(engine.Groups().Count(), 0u);
 }
 
+#ifndef _WIN32  // names of any bytes
 TEST(FolderWalker, NamesThatAreNotUtf8OrHoldANewlineAreFoundAsTheyAre) {
   TempTree tree;
   const std::string odd = "line\nbreak \xFF\xFE.txt";
@@ -150,6 +155,7 @@ TEST(FolderWalker, NamesThatAreNotUtf8OrHoldANewlineAreFoundAsTheyAre) {
                                                       tree.Path("two/dir \xE9\n/inner")};
   EXPECT_THAT(groups, ::testing::UnorderedElementsAre(expectedOdd, expectedInner));
 }
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

@@ -1,19 +1,21 @@
 // Which copy of a group stays.
 
-#include <sys/stat.h>
-
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/keep_rule.h"
+#include "engine/path.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
 namespace {
 
 void SetModified(const std::string& path, std::int64_t seconds) {
-  const struct timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
-  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const std::chrono::sys_seconds time{std::chrono::seconds(seconds)};
+  std::filesystem::last_write_time(NativePath(path),
+                                   std::filesystem::file_time_type::clock::from_sys(time));
 }
 
 TEST(KeepRule, NamesTheCopyThatStays) {
@@ -43,7 +45,10 @@ TEST(KeepRule, NamesTheCopyThatStays) {
       {{KeepRule::Kind::Below, tree.Path("photos")}, 0},
       {{KeepRule::Kind::Below, tree.Path("photo")}, std::nullopt},  // a prefix, not a folder
       {{KeepRule::Kind::Below, tree.Path("elsewhere")}, std::nullopt},
-      {{KeepRule::Kind::Below, "/"}, 0},
+      {{KeepRule::Kind::Below, PathParts(tree.Root()).size() > 0 && kPathSeparator == '\\'
+                                   ? std::string(PathParts(tree.Root())[0])
+                                   : "/"},
+       0},  // the root: "/", or the drive "C:"
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.rule.kind));

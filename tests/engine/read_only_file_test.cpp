@@ -19,6 +19,7 @@ FileIdentity IdentityOf(const std::string& path) {
   return status.identity;
 }
 
+#ifndef _WIN32  // symbolic links and FIFOs
 TEST(ReadOnlyFile, OpensOnlyRegularFilesWithoutWaitingOrFollowingALink) {
   TempTree tree;
   tree.File("plain", "abc");
@@ -42,6 +43,7 @@ TEST(ReadOnlyFile, OpensOnlyRegularFilesWithoutWaitingOrFollowingALink) {
   EXPECT_TRUE(ReadOnlyFile::Open(tree.Path("plain"), error).IsOpen());
   EXPECT_FALSE(error);
 }
+#endif
 
 TEST(ReadOnlyFile, TheComparisonOpensOnlyTheFileTheScanMet) {
   TempTree tree;

@@ -1,8 +1,6 @@
 // Many files of one name and size that begin alike: each still joins the first group whose first
 // copy it equals, in list order, checked against a plain file-by-file comparison.
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -19,14 +17,14 @@ namespace {
 constexpr std::size_t kBlock = 65'536;
 
 std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(NativePath(path), std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::pair<dev_t, ino_t> FileOf(const std::string& path) {
-  struct stat facts {};
-  EXPECT_EQ(::lstat(path.c_str(), &facts), 0) << path;
-  return {facts.st_dev, facts.st_ino};
+std::pair<std::uint64_t, std::uint64_t> FileOf(const std::string& path) {
+  platform::NodeStatus status;
+  EXPECT_TRUE(platform::StatPath(path, status)) << path;
+  return {status.identity.device, status.identity.inode};
 }
 
 // The grouping rule written out plainly: every file compared with every group of its name and
@@ -36,11 +34,11 @@ std::vector<std::vector<std::string>> GroupsByHand(const std::vector<std::string
     std::string name;
     std::string content;
     std::vector<std::string> paths;
-    std::vector<std::pair<dev_t, ino_t>> files;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> files;
   };
   std::vector<Group> groups;
   for (const std::string& path : paths) {
-    const std::string name = path.substr(path.rfind('/') + 1);
+    const std::string name = path.substr(path.rfind(kPathSeparator) + 1);
     const std::string content = ReadAll(path);
     const auto file = FileOf(path);
     Group* joined = nullptr;

@@ -15,8 +15,10 @@ TEST(VolumeTable, LinesShowTheLabelABlankAndTheMountPoint) {
   EXPECT_EQ(DriveLine({"/media/usb", "", "vfat"}), " (/media/usb)");
   EXPECT_EQ(DriveLine({"/mnt/one", "Data", "ext4"}), "Data (/mnt/one)");
   EXPECT_EQ(DriveLine({"/mnt/two", "Data", "ext4"}), "Data (/mnt/two)");
+#ifndef _WIN32  // Linux's root keeps its "/"; the drive roots of Windows are in their own test
   EXPECT_EQ(DriveScanRoot({"/", "System", "ext4"}), "/");
   EXPECT_EQ(DriveScanRoot({"/media/My Disk", "", "vfat"}), "/media/My Disk");
+#endif
 }
 
 // Stale rows go, and what is left is what the platform lists, in its order.

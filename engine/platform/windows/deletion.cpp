@@ -1,0 +1,49 @@
+#include "engine/platform/deletion.h"
+
+#include "engine/platform/windows/removal_checked_copy.h"
+#include "engine/platform/windows/system_error.h"
+
+namespace corvane::platform {
+namespace {
+
+DeletionResult FromCheck(const CopyCheck& check) {
+  switch (check.state) {
+    case CopyState::AsScanned:
+      return {};
+    case CopyState::Changed:
+      return {DeletionOutcome::Changed, {}};
+    case CopyState::NotPlainFile:
+      return {DeletionOutcome::NotPlainFile, {}};
+    case CopyState::SystemError:
+      break;
+  }
+  return {DeletionOutcome::SystemRefused, check.error};
+}
+
+}  // namespace
+
+CopyCheck CheckCopy(const std::string& folder, const std::string& name,
+                    const FileIdentity& expected) {
+  removal::CheckedCopy copy;
+  return removal::OpenCheckedCopy(folder, name, expected, 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, copy);
+}
+
+DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
+                          const FileIdentity& expected) {
+  // Shared for reading only: nobody writes, renames or deletes the copy between the check and
+  // the deletion, which goes through the very handle that was checked.
+  removal::CheckedCopy copy;
+  const CopyCheck check =
+      removal::OpenCheckedCopy(folder, name, expected, DELETE, FILE_SHARE_READ, copy);
+  if (check.state != CopyState::AsScanned) return FromCheck(check);
+  FILE_DISPOSITION_INFO disposition{};
+  disposition.DeleteFile = TRUE;
+  if (!::SetFileInformationByHandle(copy.file.Get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+    return {DeletionOutcome::SystemRefused, LastError()};
+  }
+  return {};
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,88 @@
+#include "engine/platform/hard_link.h"
+
+#include <random>
+
+#include "engine/platform/windows/removal_checked_copy.h"
+#include "engine/platform/windows/system_error.h"
+
+namespace corvane::platform {
+namespace {
+
+LinkResult FromCheck(const CopyCheck& check) {
+  switch (check.state) {
+    case CopyState::AsScanned:
+      return {};
+    case CopyState::Changed:
+      return {LinkOutcome::Changed, {}};
+    case CopyState::NotPlainFile:
+      return {LinkOutcome::NotPlainFile, {}};
+    case CopyState::SystemError:
+      break;
+  }
+  return {LinkOutcome::SystemRefused, check.error};
+}
+
+std::wstring TemporaryName() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::wstring name = L".corvane-link-";
+  for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
+  return name;
+}
+
+// Links `kept` under a fresh name in `folder`; empty when that fails, with the last error set.
+std::wstring LinkUnderTemporaryName(const std::wstring& kept, const removal::HeldFolder& folder) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring path = folder.Child(TemporaryName());
+    if (::CreateHardLinkW(path.c_str(), kept.c_str(), nullptr)) return path;
+    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
+  }
+  return {};
+}
+
+// The new link must be the kept file as the scan met it, whatever happened to its name.
+bool IsKeptFile(const std::wstring& link, const FileIdentity& kept) {
+  ScopedHandle opened;
+  return removal::OpenChecked(link, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, kept,
+                              opened)
+             .state == CopyState::AsScanned;
+}
+
+}  // namespace
+
+LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept) {
+  // The kept copy is held, shared for reading only, until the link is in place: nobody writes,
+  // renames or deletes it in the meantime.
+  removal::CheckedCopy keptCopy;
+  const CopyCheck keptCheck =
+      removal::OpenCheckedCopy(kept.folder, kept.name, kept.identity, 0, FILE_SHARE_READ, keptCopy);
+  if (keptCheck.state != CopyState::AsScanned) {
+    return {LinkOutcome::KeptChanged, keptCheck.error};
+  }
+  removal::CheckedCopy target;
+  const CopyCheck check =
+      removal::OpenCheckedCopy(copy.folder, copy.name, copy.identity, 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, target);
+  if (check.state != CopyState::AsScanned) return FromCheck(check);
+  if (copy.identity.device != kept.identity.device) {
+    return {LinkOutcome::OtherFileSystem, ErrorFromWin32(ERROR_NOT_SAME_DEVICE)};
+  }
+  if (copy.identity.SameFileAs(kept.identity)) return {};  // already one file
+  // A file that is open cannot be replaced by a rename; its folders stay held.
+  target.file = {};
+
+  const std::wstring temporary = LinkUnderTemporaryName(keptCopy.path, target.folder);
+  if (temporary.empty()) return {LinkOutcome::SystemRefused, LastError()};
+  if (!IsKeptFile(temporary, kept.identity)) {
+    ::DeleteFileW(temporary.c_str());
+    return {LinkOutcome::KeptChanged, {}};
+  }
+  if (!::MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    const std::error_code error = LastError();
+    ::DeleteFileW(temporary.c_str());
+    return {LinkOutcome::SystemRefused, error};
+  }
+  return {};
+}
+
+}  // namespace corvane::platform
