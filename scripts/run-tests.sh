@@ -57,7 +57,9 @@ stop_wine() {
 }
 trap stop_wine EXIT
 (
-  export WINEPREFIX="$wine_prefix" WINEDEBUG=-all
+  # Wine's desktop files and its trash go to the prefix too, not to the user's own data folder.
+  export WINEPREFIX="$wine_prefix" WINEDEBUG=-all XDG_DATA_HOME="$wine_prefix/data"
+  mkdir -p "$XDG_DATA_HOME"
   unset DISPLAY WAYLAND_DISPLAY
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   ctest --test-dir build-win --output-on-failure -j "$jobs"
