@@ -7,24 +7,11 @@
 #include <cerrno>
 #include <random>
 
+#include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
 
 namespace corvane::platform {
 namespace {
-
-LinkResult FromCheck(const CopyCheck& check) {
-  switch (check.state) {
-    case CopyState::AsScanned:
-      return {};
-    case CopyState::Changed:
-      return {LinkOutcome::Changed, {}};
-    case CopyState::NotPlainFile:
-      return {LinkOutcome::NotPlainFile, {}};
-    case CopyState::SystemError:
-      break;
-  }
-  return {LinkOutcome::SystemRefused, check.error};
-}
 
 std::string TemporaryName() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -58,7 +45,7 @@ LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept) {
   FileDescriptor folder;
   const CopyCheck check = OpenCheckedCopy(copy.folder, copy.name, copy.identity, folder);
   if (check.state != CopyState::AsScanned) {
-    return FromCheck(check);
+    return ResultOfCheck<LinkResult>(check);
   }
   if (copy.identity.device != kept.identity.device) {
     return {LinkOutcome::OtherFileSystem, std::make_error_code(std::errc::cross_device_link)};

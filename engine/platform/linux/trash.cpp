@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/path.h"
+#include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
 
 namespace corvane::platform {
@@ -114,20 +115,6 @@ bool WriteAll(int descriptor, const std::string& text) {
     written += static_cast<std::size_t>(n);
   }
   return true;
-}
-
-TrashResult FromCheck(const CopyCheck& check) {
-  switch (check.state) {
-    case CopyState::AsScanned:
-      return {};
-    case CopyState::Changed:
-      return {TrashOutcome::Changed, {}, {}};
-    case CopyState::NotPlainFile:
-      return {TrashOutcome::NotPlainFile, {}, {}};
-    case CopyState::SystemError:
-      break;
-  }
-  return {TrashOutcome::SystemRefused, check.error, {}};
 }
 
 // The trash of one file system: its "files" and "info" folders.
@@ -281,7 +268,7 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
   FileDescriptor opened;
   const CopyCheck check = OpenCheckedCopy(folder, name, expected, opened);
   if (check.state != CopyState::AsScanned) {
-    return FromCheck(check);
+    return ResultOfCheck<TrashResult>(check);
   }
   // The desktop restores from the note alone, so the note's path does not depend on the folder
   // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
@@ -307,7 +294,7 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
     const CopyCheck recheck = CheckInFolder(opened, name, expected);
     if (recheck.state != CopyState::AsScanned) {
       ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
-      return FromCheck(recheck);
+      return ResultOfCheck<TrashResult>(recheck);
     }
     if (::renameat2(opened.Get(), name.c_str(), bin.files.Get(), trashName.c_str(),
                     RENAME_NOREPLACE) == 0) {

@@ -1,26 +1,10 @@
 #include "engine/platform/deletion.h"
 
+#include "engine/platform/check_result.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/system_error.h"
 
 namespace corvane::platform {
-namespace {
-
-DeletionResult FromCheck(const CopyCheck& check) {
-  switch (check.state) {
-    case CopyState::AsScanned:
-      return {};
-    case CopyState::Changed:
-      return {DeletionOutcome::Changed, {}};
-    case CopyState::NotPlainFile:
-      return {DeletionOutcome::NotPlainFile, {}};
-    case CopyState::SystemError:
-      break;
-  }
-  return {DeletionOutcome::SystemRefused, check.error};
-}
-
-}  // namespace
 
 CopyCheck CheckCopy(const std::string& folder, const std::string& name,
                     const FileIdentity& expected) {
@@ -36,7 +20,7 @@ DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
   removal::CheckedCopy copy;
   const CopyCheck check =
       removal::OpenCheckedCopy(folder, name, expected, DELETE, FILE_SHARE_READ, copy);
-  if (check.state != CopyState::AsScanned) return FromCheck(check);
+  if (check.state != CopyState::AsScanned) return ResultOfCheck<DeletionResult>(check);
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
   if (!::SetFileInformationByHandle(copy.file.Get(), FileDispositionInfo, &disposition,

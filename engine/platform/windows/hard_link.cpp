@@ -2,25 +2,12 @@
 
 #include <random>
 
+#include "engine/platform/check_result.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/system_error.h"
 
 namespace corvane::platform {
 namespace {
-
-LinkResult FromCheck(const CopyCheck& check) {
-  switch (check.state) {
-    case CopyState::AsScanned:
-      return {};
-    case CopyState::Changed:
-      return {LinkOutcome::Changed, {}};
-    case CopyState::NotPlainFile:
-      return {LinkOutcome::NotPlainFile, {}};
-    case CopyState::SystemError:
-      break;
-  }
-  return {LinkOutcome::SystemRefused, check.error};
-}
 
 std::wstring TemporaryName() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
@@ -63,7 +50,7 @@ LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept) {
   const CopyCheck check =
       removal::OpenCheckedCopy(copy.folder, copy.name, copy.identity, 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, target);
-  if (check.state != CopyState::AsScanned) return FromCheck(check);
+  if (check.state != CopyState::AsScanned) return ResultOfCheck<LinkResult>(check);
   if (copy.identity.device != kept.identity.device) {
     return {LinkOutcome::OtherFileSystem, ErrorFromWin32(ERROR_NOT_SAME_DEVICE)};
   }

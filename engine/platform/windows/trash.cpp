@@ -2,6 +2,7 @@
 
 #include <objbase.h>
 
+#include "engine/platform/check_result.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/removal_file_operation.h"
 #include "engine/platform/windows/removal_shell_recycle.h"
@@ -9,20 +10,6 @@
 
 namespace corvane::platform {
 namespace {
-
-TrashResult FromCheck(const CopyCheck& check) {
-  switch (check.state) {
-    case CopyState::AsScanned:
-      return {};
-    case CopyState::Changed:
-      return {TrashOutcome::Changed, {}, {}};
-    case CopyState::NotPlainFile:
-      return {TrashOutcome::NotPlainFile, {}, {}};
-    case CopyState::SystemError:
-      break;
-  }
-  return {TrashOutcome::SystemRefused, check.error, {}};
-}
 
 // The shell's calls want COM on the calling thread, in a single-threaded apartment.
 class ComApartment {
@@ -60,7 +47,7 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
   removal::CheckedCopy copy;
   const CopyCheck check = removal::OpenCheckedCopy(folder, name, expected, 0,
                                                    FILE_SHARE_READ | FILE_SHARE_DELETE, copy);
-  if (check.state != CopyState::AsScanned) return FromCheck(check);
+  if (check.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(check);
 
   const ComApartment apartment;
   if (!apartment.IsUsable()) {
