@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Times corvane-scan's clean-up against xargs -0 rm on the same copies.
 
-Makes a tree of PAIRS pairs of copies (ROOT/a/... and ROOT/b/..., same name, size and content),
-then, for each round and on a fresh copy of the tree each time:
+Makes a tree of PAIRS pairs of copies with make_copies_tree.py (1000 files to a folder), then, for
+each round and on a fresh copy of the tree each time:
 
   scan     corvane-scan ROOT                                    (the scan alone)
   delete   corvane-scan ROOT --keep first --delete --yes        (scan + delete)
@@ -24,18 +24,6 @@ import subprocess
 import sys
 import time
 from pathlib import Path
-
-
-def make_template(root: Path, pairs: int, per_folder: int) -> None:
-    for index in range(pairs):
-        folder = f"d{index // per_folder:05d}"
-        name = f"file{index:07d}.dat"
-        content = f"pair {index} {'x' * (index % 97)}\n".encode()
-        for side in ("a", "b"):
-            path = root / side / folder
-            if index % per_folder == 0:
-                path.mkdir(parents=True, exist_ok=True)
-            (path / name).write_bytes(content)
 
 
 def timed(command, **kwargs) -> float:
@@ -67,7 +55,6 @@ def main() -> int:
     parser = argparse.ArgumentParser(description=__doc__,
                                      formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--pairs", type=int, default=100000)
-    parser.add_argument("--per-folder", type=int, default=100)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", type=Path, default=Path("/tmp/cleanup-bench"))
     parser.add_argument("--corvane", default=None, help="corvane-scan to time")
@@ -79,10 +66,11 @@ def main() -> int:
         scan = str(here / "build" / "corvane-scan")
     work = args.work
     template, tree, trash = work / "template", work / "tree", work / "data"
+    devnull = subprocess.DEVNULL
     if not template.exists():
         print(f"making {args.pairs} pairs in {template}", file=sys.stderr)
-        make_template(template, args.pairs, args.per_folder)
-    devnull = subprocess.DEVNULL
+        subprocess.run([sys.executable, str(here / "bench" / "make_copies_tree.py"),
+                        str(template), str(args.pairs), "2"], check=True, stdout=devnull)
     env = dict(os.environ, XDG_DATA_HOME=str(trash))
 
     times = {"scan": [], "delete": [], "trash": [], "rm": []}
