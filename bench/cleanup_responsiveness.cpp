@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/timing_window_setup.h"
 #include "ui/cleanup_dialog.h"
 #include "ui/group_bar.h"
 #include "ui/main_window.h"
@@ -112,11 +113,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  corvane::MainWindowSetup setup;
-  setup.drives = [volumes] { return volumes; };
-  setup.recallFolders = [] { return std::vector<std::string>{}; };
-  setup.keepFolders = [](const std::vector<std::string>&) {};
-  corvane::MainWindow window(std::move(setup));
+  corvane::MainWindow window(TimingWindowSetup(volumes));
   window.show();
   window.SelectAllDrives();
 

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/timing_window_setup.h"
 #include "ui/group_bar.h"
 #include "ui/main_window.h"
 
@@ -87,12 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  corvane::MainWindowSetup setup;
-  setup.drives = [volumes] { return volumes; };
-  // Only the folders asked for: no folder lines, and the user's settings left alone.
-  setup.recallFolders = [] { return std::vector<std::string>{}; };
-  setup.keepFolders = [](const std::vector<std::string>&) {};
-  corvane::MainWindow window(std::move(setup));
+  corvane::MainWindow window(TimingWindowSetup(volumes));
   window.show();
   window.SelectAllDrives();
 

@@ -27,14 +27,6 @@ using namespace corvane::testing;
 
 namespace {
 
-QStringList ColumnTexts(const QTableView& list, int column) {
-  QStringList texts;
-  for (int row = 0; row < list.model()->rowCount(); ++row) {
-    texts << list.model()->index(row, column).data().toString();
-  }
-  return texts;
-}
-
 int RowOf(const QTableView& groups, const QString& name) {
   return static_cast<int>(ColumnTexts(groups, 0).indexOf(name));
 }

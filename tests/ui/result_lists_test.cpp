@@ -27,14 +27,6 @@ using namespace corvane::testing;
 
 namespace {
 
-QStringList ColumnTexts(const QTableView& list, int column) {
-  QStringList texts;
-  for (int row = 0; row < list.model()->rowCount(); ++row) {
-    texts << list.model()->index(row, column).data().toString();
-  }
-  return texts;
-}
-
 QStringList RowTexts(const QTableView& list, int row) {
   QStringList texts;
   for (int column = 0; column < list.model()->columnCount(); ++column) {

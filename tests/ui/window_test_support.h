@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringList>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -60,6 +62,15 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) 
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
   return window;
+}
+
+// The texts of one column of a result list, from the top down.
+inline QStringList ColumnTexts(const QTableView& list, int column) {
+  QStringList texts;
+  for (int row = 0; row < list.model()->rowCount(); ++row) {
+    texts << list.model()->index(row, column).data().toString();
+  }
+  return texts;
 }
 
 // Starts a run and waits until the window has wound it up.

@@ -12,13 +12,6 @@
 namespace corvane::platform {
 namespace {
 
-// The one failure of our own: the name leads to something other than a regular file.
-class NotRegularFileCategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "corvane.file"; }
-  std::string message(int) const override { return "Not a regular file"; }
-};
-
 // Opens the path and tells what it leads to; nothing open, and the reason, unless that is a
 // regular file.
 FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::error_code& error) {
@@ -54,11 +47,6 @@ bool Fill(int descriptor, std::int64_t offset, std::byte* buffer, std::size_t si
 }
 
 }  // namespace
-
-std::error_code NotRegularFile() {
-  static const NotRegularFileCategory category;
-  return {1, category};
-}
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path, std::error_code& error) {
   struct stat facts {};

@@ -11,13 +11,6 @@
 namespace corvane::platform {
 namespace {
 
-// The one failure of our own: the name leads to something other than a regular file.
-class NotRegularFileCategory : public std::error_category {
- public:
-  const char* name() const noexcept override { return "corvane.file"; }
-  std::string message(int) const override { return "Not a regular file"; }
-};
-
 // Opens the path for reading with share mode 0: while it is open nobody else may use the file,
 // and a file that someone else holds open cannot be opened at all. A reparse point is opened as
 // itself, never followed; a folder opens too, so that it can be told apart.
@@ -64,11 +57,6 @@ bool Fill(HANDLE file, std::int64_t offset, std::byte* buffer, std::size_t size,
 }
 
 }  // namespace
-
-std::error_code NotRegularFile() {
-  static const NotRegularFileCategory category;
-  return {1, category};
-}
 
 ReadOnlyFile ReadOnlyFile::Open(const std::string& path, std::error_code& error) {
   NodeStatus status;
