@@ -4,7 +4,6 @@
 
 include(GNUInstallDirs)
 
-set(CORVANE_RELEASE_DATE "2026-12-13" CACHE STRING "Day of this version's release (YYYY-MM-DD)")
 set(CORVANE_MAINTAINER "The Corvane developers <support@corvane.example.org>" CACHE STRING
     "Maintainer of the Debian package")
 set(CORVANE_APPSTREAM_ID "org.example.corvane" CACHE STRING

@@ -107,6 +107,10 @@ complete_line() {
 echo "Tab completes corvane-scan's options, their values and folders"
 
 # ---- 3. Installed for real ----
+# A Corvane the machine's user installed is not ours to replace and remove.
+if dpkg-query -W -f='${db:Status-Status}' corvane 2>/dev/null | grep -q '^installed$'; then
+  fail "corvane is already installed here; remove it first (sudo apt-get remove corvane)"
+fi
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log"; fail "apt-get could not install the package"; }
 installed=1
