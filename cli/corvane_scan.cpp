@@ -14,6 +14,7 @@
 #include "engine/group_export.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
+#include "resources/version_info.h"
 
 namespace {
 
@@ -50,10 +51,12 @@ Options (each filters files, never folders):
                   same file system)
   --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
                   refuses when standard input is not a terminal
-  --format FORMAT write the groups as fdupes (the default), json, csv or null; see Output
+  --format FORMAT
+                  write the groups as fdupes (the default), json, csv or null; see Output
   --volumes       list the volumes the window offers for scanning, one line each: the
                   label, a blank and the mount point in parentheses; then exit
   --help          show this text
+  --version       show the version of corvane-scan
 
 Output: each group of copies as the full paths of its copies, one per line, in the order in
 which they were found, followed by an empty line; the groups in the order in which they were
@@ -124,6 +127,15 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
+// The first line as help2man and other GNU tools expect it: the program, its package, the version.
+void PrintVersion() {
+  using corvane::VersionString;
+  const std::string text = "corvane-scan (" + VersionString("ProductName") + ") " +
+                           VersionString("FileVersion") + "\n" + VersionString("LegalCopyright") +
+                           "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
 void PrintVolumes() {
   std::vector<corvane::Volume> drives;
   corvane::GetDrives(drives);
@@ -152,6 +164,9 @@ int main(int argc, char** argv) {
       optionsEnded = true;
     } else if (argument == "--help") {
       std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      return kExitOk;
+    } else if (argument == "--version") {
+      PrintVersion();
       return kExitOk;
     } else if (argument == "--volumes") {
       PrintVolumes();

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every check: the format, the normal build with warnings as errors and
 # all its tests, clang-tidy, the engine tests again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, once more with ThreadSanitizer, and the Windows build (engine, its
-# tests and corvane-scan.exe) with its tests under Wine.
+# UndefinedBehaviorSanitizer, once more with ThreadSanitizer, the Debian package (made, checked,
+# installed and removed), and the Windows build (engine, its tests and corvane-scan.exe) with its
+# tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -36,6 +37,11 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANI
   -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli"
+
+echo "== Debian package"
+# A Release build of its own; the X window probe comes from the first build.
+deb=$(./scripts/make-package.sh | tail -n 1)
+tests/package/check_package.sh "$deb" build/tests/ui/x11_window_probe
 
 echo "== Windows build under Wine"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \

@@ -254,6 +254,15 @@ TEST(CorvaneScan, VolumesListsTheDriveLinesOfThisMachine) {
 #endif
 }
 
+// The version of the build, as the window's caption shows it; the first line as help2man reads it.
+TEST(CorvaneScan, VersionIsTheProjectsVersion) {
+  const Outcome outcome = RunScan({"--version"});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(outcome.out, ::testing::StartsWith("corvane-scan (Corvane) " CORVANE_VERSION "\n"));
+  EXPECT_THAT(outcome.out, ::testing::HasSubstr("Copyright"));
+  EXPECT_THAT(RunScan({"--help"}).out, ::testing::HasSubstr("--version"));
+}
+
 // ---- --format: each format read back to the exact bytes ----
 
 // The groups as names and paths; groups are compared as a set, since the order in which a folder
