@@ -56,7 +56,7 @@ def make_tools(corvane_path):
                                               os.path.join(scratch, "rdfind-results.txt"), root],
                        "rdfind"),
         "rmlint": Tool("rmlint", "rmlint", "rmlint",
-                       lambda root, scratch: [root, "-o", "summary:/dev/null",
+                       lambda root, scratch: [root, "-o", "summary:" + os.path.join(scratch, "rmlint-summary.txt"),
                                               "-o", "json:" + os.path.join(scratch, "rmlint.json")],
                        "rmlint"),
     }
