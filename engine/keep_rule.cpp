@@ -11,6 +11,10 @@ bool Earlier(const FileTime& a, const FileTime& b) {
   return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
 }
 
+std::size_t PathLength(const DuplicateGroup& group, std::size_t index) {
+  return group.FullPath(index).size();
+}
+
 // The first location that `better` prefers to every other.
 template <typename Better>
 std::size_t BestLocation(const DuplicateGroup& group, Better better) {
@@ -30,8 +34,11 @@ std::optional<std::size_t> KeptLocation(const DuplicateGroup& group, const KeepR
     case KeepRule::Kind::FirstFound:
       return 0;
     case KeepRule::Kind::Oldest:
+      // Copies made together, as by an unpacked archive, share a time: the shortest path is
+      // the likelier original.
       return BestLocation(group, [&](std::size_t i, std::size_t best) {
-        return Earlier(modified(i), modified(best));
+        if (modified(i) != modified(best)) return Earlier(modified(i), modified(best));
+        return PathLength(group, i) < PathLength(group, best);
       });
     case KeepRule::Kind::Newest:
       return BestLocation(group, [&](std::size_t i, std::size_t best) {
@@ -39,7 +46,7 @@ std::optional<std::size_t> KeptLocation(const DuplicateGroup& group, const KeepR
       });
     case KeepRule::Kind::Shortest:
       return BestLocation(group, [&](std::size_t i, std::size_t best) {
-        return group.FullPath(i).size() < group.FullPath(best).size();
+        return PathLength(group, i) < PathLength(group, best);
       });
     case KeepRule::Kind::Below: {
       const std::string top = ScanRootOf(rule.folder);
