@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,8 +55,11 @@ class TickGaps {
   }
   // The gap so far, and a fresh start for the next phase.
   double TakeLongestMs() {
-    const double longest = static_cast<double>(std::max(longestNs_, sinceTick_.nsecsElapsed())) / 1e6;
+    const double longest =
+        static_cast<double>(std::max(longestNs_, sinceTick_.nsecsElapsed())) / 1e6;
+    // The event that made the gap has ended: the next phase starts afresh.
     longestNs_ = 0;
+    sinceTick_.restart();
     return longest;
   }
   void Stop() { ticker_.stop(); }
@@ -107,6 +111,22 @@ void DriveThePreview(corvane::CleanupDialog& dialog, TickGaps& gaps, Steps& step
   const auto report = [&steps, &gaps](const char* what) {
     steps.Add([what, &gaps] { Report(what, gaps); });
   };
+  // The rest of the plan comes in slices; the steps wait for it.
+  auto* planned = new QTimer(&dialog);
+  steps.Add([&dialog, planned] {
+    QEventLoop wait;
+    QObject::connect(planned, &QTimer::timeout, &wait, [&dialog, &wait] {
+      if (dialog.parts().cleanUpButton->isEnabled()) wait.quit();
+    });
+    planned->start(1);
+    wait.exec();
+    planned->stop();
+  });
+  steps.Add([&dialog] {
+    std::printf("preview complete: %d groups, %s\n", dialog.parts().preview->model()->rowCount(),
+                qPrintable(dialog.parts().summaryLabel->text()));
+  });
+  report("planning the other groups, a slice at a time:");
   steps.Add([&view] {
     view.setFocus();
     view.setCurrentIndex(view.model()->index(0, 0));
@@ -136,7 +156,7 @@ void DriveThePreview(corvane::CleanupDialog& dialog, TickGaps& gaps, Steps& step
   });
   report("keep another copy of a group:");
   steps.Add([&dialog] { dialog.parts().keepNewest->click(); });
-  report("rule: the newest copy (the plan made anew):");
+  report("rule: the newest copy (first slice):");
   steps.Add([&dialog] { dialog.parts().deleteCopies->click(); });
   report("action: delete them:");
 }

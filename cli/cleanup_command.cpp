@@ -70,8 +70,9 @@ void PrintSummary(CleanupAction action, const CleanupResult& result) {
   std::fprintf(stderr, "Copies Done: %zu\nCopies Failed: %zu\nChanged Since Scan: %zu\n",
                result.copiesDone, result.notCleaned.size() - changed, changed);
   // Nothing is freed until the trash is emptied.
-  std::fprintf(stderr, action == CleanupAction::MoveToTrash ? "Bytes Moved to the Trash: %lld\n"
-                                                            : "Bytes Freed: %lld\n",
+  std::fprintf(stderr,
+               action == CleanupAction::MoveToTrash ? "Bytes Moved to the Trash: %lld\n"
+                                                    : "Bytes Freed: %lld\n",
                static_cast<long long>(result.bytesFreed));
 }
 

@@ -11,9 +11,9 @@ namespace corvane {
 
 // What a clean-up does to one group: the location that stays and those acted on.
 struct GroupPlan {
-  std::size_t group = 0;            // its place in the index
-  std::size_t kept = 0;             // the location that stays
-  std::vector<std::size_t> going;   // the locations acted on, in ascending order, never `kept`
+  std::size_t group = 0;           // its place in the index
+  std::size_t kept = 0;            // the location that stays
+  std::vector<std::size_t> going;  // the locations acted on, in ascending order, never `kept`
 };
 
 // Groups in ascending index order, each with at least one location going.
@@ -25,6 +25,11 @@ struct CleanupPlan {
 // those in a protected folder. Groups left with nothing to act on are not in it.
 CleanupPlan PlanCleanup(const DuplicateIndex& groups, const KeepRule& rule,
                         const ProtectedFolders& protectedFolders = {});
+// The same for the groups [first, end) of the index, added to `plan`: a caller that must stay
+// responsive plans a large index a slice at a time.
+void PlanCleanup(const DuplicateIndex& groups, const KeepRule& rule,
+                 const ProtectedFolders& protectedFolders, std::size_t first, std::size_t end,
+                 CleanupPlan& plan);
 
 // Whether a group's plan can be carried out on the index as it is: the group and its locations
 // exist, the locations going are ascending and leave out the kept one.

@@ -11,8 +11,11 @@ bool Earlier(const FileTime& a, const FileTime& b) {
   return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
 }
 
+// The length of the full path, without making it: rules run over every group at once.
 std::size_t PathLength(const DuplicateGroup& group, std::size_t index) {
-  return group.FullPath(index).size();
+  const std::string_view folder = group.Folder(index);
+  const std::size_t separator = folder.ends_with(kPathSeparator) ? 0 : 1;
+  return folder.size() + separator + group.CopyName(index).size();
 }
 
 // The first location that `better` prefers to every other.

@@ -13,16 +13,15 @@ void BackgroundCleanup::Start(DuplicateIndex& groups, CleanupPlan plan, CleanupA
   Wait();
   cancel_.store(false, std::memory_order_relaxed);
   result_ = {};
-  worker_ = std::jthread(
-      [this, &groups, plan = std::move(plan), action] { Run(groups, plan, action); });
+  worker_ =
+      std::jthread([this, &groups, plan = std::move(plan), action] { Run(groups, plan, action); });
 }
 
 void BackgroundCleanup::Wait() {
   if (worker_.joinable()) worker_.join();
 }
 
-void BackgroundCleanup::Run(DuplicateIndex& groups, const CleanupPlan& plan,
-                            CleanupAction action) {
+void BackgroundCleanup::Run(DuplicateIndex& groups, const CleanupPlan& plan, CleanupAction action) {
   using Clock = std::chrono::steady_clock;
   // The first copy is shown at once, then no more often than the window can use.
   Clock::time_point lastShown = Clock::now() - kProgressInterval;

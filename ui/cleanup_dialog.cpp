@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,6 +24,14 @@
 
 namespace corvane {
 namespace {
+
+// How long the window's thread plans at a stretch before it answers the user again.
+constexpr qint64 kPlanSliceMs = 10;
+// Groups planned between two looks at the clock.
+constexpr std::size_t kGroupsBetweenLooks = 1024;
+// Up to this many groups the preview opens with every group's copies in view; the tree view's
+// cost of opening them all grows with the square of the groups, so more start closed.
+constexpr int kOpenedGroups = 1000;
 
 QRadioButton* AddChoice(const QString& caption, QButtonGroup& choices, QLayout& layout,
                         QWidget* parent) {
@@ -49,6 +58,9 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
       protectedFolders_(std::move(protectedFolders)) {
   setWindowTitle(tr("Clean Up"));
   if (parent != nullptr) setFont(parent->font());
+  planTimer_.setSingleShot(true);
+  planTimer_.setInterval(0);
+  connect(&planTimer_, &QTimer::timeout, this, &CleanupDialog::PlanSlice);
   auto* column = new QVBoxLayout(this);
   auto* choices = new QHBoxLayout;
   auto* left = new QVBoxLayout;
@@ -154,22 +166,22 @@ void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildPreview(QVBoxLayout& column) {
-  column.addWidget(new QLabel(tr("What will be done (untick a copy or a group to leave it alone):"),
-                              this));
+  column.addWidget(
+      new QLabel(tr("What will be done (untick a copy or a group to leave it alone):"), this));
   preview_ = new CleanupPreviewModel(groups_, this);
   parts_.preview = new QTreeView(this);
   // Every row as high as the first: a view of 100,000 groups lays out only what it shows.
   parts_.preview->setUniformRowHeights(true);
   parts_.preview->setModel(preview_);
   parts_.preview->header()->setStretchLastSection(false);
-  parts_.preview->header()->setSectionResizeMode(CleanupPreviewModel::kCopy,
-                                                  QHeaderView::Stretch);
+  parts_.preview->header()->setSectionResizeMode(CleanupPreviewModel::kCopy, QHeaderView::Stretch);
   parts_.preview->header()->resizeSection(CleanupPreviewModel::kModified, 150);
   parts_.preview->header()->resizeSection(CleanupPreviewModel::kState, 170);
   column.addWidget(parts_.preview, 1);
   auto* row = new QHBoxLayout;
   parts_.keepCopyButton = new QPushButton(tr("Keep This Copy"), this);
-  parts_.keepCopyButton->setToolTip(tr("Keeps the selected copy in place of the one that stays now"));
+  parts_.keepCopyButton->setToolTip(
+      tr("Keeps the selected copy in place of the one that stays now"));
   row->addWidget(parts_.keepCopyButton);
   row->addStretch(1);
   column.addLayout(row);
@@ -235,9 +247,8 @@ void CleanupDialog::ChooseFolder() {
 
 void CleanupDialog::AddProtectedFolder() {
   const std::string real = ChooseRealFolder();
-  if (real.empty() ||
-      std::find(protectedFolders_.begin(), protectedFolders_.end(), real) !=
-          protectedFolders_.end()) {
+  if (real.empty() || std::find(protectedFolders_.begin(), protectedFolders_.end(), real) !=
+                          protectedFolders_.end()) {
     return;
   }
   protectedFolders_.push_back(real);
@@ -259,18 +270,40 @@ void CleanupDialog::KeepCurrentCopy() {
   UpdateKeepButton();
 }
 
+// A large index is planned a slice at a time, so that the dialog answers at once; a small one
+// is planned whole before the dialog shows.
 void CleanupDialog::UpdatePlan() {
+  planTimer_.stop();
+  preview_->Clear();
   const KeepRule rule = Rule();
-  const CleanupPlan plan = rule.kind == KeepRule::Kind::Below && rule.folder.empty()
-                               ? CleanupPlan{}
-                               : PlanCleanup(groups_, rule, ProtectedFolders(protectedFolders_));
-  preview_->SetPlan(plan, ProtectedFolders(protectedFolders_));
+  nextGroup_ = rule.kind == KeepRule::Kind::Below && rule.folder.empty() ? groups_.Count() : 0;
+  PlanSlice();
+}
+
+void CleanupDialog::PlanSlice() {
+  const KeepRule rule = Rule();
+  const ProtectedFolders protectedFolders(protectedFolders_);
+  CleanupPlan slice;
+  QElapsedTimer spent;
+  spent.start();
+  while (Planning() && !spent.hasExpired(kPlanSliceMs)) {
+    const std::size_t end = std::min(nextGroup_ + kGroupsBetweenLooks, groups_.Count());
+    PlanCleanup(groups_, rule, protectedFolders, nextGroup_, end, slice);
+    nextGroup_ = end;
+  }
+  preview_->Append(slice, protectedFolders);
+  // The first slice shows at once, the others when the last is planned.
+  if (!Planning() || preview_->rowCount() == 0) preview_->ShowAppended();
+  if (!Planning() && preview_->rowCount() <= kOpenedGroups) parts_.preview->expandAll();
+  if (Planning()) planTimer_.start();
+  UpdateSummary();
 }
 
 void CleanupDialog::UpdateSummary() {
   summary_ = preview_->Summary();
   parts_.summaryLabel->setText(CleanupSummaryText(summary_, Action()));
-  parts_.cleanUpButton->setEnabled(summary_.copies > 0);
+  // Nothing goes before the user can see all that goes.
+  parts_.cleanUpButton->setEnabled(summary_.copies > 0 && !Planning());
 }
 
 void CleanupDialog::UpdateKeepButton() {
@@ -278,7 +311,7 @@ void CleanupDialog::UpdateKeepButton() {
 }
 
 void CleanupDialog::accept() {
-  if (summary_.copies == 0 || !Confirm()) return;
+  if (summary_.copies == 0 || Planning() || !Confirm()) return;
   QDialog::accept();
 }
 

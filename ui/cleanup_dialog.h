@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +84,9 @@ class CleanupDialog : public QDialog {
   void OnRuleChanged();
   // Shows the plan of the rule and the protected folders afresh; ticks changed by hand go.
   void UpdatePlan();
+  // Plans the next groups for a while; the timer brings it back until every group is planned.
+  void PlanSlice();
+  bool Planning() const { return nextGroup_ < groups_.Count(); }
   void UpdateSummary();
   void UpdateKeepButton();
   // The real path of a folder from the chooser; empty when cancelled or refused, with a warning.
@@ -94,6 +99,8 @@ class CleanupDialog : public QDialog {
   std::string folder_;  // the real path, as bytes; empty until chosen
   std::vector<std::string> protectedFolders_;
   CleanupPreviewModel* preview_ = nullptr;
+  QTimer planTimer_;
+  std::size_t nextGroup_ = 0;  // the first group not planned yet
   CleanupSummary summary_;
 };
 

@@ -28,6 +28,30 @@ void CleanupPreviewModel::SetPlan(const CleanupPlan& plan,
   copies_.clear();
   summary_ = {};
   rows_.reserve(plan.groups.size());
+  copies_.reserve(plan.groups.size() * 2);
+  AddRows(plan, protectedFolders);
+  shownRows_ = rows_.size();
+  endResetModel();
+  emit SummaryChanged();
+}
+
+void CleanupPreviewModel::Clear() { SetPlan({}, {}); }
+
+void CleanupPreviewModel::Append(const CleanupPlan& plan,
+                                 const ProtectedFolders& protectedFolders) {
+  AddRows(plan, protectedFolders);
+  emit SummaryChanged();
+}
+
+void CleanupPreviewModel::ShowAppended() {
+  if (shownRows_ == rows_.size()) return;
+  beginInsertRows({}, static_cast<int>(shownRows_), static_cast<int>(rows_.size()) - 1);
+  shownRows_ = rows_.size();
+  endInsertRows();
+}
+
+void CleanupPreviewModel::AddRows(const CleanupPlan& plan,
+                                  const ProtectedFolders& protectedFolders) {
   for (const GroupPlan& entry : plan.groups) {
     if (!FitsIndex(entry, groups_) || entry.going.empty()) continue;
     const DuplicateGroup& group = groups_[entry.group];
@@ -53,8 +77,6 @@ void CleanupPreviewModel::SetPlan(const CleanupPlan& plan,
     summary_.bytes += group.Size() * static_cast<std::int64_t>(row.going);
     rows_.push_back(row);
   }
-  endResetModel();
-  emit SummaryChanged();
 }
 
 bool CleanupPreviewModel::IsCopyRow(const QModelIndex& index) {
@@ -137,10 +159,10 @@ CleanupPlan CleanupPreviewModel::Plan() const {
 QModelIndex CleanupPreviewModel::index(int row, int column, const QModelIndex& parent) const {
   if (row < 0 || column < 0 || column >= kColumnCount) return {};
   if (!parent.isValid()) {
-    if (static_cast<std::size_t>(row) >= rows_.size()) return {};
+    if (static_cast<std::size_t>(row) >= shownRows_) return {};
     return createIndex(row, column, kGroupRowId);
   }
-  if (IsCopyRow(parent) || static_cast<std::size_t>(parent.row()) >= rows_.size()) return {};
+  if (IsCopyRow(parent) || static_cast<std::size_t>(parent.row()) >= shownRows_) return {};
   if (static_cast<std::uint32_t>(row) >= rows_[static_cast<std::size_t>(parent.row())].copyCount) {
     return {};
   }
@@ -153,9 +175,15 @@ QModelIndex CleanupPreviewModel::parent(const QModelIndex& child) const {
 }
 
 int CleanupPreviewModel::rowCount(const QModelIndex& parent) const {
-  if (!parent.isValid()) return static_cast<int>(rows_.size());
+  if (!parent.isValid()) return static_cast<int>(shownRows_);
   if (IsCopyRow(parent) || parent.column() != 0) return 0;
   return static_cast<int>(rows_[static_cast<std::size_t>(parent.row())].copyCount);
+}
+
+// Asked for every row as the view lays them out: every group has copies, no copy has rows.
+bool CleanupPreviewModel::hasChildren(const QModelIndex& parent) const {
+  if (!parent.isValid()) return shownRows_ > 0;
+  return !IsCopyRow(parent) && parent.column() == 0;
 }
 
 int CleanupPreviewModel::columnCount(const QModelIndex&) const { return kColumnCount; }
@@ -181,6 +209,14 @@ QVariant CleanupPreviewModel::GroupData(const GroupRow& row, int column, int rol
     }
     return {};
   }
+  if (role == Qt::ToolTipRole && column == kCopy) {
+    for (std::uint32_t i = 0; i < row.copyCount; ++i) {
+      if (copies_[row.firstCopy + i].mark == Mark::Stays) {
+        return Tr("Stays: %1").arg(DisplayText(group.FullPath(i)));
+      }
+    }
+    return {};
+  }
   if (role == Qt::CheckStateRole && column == kCopy) {
     if (row.going == 0) return Qt::Unchecked;
     return row.going == row.tickable ? Qt::Checked : Qt::PartiallyChecked;
@@ -188,8 +224,7 @@ QVariant CleanupPreviewModel::GroupData(const GroupRow& row, int column, int rol
   return {};
 }
 
-QVariant CleanupPreviewModel::CopyData(const GroupRow& row, int copy, int column,
-                                       int role) const {
+QVariant CleanupPreviewModel::CopyData(const GroupRow& row, int copy, int column, int role) const {
   const DuplicateGroup& group = groups_[row.group];
   const auto location = static_cast<std::size_t>(copy);
   const Mark mark = CopyAt(row, copy).mark;
@@ -253,13 +288,13 @@ Qt::ItemFlags CleanupPreviewModel::flags(const QModelIndex& index) const {
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (index.column() != kCopy) return flags;
   if (!IsCopyRow(index)) return flags | Qt::ItemIsUserCheckable;
-  const Mark mark = CopyAt(rows_[static_cast<std::size_t>(index.internalId() - 1)], index.row()).mark;
+  const Mark mark =
+      CopyAt(rows_[static_cast<std::size_t>(index.internalId() - 1)], index.row()).mark;
   if (mark == Mark::Goes || mark == Mark::LeftAlone) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }
 
-QVariant CleanupPreviewModel::headerData(int section, Qt::Orientation orientation,
-                                         int role) const {
+QVariant CleanupPreviewModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
     case kCopy:

@@ -23,6 +23,13 @@ class CleanupPreviewModel : public QAbstractItemModel {
 
   // Shows the plan with every copy it acts on ticked; a copy in a protected folder has no box.
   void SetPlan(const CleanupPlan& plan, const ProtectedFolders& protectedFolders);
+  // Shows nothing.
+  void Clear();
+  // Adds the groups of a plan below those there, which must come before them in the index. They
+  // count in the summary at once but show only with ShowAppended: the view lays out all its rows
+  // anew on each insertion, so a large plan added in slices is shown in one go.
+  void Append(const CleanupPlan& plan, const ProtectedFolders& protectedFolders);
+  void ShowAppended();
   // Makes the copy at `copy` the one that stays in its group; the one that stayed goes, unless it
   // is protected. False when `copy` is no copy row.
   bool KeepCopy(const QModelIndex& copy);
@@ -38,6 +45,7 @@ class CleanupPreviewModel : public QAbstractItemModel {
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
   int rowCount(const QModelIndex& parent = {}) const override;
+  bool hasChildren(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -58,8 +66,8 @@ class CleanupPreviewModel : public QAbstractItemModel {
     std::uint32_t group = 0;      // its place in the index
     std::uint32_t firstCopy = 0;  // into copies_
     std::uint32_t copyCount = 0;
-    std::uint32_t going = 0;      // copies ticked
-    std::uint32_t tickable = 0;   // copies that may go
+    std::uint32_t going = 0;     // copies ticked
+    std::uint32_t tickable = 0;  // copies that may go
   };
 
   QVariant GroupData(const GroupRow& row, int column, int role) const;
@@ -73,9 +81,11 @@ class CleanupPreviewModel : public QAbstractItemModel {
   // Ticks or unticks one copy that may go, keeping the counts in step.
   void SetGoing(GroupRow& row, Copy& copy, bool going);
   void GroupChanged(int groupRow);
+  void AddRows(const CleanupPlan& plan, const ProtectedFolders& protectedFolders);
 
   const DuplicateIndex& groups_;
   std::vector<GroupRow> rows_;
+  std::size_t shownRows_ = 0;  // rows_[0, shownRows_) are in the view
   std::vector<Copy> copies_;
   CleanupSummary summary_;
 };

@@ -59,8 +59,8 @@ void KeepProtectedFolders(const std::vector<std::string>& folders) {
   settings.beginWriteArray(kProtectedFolders, static_cast<int>(folders.size()));
   for (std::size_t row = 0; row < folders.size(); ++row) {
     settings.setArrayIndex(static_cast<int>(row));
-    settings.setValue(kPath, QByteArray(folders[row].data(),
-                                        static_cast<qsizetype>(folders[row].size())));
+    settings.setValue(kPath,
+                      QByteArray(folders[row].data(), static_cast<qsizetype>(folders[row].size())));
   }
   settings.endArray();
   settings.sync();

@@ -506,11 +506,11 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "ccc/x\nbb/x\na/x\nb/x\n\n");
     // Nothing is freed until the trash is emptied.
-    EXPECT_THAT(outcome.err,
-                ::testing::EndsWith(std::string("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
-                                                "Changed Since Scan: 0\n") +
-                                    (c.trashed ? "Bytes Moved to the Trash: 12\n"
-                                               : "Bytes Freed: 12\n")));
+    EXPECT_THAT(
+        outcome.err,
+        ::testing::EndsWith(std::string("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
+                                        "Changed Since Scan: 0\n") +
+                            (c.trashed ? "Bytes Moved to the Trash: 12\n" : "Bytes Freed: 12\n")));
     const std::string kept = tree.Path(std::string(c.kept) + "/x");
     for (const char* folder : {"a", "b", "bb", "ccc"}) {
       const std::string path = tree.Path(std::string(folder) + "/x");
@@ -542,10 +542,9 @@ TEST_F(CorvaneScanCleanup, ProtectedFoldersAreNeverActedOn) {
   tree.File("c/z", "33");
   tree.Symlink(tree.Path("q"), "link-to-q");
 
-  const Outcome outcome =
-      RunScan({"--keep", "first", "--delete", "--yes", "--protect", tree.Path("p"),
-               "--protect=" + tree.Path("link-to-q"), tree.Path("a"), tree.Path("p"),
-               tree.Path("q"), tree.Path("c")});
+  const Outcome outcome = RunScan({"--keep", "first", "--delete", "--yes", "--protect",
+                                   tree.Path("p"), "--protect=" + tree.Path("link-to-q"),
+                                   tree.Path("a"), tree.Path("p"), tree.Path("q"), tree.Path("c")});
 
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 2\n"));

@@ -27,9 +27,9 @@ TEST(KeepRule, NamesTheCopyThatStays) {
   SetModified(tree.File("a/name.jpg", "same"), 1000);
   SetModified(tree.File("c/name.jpg", "same"), 1000);
   ScanEngine engine;
-  engine.Run({tree.Path("e"), tree.Path("photos/2019"), tree.Path("bb"), tree.Path("a"),
-              tree.Path("c")},
-             {});
+  engine.Run(
+      {tree.Path("e"), tree.Path("photos/2019"), tree.Path("bb"), tree.Path("a"), tree.Path("c")},
+      {});
   ASSERT_EQ(engine.Groups().Count(), 1u);
   const DuplicateGroup& group = engine.Groups()[0];
   ASSERT_EQ(group.LocationCount(), 5u);

@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QListWidget>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -232,13 +231,12 @@ class CleanupDialogTest : public QObject {
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(defaults);
-    QCOMPARE(summaries,
-             (QStringList{"4 copies in 3 groups, 14 bytes moved to the trash",
-                          "3 copies in 2 groups, 12 bytes moved to the trash",
-                          scanned->tree.Root() + "/c",
-                          "3 copies in 2 groups, 10 bytes moved to the trash",
-                          "4 copies in 3 groups, 14 bytes moved to the trash",
-                          "3 copies in 2 groups, 10 bytes moved to the trash"}));
+    QCOMPARE(summaries, (QStringList{"4 copies in 3 groups, 14 bytes moved to the trash",
+                                     "3 copies in 2 groups, 12 bytes moved to the trash",
+                                     scanned->tree.Root() + "/c",
+                                     "3 copies in 2 groups, 10 bytes moved to the trash",
+                                     "4 copies in 3 groups, 14 bytes moved to the trash",
+                                     "3 copies in 2 groups, 10 bytes moved to the trash"}));
     QCOMPARE(GroupNames(*scanned->window->parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
 
@@ -248,8 +246,7 @@ class CleanupDialogTest : public QObject {
       dialog.parts().keepBelow->click();
       cleanUpOffWithoutFolder =
           !dialog.parts().cleanUpButton->isEnabled() &&
-          dialog.parts().summaryLabel->text() ==
-              "0 copies in 0 groups, 0 bytes moved to the trash";
+          dialog.parts().summaryLabel->text() == "0 copies in 0 groups, 0 bytes moved to the trash";
       dialog.reject();
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
@@ -456,8 +453,8 @@ class CleanupDialogTest : public QObject {
     const QString root = scanned->tree.Root();
     // The oldest copy of each group is the one in a, or in b for last.dat.
     const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-    for (const char* path : {"a/three.txt", "b/three.txt", "c/three.txt", "a/two.txt",
-                             "b/two.txt", "b/last.dat", "c/last.dat"}) {
+    for (const char* path : {"a/three.txt", "b/three.txt", "c/three.txt", "a/two.txt", "b/two.txt",
+                             "b/last.dat", "c/last.dat"}) {
       SetModified(root + "/" + path, now);
     }
     const QDateTime old = now.addDays(-3);
@@ -494,38 +491,38 @@ class CleanupDialogTest : public QObject {
 
       // c's copy of three.txt stays in place of a's, which now goes.
       const QModelIndex cThree = preview.index(
-          static_cast<int>(CopyTexts(preview, three, 0).indexOf(root + "/c/three.txt")), 0,
-          three);
+          static_cast<int>(CopyTexts(preview, three, 0).indexOf(root + "/c/three.txt")), 0, three);
       ui.preview->setCurrentIndex(cThree);
       QTest::mouseClick(ui.keepCopyButton, Qt::LeftButton);
       keepOffOnKept = !ui.keepCopyButton->isEnabled();
       summaries << KeptPath(preview, three) << ui.summaryLabel->text();
 
       // b's copy of three.txt is unticked alone; its group stays in.
-      ToggleRow(*ui.preview, preview.index(
-                                 static_cast<int>(CopyTexts(preview, three, 0).indexOf(
-                                     root + "/b/three.txt")),
-                                 0, three));
+      ToggleRow(*ui.preview,
+                preview.index(
+                    static_cast<int>(CopyTexts(preview, three, 0).indexOf(root + "/b/three.txt")),
+                    0, three));
       summaries << ui.summaryLabel->text();
       ui.deleteCopies->click();
     });
-    QCOMPARE(paths, (QStringList{root + "/a/three.txt", root + "/b/three.txt",
-                                 root + "/c/three.txt"}));
+    QCOMPARE(paths,
+             (QStringList{root + "/a/three.txt", root + "/b/three.txt", root + "/c/three.txt"}));
     QCOMPARE(states, (QStringList{"goes", "goes", "stays"}));
     QVERIFY(times.contains(CreatedText(FileTimeToDateTime({old.toSecsSinceEpoch(), 0}))));
-    QCOMPARE(summaries,
-             (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
-                          "3 copies in 2 groups, 12 bytes moved to the trash", "left alone",
-                          root + "/c/three.txt", "3 copies in 2 groups, 12 bytes moved to the trash",
-                          "2 copies in 2 groups, 8 bytes moved to the trash"}));
+    QCOMPARE(
+        summaries,
+        (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
+                     "3 copies in 2 groups, 12 bytes moved to the trash", "left alone",
+                     root + "/c/three.txt", "3 copies in 2 groups, 12 bytes moved to the trash",
+                     "2 copies in 2 groups, 8 bytes moved to the trash"}));
     QVERIFY(keepOffOnGroup);
     QVERIFY(keepOffOnKept);
     QCOMPARE(seen.question->text, QString("Are you sure you want to delete 2 copies in 2 groups?\n"
                                           "Some applications might not work any longer when you "
                                           "delete these files."));
     QCOMPARE(seen.report->text, QString("2 copies deleted, 8 bytes freed."));
-    for (const char* stays : {"b/three.txt", "c/three.txt", "a/two.txt", "b/two.txt",
-                              "b/last.dat"}) {
+    for (const char* stays :
+         {"b/three.txt", "c/three.txt", "a/two.txt", "b/two.txt", "b/last.dat"}) {
       QVERIFY2(QFile::exists(root + "/" + stays), stays);
     }
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
@@ -546,9 +543,15 @@ class CleanupDialogTest : public QObject {
     MainWindow& window = *scanned->window;
     const QString root = scanned->tree.Root();
     const QDateTime now = QDateTime::currentDateTime();
-    for (const auto& [path, daysAgo] : std::vector<std::pair<const char*, int>>{
-             {"a/three.txt", 3}, {"b/three.txt", 2}, {"c/three.txt", 1}, {"a/two.txt", 3},
-             {"b/two.txt", 2}, {"b/inner/two.txt", 1}, {"b/last.dat", 3}, {"c/last.dat", 1}}) {
+    for (const auto& [path, daysAgo] :
+         std::vector<std::pair<const char*, int>>{{"a/three.txt", 3},
+                                                  {"b/three.txt", 2},
+                                                  {"c/three.txt", 1},
+                                                  {"a/two.txt", 3},
+                                                  {"b/two.txt", 2},
+                                                  {"b/inner/two.txt", 1},
+                                                  {"b/last.dat", 3},
+                                                  {"c/last.dat", 1}}) {
       SetModified(root + "/" + path, now.addDays(-daysAgo));
     }
     QVERIFY(ScanAndWait(window));
@@ -572,11 +575,10 @@ class CleanupDialogTest : public QObject {
       seenInDialog << ui.summaryLabel->text();
       ui.deleteCopies->click();
     });
-    QCOMPARE(seenInDialog, (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash",
-                                        root + "/b",
-                                        "2 copies in 2 groups, 8 bytes moved to the trash",
-                                        "protected", "2",
-                                        "2 copies in 2 groups, 6 bytes moved to the trash"}));
+    QCOMPARE(seenInDialog,
+             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/b",
+                          "2 copies in 2 groups, 8 bytes moved to the trash", "protected", "2",
+                          "2 copies in 2 groups, 6 bytes moved to the trash"}));
     QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("b")});
     QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
@@ -614,15 +616,16 @@ class CleanupDialogTest : public QObject {
     });
     QVERIFY(scanned);
     const QString root = scanned->tree.Root();
-    for (const char* path : {"a/deep/er/tie.txt", "b/tie.txt", "c/even.txt", "d/even.txt",
-                             "f/old.txt"}) {
+    for (const char* path :
+         {"a/deep/er/tie.txt", "b/tie.txt", "c/even.txt", "d/even.txt", "f/old.txt"}) {
       SetModified(root + "/" + path, now);
     }
     SetModified(root + "/e/long/path/old.txt", now.addDays(-1));
     QVERIFY(ScanAndWait(*scanned->window));
     QString firstFoundEven;
     for (const DuplicateGroup& group : scanned->window->Engine().Groups()) {
-      if (group.FileName() == "even.txt") firstFoundEven = QString::fromStdString(group.FullPath(0));
+      if (group.FileName() == "even.txt")
+        firstFoundEven = QString::fromStdString(group.FullPath(0));
     }
 
     QStringList kept;
@@ -636,8 +639,8 @@ class CleanupDialogTest : public QObject {
       dialog.reject();
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
-    QCOMPARE(kept, (QStringList{root + "/b/tie.txt", firstFoundEven,
-                                root + "/e/long/path/old.txt"}));
+    QCOMPARE(kept,
+             (QStringList{root + "/b/tie.txt", firstFoundEven, root + "/e/long/path/old.txt"}));
     QVERIFY(!firstFoundEven.isEmpty());
     QCOMPARE(hint, QString("Of copies modified at the same time: the one with the shortest "
                            "path, then the one found first."));
