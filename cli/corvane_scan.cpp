@@ -92,10 +92,10 @@ then only those found up to the stop).
 With --keep, a copy is acted on only while it and the copy that stays are still the files the
 scan met, reached without a symbolic link; any other copy is named on standard error with the
 reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan: N" and
-"Bytes Freed: N" go to standard error; with --trash the last is "Bytes Moved to the Trash: N", as
-nothing is freed until the trash is emptied. The exit status is 1 when any copy was not acted on or
-the question was not answered yes, 2 when standard input is not a terminal and --yes was not
-given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
+"Bytes Freed: N" go to standard error; with --trash the last is "Bytes Moved to the Trash: N",
+as nothing is freed until the trash is emptied. The exit status is 1 when any copy was not acted
+on or the question was not answered yes, 2 when standard input is not a terminal and --yes was
+not given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;
