@@ -13,5 +13,7 @@ inline corvane::MainWindowSetup TimingWindowSetup(std::vector<corvane::Volume> v
   setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
+  setup.recallProtectedFolders = [] { return std::vector<std::string>{}; };
+  setup.keepProtectedFolders = [](const std::vector<std::string>&) {};
   return setup;
 }

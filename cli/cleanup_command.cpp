@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "engine/platform/folder_check.h"
 
 namespace corvane::cli {
 namespace {
@@ -58,7 +59,7 @@ bool IsChange(NotCleanedBecause because) {
          because == NotCleanedBecause::KeptCopyChanged;
 }
 
-void PrintSummary(const CleanupResult& result) {
+void PrintSummary(CleanupAction action, const CleanupResult& result) {
   std::size_t changed = 0;
   for (const CopyNotCleaned& copy : result.notCleaned) {
     if (IsChange(copy.because)) ++changed;
@@ -68,7 +69,11 @@ void PrintSummary(const CleanupResult& result) {
   }
   std::fprintf(stderr, "Copies Done: %zu\nCopies Failed: %zu\nChanged Since Scan: %zu\n",
                result.copiesDone, result.notCleaned.size() - changed, changed);
-  std::fprintf(stderr, "Bytes Freed: %lld\n", static_cast<long long>(result.bytesFreed));
+  // Nothing is freed until the trash is emptied.
+  std::fprintf(stderr,
+               action == CleanupAction::MoveToTrash ? "Bytes Moved to the Trash: %lld\n"
+                                                    : "Bytes Freed: %lld\n",
+               static_cast<long long>(result.bytesFreed));
 }
 
 }  // namespace
@@ -89,12 +94,28 @@ std::optional<std::string> RequestProblem(const CleanupRequest& request) {
   if (request.action && !request.rule) return "--trash, --delete and --link need --keep";
   if (request.rule && !request.action) return "--keep needs one of --trash, --delete or --link";
   if (request.yes && !request.action) return "--yes goes with --trash, --delete or --link";
+  if (!request.protect.empty() && !request.action) {
+    return "--protect goes with --trash, --delete or --link";
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> ResolveProtectedFolders(CleanupRequest& request) {
+  const std::size_t written = request.protect.size();
+  for (std::size_t i = 0; i < written; ++i) {
+    std::error_code error;
+    std::string real = platform::ResolveFolder(request.protect[i], error);
+    // A folder that is not there protects nothing: better to stop than act on a typo.
+    if (error) return "--protect " + request.protect[i] + ": " + error.message();
+    request.protect.push_back(std::move(real));
+  }
   return std::nullopt;
 }
 
 CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
                        const std::atomic<bool>& cancel) {
-  const CleanupSummary summary = SummarizeCleanup(groups, *request.rule);
+  const CleanupPlan plan = PlanCleanup(groups, *request.rule, ProtectedFolders(request.protect));
+  const CleanupSummary summary = SummarizePlan(groups, plan);
   if (summary.copies > 0 && !request.yes) {
     if (!StandardInputIsTerminal()) {
       std::fputs(
@@ -112,8 +133,8 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
   }
   CleanupHooks hooks;
   hooks.cancel = &cancel;
-  const CleanupResult result = CleanUp(groups, *request.rule, *request.action, hooks);
-  PrintSummary(result);
+  const CleanupResult result = CleanUpAsPlanned(groups, plan, *request.action, hooks);
+  PrintSummary(*request.action, result);
   if (result.cancelled) return CleanupExit::Cancelled;
   return result.notCleaned.empty() ? CleanupExit::Done : CleanupExit::NotAllDone;
 }

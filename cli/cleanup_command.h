@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/cleanup.h"
 
@@ -16,6 +17,7 @@ struct CleanupRequest {
   std::optional<KeepRule> rule;
   std::optional<CleanupAction> action;
   bool yes = false;
+  std::vector<std::string> protect;  // --protect FOLDER, as written
 };
 
 // first, oldest, newest, shortest or under:FOLDER; nothing when it is none of them.
@@ -23,6 +25,10 @@ std::optional<KeepRule> ParseKeepRule(std::string_view text);
 
 // Nothing when the request is whole, else what is wrong with it.
 std::optional<std::string> RequestProblem(const CleanupRequest& request);
+
+// Adds the real path of every --protect folder to the request, so that a copy in it is protected
+// whichever way the folders to scan were written; nothing when all resolved, else what is wrong.
+std::optional<std::string> ResolveProtectedFolders(CleanupRequest& request);
 
 enum class CleanupExit { Done, NotAllDone, Refused, Cancelled };
 

@@ -39,12 +39,19 @@ Options (each filters files, never folders):
   --keep RULE     after the scan, keep one copy of each group and act on the others with
                   --trash, --delete or --link; RULE names the copy that stays:
                     first         the copy found first
-                    oldest        the copy modified first
+                    oldest        the copy modified first; of copies modified at the same
+                                  time, the one with the shortest path, then the one found
+                                  first
                     newest        the copy modified last
                     shortest      the copy with the shortest path
                     under:FOLDER  the first copy in FOLDER or below it; groups with no copy
                                   there are left alone. FOLDER is matched against the paths
                                   as printed, so write it as the folders to scan were written
+  --protect FOLDER
+                  never act on a copy in FOLDER or below it, whatever the rule; such a copy
+                  may still be the one that stays, and a group whose every copy is protected
+                  is left alone. FOLDER must exist; it is matched against the paths as
+                  printed and by its real path. May be given more than once
   --trash         move the other copies to the desktop's trash, from which it can put them back
   --delete        delete the other copies for good
   --link          replace the other copies by hard links to the copy that stays (only on the
@@ -88,9 +95,10 @@ then only those found up to the stop).
 With --keep, a copy is acted on only while it and the copy that stays are still the files the
 scan met, reached without a symbolic link; any other copy is named on standard error with the
 reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan: N" and
-"Bytes Freed: N" go to standard error. The exit status is 1 when any copy was not acted on or
-the question was not answered yes, 2 when standard input is not a terminal and --yes was not
-given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
+"Bytes Freed: N" go to standard error; with --trash the last is "Bytes Moved to the Trash: N",
+as nothing is freed until the trash is emptied. The exit status is 1 when any copy was not acted
+on or the question was not answered yes, 2 when standard input is not a terminal and --yes was
+not given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;
@@ -187,6 +195,10 @@ int main(int argc, char** argv) {
       if (!cleanup.rule) {
         return UsageError("--keep takes first, oldest, newest, shortest or under:FOLDER");
       }
+    } else if (argument == "--protect" || argument.starts_with("--protect=")) {
+      const std::optional<std::string_view> value = OptionValue("--protect", arguments, i);
+      if (!value || value->empty()) return UsageError("--protect takes a folder");
+      cleanup.protect.emplace_back(*value);
     } else if (argument == "--format" || argument.starts_with("--format=")) {
       const std::optional<std::string_view> value = OptionValue("--format", arguments, i);
       const auto chosen = value ? corvane::ParseGroupFormat(*value) : std::nullopt;
@@ -212,6 +224,9 @@ int main(int argc, char** argv) {
     return UsageError("--exe-only cannot be combined with --skip-exe or --skip-dll");
   }
   if (const std::optional<std::string> problem = corvane::cli::RequestProblem(cleanup)) {
+    return UsageError(*problem);
+  }
+  if (const std::optional<std::string> problem = corvane::cli::ResolveProtectedFolders(cleanup)) {
     return UsageError(*problem);
   }
   if (roots.empty()) {

@@ -106,12 +106,14 @@ class GroupCleanup {
       : groups_(groups), cleaner_(cleaner), hooks_(hooks), progress_(progress), result_(result) {}
 
   // True when fewer than two copies are left in the group.
-  bool Run(std::size_t groupIndex, std::size_t kept) {
+  bool Run(const GroupPlan& plan) {
+    const std::size_t groupIndex = plan.group;
+    std::size_t kept = plan.kept;
     std::vector<CopyNotCleaned> notCleaned;
     bool keptChanged = false;
     const DuplicateGroup& group = groups_[groupIndex];
-    for (std::size_t i = group.LocationCount(); i-- > 0;) {
-      if (i == kept) continue;
+    for (auto going = plan.going.rbegin(); going != plan.going.rend(); ++going) {
+      const std::size_t i = *going;
       if (!keptChanged && Cancelled(hooks_)) {
         result_.cancelled = true;
         break;
@@ -150,28 +152,39 @@ class GroupCleanup {
 }  // namespace
 
 CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule) {
+  return SummarizePlan(groups, PlanCleanup(groups, rule));
+}
+
+CleanupSummary SummarizePlan(const DuplicateIndex& groups, const CleanupPlan& plan) {
   CleanupSummary summary;
-  for (const DuplicateGroup& group : groups) {
-    if (group.LocationCount() < 2 || !KeptLocation(group, rule)) continue;
-    const std::size_t going = group.LocationCount() - 1;
-    summary.copies += going;
+  for (const GroupPlan& entry : plan.groups) {
+    if (entry.group >= groups.Count() || entry.going.empty()) continue;
+    summary.copies += entry.going.size();
     ++summary.groups;
-    summary.bytes += group.Size() * static_cast<std::int64_t>(going);
+    summary.bytes += groups[entry.group].Size() * static_cast<std::int64_t>(entry.going.size());
   }
   return summary;
 }
 
 CleanupResult CleanUp(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action,
                       const CleanupHooks& hooks) {
+  return CleanUpAsPlanned(groups, PlanCleanup(groups, rule), action, hooks);
+}
+
+CleanupResult CleanUpAsPlanned(DuplicateIndex& groups, const CleanupPlan& plan,
+                               CleanupAction action, const CleanupHooks& hooks) {
   CleanupResult result;
-  CleanupProgress progress{0, SummarizeCleanup(groups, rule).copies};
+  CleanupProgress progress{0, SummarizePlan(groups, plan).copies};
   CopyCleaner cleaner(action);
   GroupCleanup cleanup(groups, cleaner, hooks, progress, result);
   bool anyEmptied = false;
-  for (std::size_t g = 0; g < groups.Count() && !result.cancelled; ++g) {
-    const std::optional<std::size_t> kept =
-        groups[g].LocationCount() < 2 ? std::nullopt : KeptLocation(groups[g], rule);
-    if (kept && cleanup.Run(g, *kept)) anyEmptied = true;
+  // Each group once, in index order: its locations' places hold until the end.
+  std::optional<std::size_t> lastGroup;
+  for (const GroupPlan& entry : plan.groups) {
+    if (result.cancelled) break;
+    if ((lastGroup && entry.group <= *lastGroup) || !FitsIndex(entry, groups)) continue;
+    lastGroup = entry.group;
+    if (cleanup.Run(entry)) anyEmptied = true;
   }
   // Dropped in one pass at the end: taking each group out as it empties would move all those
   // behind it every time.

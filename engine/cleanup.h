@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/cleanup_plan.h"
 #include "engine/duplicate_index.h"
 #include "engine/keep_rule.h"
 
@@ -54,17 +55,25 @@ struct CopyNotCleaned {
 
 struct CleanupResult {
   std::size_t copiesDone = 0;
+  // The bytes of the copies acted on: freed when deleted or linked, still held by the trash
+  // when moved there.
   std::int64_t bytesFreed = 0;
   std::vector<CopyNotCleaned> notCleaned;  // in group and location order
   bool cancelled = false;                  // stopped part way; what was done stays done
 };
 
 CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule);
+CleanupSummary SummarizePlan(const DuplicateIndex& groups, const CleanupPlan& plan);
 
 // Acts on every group that the rule names a copy to keep in. Copies that were acted on leave their
 // groups; groups left with fewer than two copies are dropped. May run on any thread that owns the
 // index for the time.
 CleanupResult CleanUp(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action,
                       const CleanupHooks& hooks = {});
+
+// Acts on exactly the copies the plan names, with the same checks. The plan must have been made
+// from the index as it is; a group it does not fit is left alone.
+CleanupResult CleanUpAsPlanned(DuplicateIndex& groups, const CleanupPlan& plan,
+                               CleanupAction action, const CleanupHooks& hooks = {});
 
 }  // namespace corvane

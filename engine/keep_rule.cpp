@@ -11,6 +11,13 @@ bool Earlier(const FileTime& a, const FileTime& b) {
   return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
 }
 
+// The length of the full path, without making it: rules run over every group at once.
+std::size_t PathLength(const DuplicateGroup& group, std::size_t index) {
+  const std::string_view folder = group.Folder(index);
+  const std::size_t separator = folder.ends_with(kPathSeparator) ? 0 : 1;
+  return folder.size() + separator + group.CopyName(index).size();
+}
+
 // The first location that `better` prefers to every other.
 template <typename Better>
 std::size_t BestLocation(const DuplicateGroup& group, Better better) {
@@ -30,8 +37,11 @@ std::optional<std::size_t> KeptLocation(const DuplicateGroup& group, const KeepR
     case KeepRule::Kind::FirstFound:
       return 0;
     case KeepRule::Kind::Oldest:
+      // Copies made together, as by an unpacked archive, share a time: the shortest path is
+      // the likelier original.
       return BestLocation(group, [&](std::size_t i, std::size_t best) {
-        return Earlier(modified(i), modified(best));
+        if (modified(i) != modified(best)) return Earlier(modified(i), modified(best));
+        return PathLength(group, i) < PathLength(group, best);
       });
     case KeepRule::Kind::Newest:
       return BestLocation(group, [&](std::size_t i, std::size_t best) {
@@ -39,7 +49,7 @@ std::optional<std::size_t> KeptLocation(const DuplicateGroup& group, const KeepR
       });
     case KeepRule::Kind::Shortest:
       return BestLocation(group, [&](std::size_t i, std::size_t best) {
-        return group.FullPath(i).size() < group.FullPath(best).size();
+        return PathLength(group, i) < PathLength(group, best);
       });
     case KeepRule::Kind::Below: {
       const std::string top = ScanRootOf(rule.folder);

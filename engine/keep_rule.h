@@ -12,7 +12,7 @@ namespace corvane {
 struct KeepRule {
   enum class Kind {
     FirstFound,  // the group's first location
-    Oldest,      // the earliest modification time
+    Oldest,      // the earliest modification time; then the shortest full path
     Newest,      // the latest modification time
     Shortest,    // the shortest full path
     Below,       // the first copy in `folder` or below it
@@ -21,8 +21,8 @@ struct KeepRule {
   std::string folder;  // with Below
 };
 
-// The location that stays; nothing when the rule names none (no copy below the folder). Ties go
-// to the copy found first.
+// The location that stays; nothing when the rule names none (no copy below the folder). Ties
+// left by the rule go to the copy found first.
 std::optional<std::size_t> KeptLocation(const DuplicateGroup& group, const KeepRule& rule);
 
 }  // namespace corvane

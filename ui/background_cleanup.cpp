@@ -9,18 +9,19 @@ BackgroundCleanup::~BackgroundCleanup() {
   Wait();
 }
 
-void BackgroundCleanup::Start(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action) {
+void BackgroundCleanup::Start(DuplicateIndex& groups, CleanupPlan plan, CleanupAction action) {
   Wait();
   cancel_.store(false, std::memory_order_relaxed);
   result_ = {};
-  worker_ = std::jthread([this, &groups, rule, action] { Run(groups, rule, action); });
+  worker_ =
+      std::jthread([this, &groups, plan = std::move(plan), action] { Run(groups, plan, action); });
 }
 
 void BackgroundCleanup::Wait() {
   if (worker_.joinable()) worker_.join();
 }
 
-void BackgroundCleanup::Run(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action) {
+void BackgroundCleanup::Run(DuplicateIndex& groups, const CleanupPlan& plan, CleanupAction action) {
   using Clock = std::chrono::steady_clock;
   // The first copy is shown at once, then no more often than the window can use.
   Clock::time_point lastShown = Clock::now() - kProgressInterval;
@@ -36,7 +37,7 @@ void BackgroundCleanup::Run(DuplicateIndex& groups, const KeepRule& rule, Cleanu
     QMetaObject::invokeMethod(
         this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
   };
-  CleanupResult result = CleanUp(groups, rule, action, hooks);
+  CleanupResult result = CleanUpAsPlanned(groups, plan, action, hooks);
   result_ = std::move(result);
   QMetaObject::invokeMethod(
       this, [this] { emit Finished(); }, Qt::QueuedConnection);

@@ -19,7 +19,8 @@ class BackgroundCleanup : public QObject {
   // Cancels a clean-up still going and waits for the worker.
   ~BackgroundCleanup() override;
 
-  void Start(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action);
+  // Acts on the copies of the plan, made from the index as it is.
+  void Start(DuplicateIndex& groups, CleanupPlan plan, CleanupAction action);
   // Asks the worker to stop before its next copy; what was done stays done. Any thread.
   void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
   // Waits until the worker has returned; call it once Finished has arrived.
@@ -38,7 +39,7 @@ class BackgroundCleanup : public QObject {
  private:
   static constexpr std::chrono::milliseconds kProgressInterval{50};
 
-  void Run(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action);
+  void Run(DuplicateIndex& groups, const CleanupPlan& plan, CleanupAction action);
 
   std::atomic<bool> cancel_{false};
   CleanupResult result_;

@@ -2,22 +2,36 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <system_error>
 
 #include "engine/platform/folder_check.h"
+#include "ui/cleanup_preview_model.h"
 #include "ui/display_text.h"
 #include "ui/removal_question.h"
 #include "ui/removal_report.h"
 
 namespace corvane {
 namespace {
+
+// How long the window's thread plans at a stretch before it answers the user again.
+constexpr qint64 kPlanSliceMs = 10;
+// Groups planned between two looks at the clock.
+constexpr std::size_t kGroupsBetweenLooks = 1024;
+// Up to this many groups the preview opens with every group's copies in view; the tree view's
+// cost of opening them all grows with the square of the groups, so more start closed.
+constexpr int kOpenedGroups = 1000;
 
 QRadioButton* AddChoice(const QString& caption, QButtonGroup& choices, QLayout& layout,
                         QWidget* parent) {
@@ -27,16 +41,38 @@ QRadioButton* AddChoice(const QString& caption, QButtonGroup& choices, QLayout& 
   return button;
 }
 
+QListWidgetItem* FolderItem(const std::string& path) {
+  auto* item = new QListWidgetItem(DisplayText(path));
+  item->setToolTip(DisplayText(path));
+  return item;
+}
+
 }  // namespace
 
 CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
-                             std::function<std::string(QWidget*)> chooseFolder, QWidget* parent)
-    : QDialog(parent), groups_(groups), chooseFolder_(std::move(chooseFolder)) {
+                             std::function<std::string(QWidget*)> chooseFolder,
+                             std::vector<std::string> protectedFolders, QWidget* parent)
+    : QDialog(parent),
+      groups_(groups),
+      chooseFolder_(std::move(chooseFolder)),
+      protectedFolders_(std::move(protectedFolders)) {
   setWindowTitle(tr("Clean Up"));
   if (parent != nullptr) setFont(parent->font());
+  planTimer_.setSingleShot(true);
+  planTimer_.setInterval(0);
+  connect(&planTimer_, &QTimer::timeout, this, &CleanupDialog::PlanSlice);
   auto* column = new QVBoxLayout(this);
-  BuildRuleBox(*column);
-  BuildActionBox(*column);
+  auto* choices = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  BuildRuleBox(*left);
+  left->addStretch(1);
+  BuildActionBox(*right);
+  BuildProtectedBox(*right);
+  choices->addLayout(left, 1);
+  choices->addLayout(right, 1);
+  column->addLayout(choices);
+  BuildPreview(*column);
 
   parts_.summaryLabel = new QLabel(this);
   column->addWidget(parts_.summaryLabel);
@@ -49,9 +85,10 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
   connect(buttons, &QDialogButtonBox::rejected, this, &CleanupDialog::reject);
   column->addWidget(buttons);
 
-  parts_.keepFirstFound->setChecked(true);
+  // The oldest copy is most likely the original; the order found is only the folder listing's.
+  parts_.keepOldest->setChecked(true);
   parts_.moveToTrash->setChecked(true);
-  UpdateSummary();
+  resize(760, 640);
 }
 
 void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
@@ -60,6 +97,13 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
   auto* choices = new QButtonGroup(box);
   parts_.keepFirstFound = AddChoice(tr("the copy found first"), *choices, *rows, box);
   parts_.keepOldest = AddChoice(tr("the oldest copy"), *choices, *rows, box);
+  parts_.oldestHint = new QLabel(
+      tr("Of copies modified at the same time: the one with the shortest path, then the one "
+         "found first."),
+      box);
+  parts_.oldestHint->setWordWrap(true);
+  parts_.oldestHint->setIndent(20);
+  rows->addWidget(parts_.oldestHint);
   parts_.keepNewest = AddChoice(tr("the newest copy"), *choices, *rows, box);
   parts_.keepShortest = AddChoice(tr("the copy with the shortest path"), *choices, *rows, box);
   auto* belowRow = new QHBoxLayout;
@@ -87,7 +131,65 @@ void CleanupDialog::BuildActionBox(QVBoxLayout& column) {
   parts_.deleteCopies = AddChoice(tr("delete them"), *choices, *rows, box);
   parts_.hardLink =
       AddChoice(tr("replace them by hard links to the copy kept"), *choices, *rows, box);
+  connect(choices, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
+    if (on) UpdateSummary();
+  });
   column.addWidget(box);
+}
+
+void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
+  auto* box = new QGroupBox(tr("Never touch copies in:"), this);
+  auto* rows = new QVBoxLayout(box);
+  parts_.protectedList = new QListWidget(box);
+  parts_.protectedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  for (const std::string& folder : protectedFolders_) {
+    parts_.protectedList->addItem(FolderItem(folder));
+  }
+  rows->addWidget(parts_.protectedList);
+  auto* buttons = new QHBoxLayout;
+  parts_.addProtectedButton = new QPushButton(tr("Add..."), box);
+  parts_.removeProtectedButton = new QPushButton(tr("Remove"), box);
+  buttons->addWidget(parts_.addProtectedButton);
+  buttons->addWidget(parts_.removeProtectedButton);
+  buttons->addStretch(1);
+  rows->addLayout(buttons);
+  connect(parts_.addProtectedButton, &QPushButton::clicked, this,
+          &CleanupDialog::AddProtectedFolder);
+  connect(parts_.removeProtectedButton, &QPushButton::clicked, this,
+          &CleanupDialog::RemoveProtectedFolders);
+  const auto updateRemove = [this] {
+    parts_.removeProtectedButton->setEnabled(!parts_.protectedList->selectedItems().isEmpty());
+  };
+  connect(parts_.protectedList, &QListWidget::itemSelectionChanged, this, updateRemove);
+  updateRemove();
+  column.addWidget(box);
+}
+
+void CleanupDialog::BuildPreview(QVBoxLayout& column) {
+  column.addWidget(
+      new QLabel(tr("What will be done (untick a copy or a group to leave it alone):"), this));
+  preview_ = new CleanupPreviewModel(groups_, this);
+  parts_.preview = new QTreeView(this);
+  // Every row as high as the first: a view of 100,000 groups lays out only what it shows.
+  parts_.preview->setUniformRowHeights(true);
+  parts_.preview->setModel(preview_);
+  parts_.preview->header()->setStretchLastSection(false);
+  parts_.preview->header()->setSectionResizeMode(CleanupPreviewModel::kCopy, QHeaderView::Stretch);
+  parts_.preview->header()->resizeSection(CleanupPreviewModel::kModified, 150);
+  parts_.preview->header()->resizeSection(CleanupPreviewModel::kState, 170);
+  column.addWidget(parts_.preview, 1);
+  auto* row = new QHBoxLayout;
+  parts_.keepCopyButton = new QPushButton(tr("Keep This Copy"), this);
+  parts_.keepCopyButton->setToolTip(
+      tr("Keeps the selected copy in place of the one that stays now"));
+  row->addWidget(parts_.keepCopyButton);
+  row->addStretch(1);
+  column.addLayout(row);
+  connect(parts_.keepCopyButton, &QPushButton::clicked, this, &CleanupDialog::KeepCurrentCopy);
+  connect(parts_.preview->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          &CleanupDialog::UpdateKeepButton);
+  connect(preview_, &QAbstractItemModel::modelReset, this, &CleanupDialog::UpdateKeepButton);
+  connect(preview_, &CleanupPreviewModel::SummaryChanged, this, &CleanupDialog::UpdateSummary);
 }
 
 KeepRule CleanupDialog::Rule() const {
@@ -104,47 +206,112 @@ CleanupAction CleanupDialog::Action() const {
   return CleanupAction::MoveToTrash;
 }
 
+CleanupPlan CleanupDialog::Plan() const { return preview_->Plan(); }
+
 // The folder rule needs a folder: picking it without one asks for one at once.
 void CleanupDialog::OnRuleChanged() {
   if (parts_.keepBelow->isChecked() && folder_.empty()) {
     ChooseFolder();
   } else {
-    UpdateSummary();
+    UpdatePlan();
   }
 }
 
-// The scan met every file by its real path, so the chosen folder is compared by its real path.
-void CleanupDialog::ChooseFolder() {
+// The scan met every file by its real path, so a chosen folder is compared by its real path.
+std::string CleanupDialog::ChooseRealFolder() {
   const std::string chosen = chooseFolder_(this);
-  if (!chosen.empty()) {
-    std::error_code error;
-    const std::string real = platform::ResolveFolder(chosen, error);
-    if (error) {
-      QMessageBox box(QMessageBox::Warning, tr("Warning"),
-                      tr("\"%1\" cannot be used: %2.")
-                          .arg(DisplayText(chosen), QString::fromLocal8Bit(error.message())),
-                      QMessageBox::Ok, this);
-      box.exec();
-    } else {
-      folder_ = real;
-      parts_.folderLabel->setText(DisplayText(folder_));
-      if (!parts_.keepBelow->isChecked()) parts_.keepBelow->setChecked(true);
+  if (chosen.empty()) return {};
+  std::error_code error;
+  std::string real = platform::ResolveFolder(chosen, error);
+  if (!error) return real;
+  QMessageBox box(QMessageBox::Warning, tr("Warning"),
+                  tr("\"%1\" cannot be used: %2.")
+                      .arg(DisplayText(chosen), QString::fromLocal8Bit(error.message())),
+                  QMessageBox::Ok, this);
+  box.exec();
+  return {};
+}
+
+void CleanupDialog::ChooseFolder() {
+  const std::string real = ChooseRealFolder();
+  if (!real.empty()) {
+    folder_ = real;
+    parts_.folderLabel->setText(DisplayText(folder_));
+    if (!parts_.keepBelow->isChecked()) {
+      parts_.keepBelow->setChecked(true);  // shows the plan through OnRuleChanged
+      return;
     }
   }
+  UpdatePlan();
+}
+
+void CleanupDialog::AddProtectedFolder() {
+  const std::string real = ChooseRealFolder();
+  if (real.empty() || std::find(protectedFolders_.begin(), protectedFolders_.end(), real) !=
+                          protectedFolders_.end()) {
+    return;
+  }
+  protectedFolders_.push_back(real);
+  parts_.protectedList->addItem(FolderItem(real));
+  UpdatePlan();
+}
+
+void CleanupDialog::RemoveProtectedFolders() {
+  for (int row = parts_.protectedList->count(); row-- > 0;) {
+    if (!parts_.protectedList->item(row)->isSelected()) continue;
+    delete parts_.protectedList->takeItem(row);
+    protectedFolders_.erase(protectedFolders_.begin() + row);
+  }
+  UpdatePlan();
+}
+
+void CleanupDialog::KeepCurrentCopy() {
+  preview_->KeepCopy(parts_.preview->currentIndex());
+  UpdateKeepButton();
+}
+
+// A large index is planned a slice at a time, so that the dialog answers at once; a small one
+// is planned whole before the dialog shows.
+void CleanupDialog::UpdatePlan() {
+  planTimer_.stop();
+  preview_->Clear();
+  const KeepRule rule = Rule();
+  nextGroup_ = rule.kind == KeepRule::Kind::Below && rule.folder.empty() ? groups_.Count() : 0;
+  PlanSlice();
+}
+
+void CleanupDialog::PlanSlice() {
+  const KeepRule rule = Rule();
+  const ProtectedFolders protectedFolders(protectedFolders_);
+  CleanupPlan slice;
+  QElapsedTimer spent;
+  spent.start();
+  while (Planning() && !spent.hasExpired(kPlanSliceMs)) {
+    const std::size_t end = std::min(nextGroup_ + kGroupsBetweenLooks, groups_.Count());
+    PlanCleanup(groups_, rule, protectedFolders, nextGroup_, end, slice);
+    nextGroup_ = end;
+  }
+  preview_->Append(slice, protectedFolders);
+  // The first slice shows at once, the others when the last is planned.
+  if (!Planning() || preview_->rowCount() == 0) preview_->ShowAppended();
+  if (!Planning() && preview_->rowCount() <= kOpenedGroups) parts_.preview->expandAll();
+  if (Planning()) planTimer_.start();
   UpdateSummary();
 }
 
 void CleanupDialog::UpdateSummary() {
-  const KeepRule rule = Rule();
-  summary_ = rule.kind == KeepRule::Kind::Below && rule.folder.empty()
-                 ? CleanupSummary{}
-                 : SummarizeCleanup(groups_, rule);
-  parts_.summaryLabel->setText(CleanupSummaryText(summary_));
-  parts_.cleanUpButton->setEnabled(summary_.copies > 0);
+  summary_ = preview_->Summary();
+  parts_.summaryLabel->setText(CleanupSummaryText(summary_, Action()));
+  // Nothing goes before the user can see all that goes.
+  parts_.cleanUpButton->setEnabled(summary_.copies > 0 && !Planning());
+}
+
+void CleanupDialog::UpdateKeepButton() {
+  parts_.keepCopyButton->setEnabled(preview_->CanKeep(parts_.preview->currentIndex()));
 }
 
 void CleanupDialog::accept() {
-  if (summary_.copies == 0 || !Confirm()) return;
+  if (summary_.copies == 0 || Planning() || !Confirm()) return;
   QDialog::accept();
 }
 

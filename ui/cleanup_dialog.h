@@ -1,21 +1,29 @@
 #pragma once
 
 #include <QDialog>
+#include <QTimer>
+#include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/cleanup.h"
 
 class QLabel;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QTreeView;
 class QVBoxLayout;
 
 namespace corvane {
 
-// Asks how to clean up every group at once: which copy stays, what happens to the others, with
-// a summary that follows the choices; "Clean Up" asks once more before the dialog is accepted.
-// It only reads the index, which must not change while it is open.
+class CleanupPreviewModel;
+
+// Asks how to clean up every group at once: which copy stays, what happens to the others, which
+// folders are never touched; a preview shows every copy that stays and goes, to untick or to keep
+// instead, and the summary follows what is ticked. "Clean Up" asks once more before the dialog is
+// accepted. It only reads the index, which must not change while it is open.
 class CleanupDialog : public QDialog {
   Q_OBJECT
  public:
@@ -26,8 +34,14 @@ class CleanupDialog : public QDialog {
     QRadioButton* keepNewest = nullptr;
     QRadioButton* keepShortest = nullptr;
     QRadioButton* keepBelow = nullptr;
+    QLabel* oldestHint = nullptr;  // how the oldest rule settles ties
     QLabel* folderLabel = nullptr;
     QPushButton* chooseFolderButton = nullptr;
+    QListWidget* protectedList = nullptr;
+    QPushButton* addProtectedButton = nullptr;
+    QPushButton* removeProtectedButton = nullptr;
+    QTreeView* preview = nullptr;
+    QPushButton* keepCopyButton = nullptr;
     QRadioButton* moveToTrash = nullptr;
     QRadioButton* deleteCopies = nullptr;
     QRadioButton* hardLink = nullptr;
@@ -37,30 +51,56 @@ class CleanupDialog : public QDialog {
   };
 
   // `chooseFolder` is the desktop's folder chooser: an empty path when the user cancels.
+  // `protectedFolders` are the real paths of the folders never touched, as last kept.
   CleanupDialog(const DuplicateIndex& groups,
-                std::function<std::string(QWidget* parent)> chooseFolder, QWidget* parent);
+                std::function<std::string(QWidget* parent)> chooseFolder,
+                std::vector<std::string> protectedFolders, QWidget* parent);
 
   const Parts& parts() const { return parts_; }
   KeepRule Rule() const;
   CleanupAction Action() const;
   CleanupSummary Summary() const { return summary_; }
+  // The copies ticked in the preview, as the clean-up takes them.
+  CleanupPlan Plan() const;
+  const std::vector<std::string>& ProtectedFolderPaths() const { return protectedFolders_; }
+  CleanupPreviewModel& Preview() { return *preview_; }
 
   // Asks the user's folder for the rule that keeps the copy below it.
   void ChooseFolder();
+  // Asks for a folder whose copies are never touched, and adds it.
+  void AddProtectedFolder();
+  // Takes the selected folders off the list.
+  void RemoveProtectedFolders();
+  // Makes the preview's current copy the one that stays in its group.
+  void KeepCurrentCopy();
   // Asks whether to go ahead; accepts on Yes.
   void accept() override;
 
  private:
   void BuildRuleBox(QVBoxLayout& column);
   void BuildActionBox(QVBoxLayout& column);
+  void BuildProtectedBox(QVBoxLayout& column);
+  void BuildPreview(QVBoxLayout& column);
   void OnRuleChanged();
+  // Shows the plan of the rule and the protected folders afresh; ticks changed by hand go.
+  void UpdatePlan();
+  // Plans the next groups for a while; the timer brings it back until every group is planned.
+  void PlanSlice();
+  bool Planning() const { return nextGroup_ < groups_.Count(); }
   void UpdateSummary();
+  void UpdateKeepButton();
+  // The real path of a folder from the chooser; empty when cancelled or refused, with a warning.
+  std::string ChooseRealFolder();
   bool Confirm();
 
   const DuplicateIndex& groups_;
   std::function<std::string(QWidget*)> chooseFolder_;
   Parts parts_;
   std::string folder_;  // the real path, as bytes; empty until chosen
+  std::vector<std::string> protectedFolders_;
+  CleanupPreviewModel* preview_ = nullptr;
+  QTimer planTimer_;
+  std::size_t nextGroup_ = 0;  // the first group not planned yet
   CleanupSummary summary_;
 };
 

@@ -8,6 +8,7 @@ namespace {
 
 const QString kFolders = QStringLiteral("folders");
 const QString kPath = QStringLiteral("path");
+const QString kProtectedFolders = QStringLiteral("protectedFolders");
 
 }  // namespace
 
@@ -33,6 +34,33 @@ void KeepFolders(const std::vector<std::string>& folders) {
     settings.setArrayIndex(row);
     const std::string& path = folders[static_cast<std::size_t>(row)];
     settings.setValue(kPath, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
+  }
+  settings.endArray();
+  settings.sync();
+}
+
+// Kept apart from the folder lines, as bytes too.
+std::vector<std::string> RecallProtectedFolders() {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  std::vector<std::string> folders;
+  const int count = settings.beginReadArray(kProtectedFolders);
+  for (int row = 0; row < count; ++row) {
+    settings.setArrayIndex(row);
+    const QByteArray path = settings.value(kPath).toByteArray();
+    if (!path.isEmpty()) folders.push_back(path.toStdString());
+  }
+  settings.endArray();
+  return folders;
+}
+
+void KeepProtectedFolders(const std::vector<std::string>& folders) {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  settings.remove(kProtectedFolders);
+  settings.beginWriteArray(kProtectedFolders, static_cast<int>(folders.size()));
+  for (std::size_t row = 0; row < folders.size(); ++row) {
+    settings.setArrayIndex(static_cast<int>(row));
+    settings.setValue(kPath,
+                      QByteArray(folders[row].data(), static_cast<qsizetype>(folders[row].size())));
   }
   settings.endArray();
   settings.sync();

@@ -13,4 +13,8 @@ namespace corvane {
 std::optional<std::vector<std::string>> RecallFolders();
 void KeepFolders(const std::vector<std::string>& folders);
 
+// The folders whose copies a clean-up never touches; none when none was ever kept.
+std::vector<std::string> RecallProtectedFolders();
+void KeepProtectedFolders(const std::vector<std::string>& folders);
+
 }  // namespace corvane

@@ -160,6 +160,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   }
   if (!setup_.recallFolders) setup_.recallFolders = RecallFolders;
   if (!setup_.keepFolders) setup_.keepFolders = KeepFolders;
+  if (!setup_.recallProtectedFolders) setup_.recallProtectedFolders = RecallProtectedFolders;
+  if (!setup_.keepProtectedFolders) setup_.keepProtectedFolders = KeepProtectedFolders;
   if (!setup_.chooseFolder) {
     setup_.chooseFolder = [](QWidget* owner) {
       return QFile::encodeName(QFileDialog::getExistingDirectory(owner)).toStdString();
@@ -742,8 +744,14 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
 
 void MainWindow::CleanUpGroups() {
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
-  CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, this);
-  if (dialog.exec() != QDialog::Accepted) return;
+  const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
+  CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, protectedFolders, this);
+  const int answer = dialog.exec();
+  // Remembered whether or not the clean-up goes ahead.
+  if (dialog.ProtectedFolderPaths() != protectedFolders) {
+    setup_.keepProtectedFolders(dialog.ProtectedFolderPaths());
+  }
+  if (answer != QDialog::Accepted) return;
   // The dialog ran the event loop: the session's end, for one, may have freed the groups.
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   cleaningUp_ = true;
@@ -757,7 +765,7 @@ void MainWindow::CleanUpGroups() {
           &BackgroundCleanup::Cancel);
   connect(&cleanup_, &BackgroundCleanup::Progress, cleanupProgress_.get(),
           &CleanupProgressWindow::ShowProgress);
-  cleanup_.Start(engine_.Groups(), dialog.Rule(), cleanupAction_);
+  cleanup_.Start(engine_.Groups(), dialog.Plan(), cleanupAction_);
 }
 
 void MainWindow::CleanupFinished() {

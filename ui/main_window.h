@@ -46,6 +46,9 @@ struct MainWindowSetup {
   // them are kept: the user's settings.
   std::function<std::optional<std::vector<std::string>>()> recallFolders;
   std::function<void(const std::vector<std::string>&)> keepFolders;
+  // The folders a clean-up never touches, kept with the folder lines.
+  std::function<std::vector<std::string>()> recallProtectedFolders;
+  std::function<void(const std::vector<std::string>&)> keepProtectedFolders;
   // The desktop's folder chooser; an empty path when the user cancels.
   std::function<std::string(QWidget* parent)> chooseFolder;
   // The desktop's file manager, opened on a folder; false when it could not be started.

@@ -102,25 +102,27 @@ QString BytesText(std::int64_t bytes) {
   return bytes == 1 ? Tr("1 byte") : Tr("%1 bytes").arg(bytes);
 }
 
-QString CleanupSummaryText(const CleanupSummary& summary) {
-  return Tr("%1 in %2, %3 freed")
-      .arg(Counted(summary.copies, "%1 copy", "%1 copies"),
-           Counted(summary.groups, "%1 group", "%1 groups"), BytesText(summary.bytes));
+// Nothing is freed until the trash is emptied.
+QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) {
+  const QString text = action == CleanupAction::MoveToTrash ? Tr("%1 in %2, %3 moved to the trash")
+                                                            : Tr("%1 in %2, %3 freed");
+  return text.arg(Counted(summary.copies, "%1 copy", "%1 copies"),
+                  Counted(summary.groups, "%1 group", "%1 groups"), BytesText(summary.bytes));
 }
 
 QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
   const QString copies = Counted(result.copiesDone, "%1 copy", "%1 copies");
-  const QString freed = BytesText(result.bytesFreed);
+  const QString bytes = BytesText(result.bytesFreed);
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("%1 moved to the trash, %2 freed.").arg(copies, freed);
+      text = Tr("%1 (%2) moved to the trash.").arg(copies, bytes);
       break;
     case CleanupAction::Delete:
-      text = Tr("%1 deleted, %2 freed.").arg(copies, freed);
+      text = Tr("%1 deleted, %2 freed.").arg(copies, bytes);
       break;
     case CleanupAction::HardLink:
-      text = Tr("%1 replaced by hard links, %2 freed.").arg(copies, freed);
+      text = Tr("%1 replaced by hard links, %2 freed.").arg(copies, bytes);
       break;
   }
   if (result.cancelled) {

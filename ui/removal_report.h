@@ -26,11 +26,11 @@ QString NotCleanedReason(const CopyNotCleaned& copy);
 // A byte count as the lists show sizes: "1 byte", "4096 bytes".
 QString BytesText(std::int64_t bytes);
 
-// What a clean-up would do: "N copies in M groups, X freed".
-QString CleanupSummaryText(const CleanupSummary& summary);
+// What a clean-up would do: "N copies in M groups, X freed", or "X moved to the trash".
+QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action);
 
-// What a finished clean-up did: the copies acted on and the bytes freed, and whether it was
-// cancelled part way.
+// What a finished clean-up did: the copies acted on and their bytes, freed or moved to the trash,
+// and whether it was cancelled part way.
 QString CleanupDoneText(CleanupAction action, const CleanupResult& result);
 
 // The copies a clean-up left, each with its reason; only the first `shown` (all when negative),

@@ -514,9 +514,12 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
 
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "ccc/x\nbb/x\na/x\nb/x\n\n");
-    EXPECT_THAT(outcome.err,
-                ::testing::EndsWith("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
-                                    "Changed Since Scan: 0\nBytes Freed: 12\n"));
+    // Nothing is freed until the trash is emptied.
+    EXPECT_THAT(
+        outcome.err,
+        ::testing::EndsWith(std::string("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
+                                        "Changed Since Scan: 0\n") +
+                            (c.trashed ? "Bytes Moved to the Trash: 12\n" : "Bytes Freed: 12\n")));
     const std::string kept = tree.Path(std::string(c.kept) + "/x");
     for (const char* folder : {"a", "b", "bb", "ccc"}) {
       const std::string path = tree.Path(std::string(folder) + "/x");
@@ -534,6 +537,42 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
                   ::testing::HasSubstr("\nPath=" + tree.Path("b/x") + "\n"));
     }
   }
+}
+#endif
+
+// --protect: copies in the folder, named as written or by a link to it, are never acted on.
+#ifndef _WIN32  // a symbolic link
+TEST_F(CorvaneScanCleanup, ProtectedFoldersAreNeverActedOn) {
+  TempTree tree;
+  for (const char* folder : {"a", "p", "c"}) tree.File(std::string(folder) + "/x", "1234");
+  tree.File("p/y", "22");
+  tree.File("p/inner/y", "22");  // every copy protected
+  tree.File("q/z", "33");        // the protected copy found first stays
+  tree.File("c/z", "33");
+  tree.Symlink(tree.Path("q"), "link-to-q");
+
+  const Outcome outcome = RunScan({"--keep", "first", "--delete", "--yes", "--protect",
+                                   tree.Path("p"), "--protect=" + tree.Path("link-to-q"),
+                                   tree.Path("a"), tree.Path("p"), tree.Path("q"), tree.Path("c")});
+
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 2\n"));
+  for (const char* stays : {"a/x", "p/x", "p/y", "p/inner/y", "q/z"}) {
+    EXPECT_TRUE(Exists(tree.Path(stays))) << stays;
+  }
+  EXPECT_FALSE(Exists(tree.Path("c/x")));
+  EXPECT_FALSE(Exists(tree.Path("c/z")));
+
+  for (const auto& refused : std::vector<std::vector<std::string>>{
+           {"--keep", "first", "--delete", "--protect", tree.Path("missing"), tree.Root()},
+           {"--protect", tree.Path("p"), tree.Root()},
+           {"--keep", "first", "--delete", "--protect"}}) {
+    SCOPED_TRACE(::testing::PrintToString(refused));
+    const Outcome usage = RunScan(refused);
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_THAT(usage.err, ::testing::HasSubstr("--protect"));
+  }
+  EXPECT_TRUE(Exists(tree.Path("a/x")));
 }
 #endif
 
@@ -561,7 +600,8 @@ TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
     EXPECT_THAT(usage.err, ::testing::HasSubstr("corvane-scan: "));
   }
   const Outcome help = RunScan({"--help"});
-  for (const char* option : {"--keep", "under:FOLDER", "--trash", "--delete", "--link", "--yes"}) {
+  for (const char* option : {"--keep", "under:FOLDER", "--trash", "--delete", "--link", "--yes",
+                             "--protect FOLDER", "the one with the shortest path"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
 
 const char* ActionName(CleanupAction action) {
   switch (action) {
@@ -197,6 +198,73 @@ TEST_F(Cleanup, RefusesHardLinksAcrossFileSystems) {
   EXPECT_EQ(result.notCleaned[0].error, std::errc::cross_device_link);
   EXPECT_EQ(engine.Groups()[0].LocationCount(), 2u);
   EXPECT_EQ(Inode(there.Path("B/name.txt")), engine.Groups()[0].Identity(1).inode);
+}
+
+// A protected copy is never acted on, may stay, and a group wholly protected is left out.
+TEST_F(Cleanup, NeverTouchesACopyInAProtectedFolder) {
+  TempTree tree;
+  ScanEngine engine;
+  for (const char* folder : {"A", "P", "C"}) tree.File(std::string(folder) + "/x.txt", "xxxx");
+  tree.File("P/y.txt", "yy");
+  tree.File("P/inner/y.txt", "yy");
+  tree.File("P/z.txt", "zz");
+  tree.File("C/z.txt", "zz");
+  Scan(tree, engine, {"A", "P", "C"});
+  ASSERT_EQ(engine.Groups().Count(), 3u);
+  const ProtectedFolders protectedFolders({tree.Path("P") + "/"});
+
+  const CleanupPlan plan = PlanCleanup(engine.Groups(), {}, protectedFolders);
+
+  // x: A stays, P is protected, C goes. y: every copy protected. z: P's copy, protected, stays.
+  ASSERT_EQ(plan.groups.size(), 2u);
+  EXPECT_EQ(plan.groups[0].kept, 0u);
+  EXPECT_THAT(plan.groups[0].going, ElementsAre(2u));
+  EXPECT_EQ(engine.Groups()[plan.groups[1].group].FullPath(plan.groups[1].kept),
+            tree.Path("P/z.txt"));
+  EXPECT_EQ(SummarizePlan(engine.Groups(), plan).copies, 2u);
+
+  const CleanupResult result = CleanUpAsPlanned(engine.Groups(), plan, CleanupAction::Delete);
+
+  EXPECT_EQ(result.copiesDone, 2u);
+  EXPECT_THAT(result.notCleaned, IsEmpty());
+  for (const char* stays : {"A/x.txt", "P/x.txt", "P/y.txt", "P/inner/y.txt", "P/z.txt"}) {
+    EXPECT_TRUE(Exists(tree.Path(stays))) << stays;
+  }
+  EXPECT_FALSE(Exists(tree.Path("C/x.txt")));
+  EXPECT_FALSE(Exists(tree.Path("C/z.txt")));
+  EXPECT_THAT(GroupPaths(engine.Groups()),
+              ElementsAre(ElementsAre(tree.Path("A/x.txt"), tree.Path("P/x.txt")),
+                          UnorderedElementsAre(tree.Path("P/y.txt"), tree.Path("P/inner/y.txt"))));
+}
+
+// A plan changed by hand is carried out as it stands; entries that do not fit the index are not.
+TEST_F(Cleanup, ActsOnExactlyThePlannedCopies) {
+  TempTree tree;
+  ScanEngine engine;
+  for (const char* folder : {"A", "B", "C"}) tree.File(std::string(folder) + "/x.txt", "xxxx");
+  for (const char* folder : {"A", "B"}) tree.File(std::string(folder) + "/y.txt", "yy");
+  Scan(tree, engine, {"A", "B", "C"});
+  ASSERT_EQ(engine.Groups().Count(), 2u);
+  CleanupPlan plan;
+  plan.groups = {
+      {0, 2, {0}},     // keep C's x, act on A's, leave B's
+      {0, 1, {0}},     // the same group again
+      {1, 0, {0}},     // the kept copy among those going
+      {1, 1, {0, 0}},  // a copy twice
+      {1, 0, {5}},     // no such location
+      {7, 0, {1}},     // no such group
+  };
+
+  const CleanupResult result = CleanUpAsPlanned(engine.Groups(), plan, CleanupAction::Delete);
+
+  EXPECT_EQ(result.copiesDone, 1u);
+  EXPECT_FALSE(Exists(tree.Path("A/x.txt")));
+  for (const char* stays : {"B/x.txt", "C/x.txt", "A/y.txt", "B/y.txt"}) {
+    EXPECT_TRUE(Exists(tree.Path(stays))) << stays;
+  }
+  EXPECT_THAT(GroupPaths(engine.Groups()),
+              ElementsAre(ElementsAre(tree.Path("B/x.txt"), tree.Path("C/x.txt")),
+                          ElementsAre(tree.Path("A/y.txt"), tree.Path("B/y.txt"))));
 }
 
 TEST_F(Cleanup, ACancelKeepsWhatWasDoneAndStops) {

@@ -21,15 +21,19 @@ void SetModified(const std::string& path, std::int64_t seconds) {
 TEST(KeepRule, NamesTheCopyThatStays) {
   // Copies scanned in this order, with these modification times.
   TempTree tree;
+  SetModified(tree.File("e/name.jpg", "same"), 3000);
   SetModified(tree.File("photos/2019/long/name.jpg", "same"), 2000);
-  SetModified(tree.File("b/name.jpg", "same"), 1000);
+  SetModified(tree.File("bb/name.jpg", "same"), 1000);
   SetModified(tree.File("a/name.jpg", "same"), 1000);
+  SetModified(tree.File("c/name.jpg", "same"), 1000);
   ScanEngine engine;
-  engine.Run({tree.Path("photos/2019"), tree.Path("b"), tree.Path("a")}, {});
+  engine.Run(
+      {tree.Path("e"), tree.Path("photos/2019"), tree.Path("bb"), tree.Path("a"), tree.Path("c")},
+      {});
   ASSERT_EQ(engine.Groups().Count(), 1u);
   const DuplicateGroup& group = engine.Groups()[0];
-  ASSERT_EQ(group.LocationCount(), 3u);
-  ASSERT_EQ(group.FullPath(0), tree.Path("photos/2019/long/name.jpg"));
+  ASSERT_EQ(group.LocationCount(), 5u);
+  ASSERT_EQ(group.FullPath(1), tree.Path("photos/2019/long/name.jpg"));
 
   struct Case {
     KeepRule rule;
@@ -37,12 +41,14 @@ TEST(KeepRule, NamesTheCopyThatStays) {
   };
   const std::vector<Case> cases = {
       {{KeepRule::Kind::FirstFound, {}}, 0},
-      {{KeepRule::Kind::Oldest, {}}, 1},  // b and a tie: the first found wins
+      // The time first, not e's short path; bb, a and c tie on it: the shorter paths of a and c,
+      // then a, found first.
+      {{KeepRule::Kind::Oldest, {}}, 3},
       {{KeepRule::Kind::Newest, {}}, 0},
-      {{KeepRule::Kind::Shortest, {}}, 1},  // b and a tie
-      {{KeepRule::Kind::Below, tree.Path("a")}, 2},
-      {{KeepRule::Kind::Below, tree.Path("a") + "/"}, 2},
-      {{KeepRule::Kind::Below, tree.Path("photos")}, 0},
+      {{KeepRule::Kind::Shortest, {}}, 0},  // e, a and c tie
+      {{KeepRule::Kind::Below, tree.Path("a")}, 3},
+      {{KeepRule::Kind::Below, tree.Path("a") + "/"}, 3},
+      {{KeepRule::Kind::Below, tree.Path("photos")}, 1},
       {{KeepRule::Kind::Below, tree.Path("photo")}, std::nullopt},  // a prefix, not a folder
       {{KeepRule::Kind::Below, tree.Path("elsewhere")}, std::nullopt},
       {{KeepRule::Kind::Below, PathParts(tree.Root()).size() > 0 && kPathSeparator == '\\'

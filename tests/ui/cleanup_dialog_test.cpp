@@ -11,13 +11,17 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "engine/datetime.h"
 #include "ui/cleanup_dialog.h"
+#include "ui/cleanup_preview_model.h"
 #include "ui/cleanup_progress_window.h"
+#include "ui/created_text.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "window_test_support.h"
@@ -64,6 +68,9 @@ struct ScannedWindow {
   std::unique_ptr<MainWindow> window;
   // What the folder chooser hands back next.
   std::shared_ptr<std::string> chosenFolder = std::make_shared<std::string>();
+  // The protected folders as the settings keep them.
+  std::shared_ptr<std::vector<std::string>> protectedFolders =
+      std::make_shared<std::vector<std::string>>();
 };
 
 std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&)>& build) {
@@ -75,6 +82,9 @@ std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
   setup.chooseFolder = [chosen = scanned->chosenFolder](QWidget*) { return *chosen; };
+  setup.recallProtectedFolders = [kept = scanned->protectedFolders] { return *kept; };
+  setup.keepProtectedFolders = [kept = scanned->protectedFolders](
+                                   const std::vector<std::string>& folders) { *kept = folders; };
   scanned->window = std::make_unique<MainWindow>(std::move(setup));
   scanned->window->show();
   if (!QTest::qWaitForWindowExposed(scanned->window.get())) return nullptr;
@@ -125,6 +135,40 @@ CleanupSeen CleanUpThroughTheDialog(MainWindow& window,
   return seen;
 }
 
+void SetModified(const QString& path, const QDateTime& time) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+}
+
+// The preview's rows: a group's row by its name, and the texts of its copies' rows.
+QModelIndex GroupRow(const QAbstractItemModel& preview, const QString& name) {
+  for (int row = 0; row < preview.rowCount(); ++row) {
+    if (preview.index(row, 0).data().toString() == name) return preview.index(row, 0);
+  }
+  return {};
+}
+
+QStringList CopyTexts(const QAbstractItemModel& preview, const QModelIndex& group, int column) {
+  QStringList texts;
+  for (int row = 0; row < preview.rowCount(group); ++row) {
+    texts << preview.index(row, column, group).data().toString();
+  }
+  return texts;
+}
+
+QString KeptPath(const QAbstractItemModel& preview, const QModelIndex& group) {
+  const QStringList states = CopyTexts(preview, group, CleanupPreviewModel::kState);
+  const int kept = static_cast<int>(states.indexOf("stays"));
+  return kept < 0 ? QString() : preview.index(kept, 0, group).data().toString();
+}
+
+// Space on the current row, as the user ticks and unticks.
+void ToggleRow(QTreeView& view, const QModelIndex& index) {
+  view.setCurrentIndex(index);
+  QTest::keyClick(&view, Qt::Key_Space);
+}
+
 }  // namespace
 
 class CleanupDialogTest : public QObject {
@@ -157,7 +201,7 @@ class CleanupDialogTest : public QObject {
     QVERIFY(busy.parts().cleanUpButton->isEnabled());
   }
 
-  void DialogStartsAtFirstFoundAndTrashAndFollowsTheChoices() {
+  void DialogStartsAtOldestAndTrashAndFollowsTheChoices() {
     const auto scanned = ScanTree(BuildTree);
     QVERIFY(scanned);
     QStringList summaries;
@@ -166,7 +210,7 @@ class CleanupDialogTest : public QObject {
     *scanned->chosenFolder = scanned->tree.PathBytes("c");
     WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
       const auto& ui = dialog.parts();
-      defaults = ui.keepFirstFound->isChecked() && ui.moveToTrash->isChecked() &&
+      defaults = ui.keepOldest->isChecked() && ui.moveToTrash->isChecked() &&
                  ui.cleanUpButton->isEnabled();
       summaries << ui.summaryLabel->text();
       // Picking the folder rule asks for the folder at once.
@@ -187,11 +231,12 @@ class CleanupDialogTest : public QObject {
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(defaults);
-    QCOMPARE(summaries,
-             (QStringList{
-                 "4 copies in 3 groups, 14 bytes freed", "3 copies in 2 groups, 12 bytes freed",
-                 scanned->tree.Root() + "/c", "3 copies in 2 groups, 10 bytes freed",
-                 "4 copies in 3 groups, 14 bytes freed", "3 copies in 2 groups, 10 bytes freed"}));
+    QCOMPARE(summaries, (QStringList{"4 copies in 3 groups, 14 bytes moved to the trash",
+                                     "3 copies in 2 groups, 12 bytes moved to the trash",
+                                     scanned->tree.Root() + "/c",
+                                     "3 copies in 2 groups, 10 bytes moved to the trash",
+                                     "4 copies in 3 groups, 14 bytes moved to the trash",
+                                     "3 copies in 2 groups, 10 bytes moved to the trash"}));
     QCOMPARE(GroupNames(*scanned->window->parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
 
@@ -201,7 +246,7 @@ class CleanupDialogTest : public QObject {
       dialog.parts().keepBelow->click();
       cleanUpOffWithoutFolder =
           !dialog.parts().cleanUpButton->isEnabled() &&
-          dialog.parts().summaryLabel->text() == "0 copies in 0 groups, 0 bytes freed";
+          dialog.parts().summaryLabel->text() == "0 copies in 0 groups, 0 bytes moved to the trash";
       dialog.reject();
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
@@ -240,7 +285,7 @@ class CleanupDialogTest : public QObject {
                            << "Are you sure you want to move 4 copies in 3 groups to the trash?\n"
                               "Some applications might not work any longer when you move these "
                               "files to the trash."
-                           << "4 copies moved to the trash, 14 bytes freed.";
+                           << "4 copies (14 bytes) moved to the trash.";
     QTest::newRow("delete") << "delete"
                             << "Are you sure you want to delete 4 copies in 3 groups?\n"
                                "Some applications might not work any longer when you delete "
@@ -397,6 +442,208 @@ class CleanupDialogTest : public QObject {
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: %1").arg(kPairs - 3));
     QVERIFY(ui.cleanUpButton->isEnabled());
     QVERIFY(ui.exitItem->isEnabled());
+  }
+
+  // The preview lists every copy that stays and goes; unticking a group and keeping another copy
+  // change the summary, the question and then what is done.
+  void PreviewFollowsTheTicksAndTheCleanUpDoesWhatIsTicked() {
+    const auto scanned = ScanTree(BuildTree);
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+    // The oldest copy of each group is the one in a, or in b for last.dat.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    for (const char* path : {"a/three.txt", "b/three.txt", "c/three.txt", "a/two.txt", "b/two.txt",
+                             "b/last.dat", "c/last.dat"}) {
+      SetModified(root + "/" + path, now);
+    }
+    const QDateTime old = now.addDays(-3);
+    for (const char* older : {"a/three.txt", "a/two.txt", "b/last.dat"}) {
+      SetModified(root + "/" + older, old);
+    }
+    QVERIFY(ScanAndWait(window));
+
+    QStringList paths;
+    QStringList states;
+    QStringList times;
+    QStringList summaries;
+    bool keepOffOnGroup = false;
+    bool keepOffOnKept = false;
+    const CleanupSeen seen = CleanUpThroughTheDialog(window, [&](CleanupDialog& dialog) {
+      const auto& ui = dialog.parts();
+      QAbstractItemModel& preview = *ui.preview->model();
+      const QModelIndex three = GroupRow(preview, "three.txt");
+      const QModelIndex two = GroupRow(preview, "two.txt");
+      const QModelIndex last = GroupRow(preview, "last.dat");
+      paths = CopyTexts(preview, three, CleanupPreviewModel::kCopy);
+      states = CopyTexts(preview, three, CleanupPreviewModel::kState);
+      times = CopyTexts(preview, three, CleanupPreviewModel::kModified);
+      paths.sort();
+      states.sort();
+      summaries << KeptPath(preview, three) << KeptPath(preview, two) << KeptPath(preview, last);
+
+      ToggleRow(*ui.preview, two);  // two.txt is left alone
+      summaries << ui.summaryLabel->text()
+                << CopyTexts(preview, two, CleanupPreviewModel::kState)
+                       .at(static_cast<int>(
+                           CopyTexts(preview, two, 0).indexOf(root + "/b/two.txt")));
+      keepOffOnGroup = !ui.keepCopyButton->isEnabled();
+
+      // c's copy of three.txt stays in place of a's, which now goes.
+      const QModelIndex cThree = preview.index(
+          static_cast<int>(CopyTexts(preview, three, 0).indexOf(root + "/c/three.txt")), 0, three);
+      ui.preview->setCurrentIndex(cThree);
+      QTest::mouseClick(ui.keepCopyButton, Qt::LeftButton);
+      keepOffOnKept = !ui.keepCopyButton->isEnabled();
+      summaries << KeptPath(preview, three) << ui.summaryLabel->text();
+
+      // b's copy of three.txt is unticked alone; its group stays in.
+      ToggleRow(*ui.preview,
+                preview.index(
+                    static_cast<int>(CopyTexts(preview, three, 0).indexOf(root + "/b/three.txt")),
+                    0, three));
+      summaries << ui.summaryLabel->text();
+      ui.deleteCopies->click();
+    });
+    QCOMPARE(paths,
+             (QStringList{root + "/a/three.txt", root + "/b/three.txt", root + "/c/three.txt"}));
+    QCOMPARE(states, (QStringList{"goes", "goes", "stays"}));
+    QVERIFY(times.contains(CreatedText(FileTimeToDateTime({old.toSecsSinceEpoch(), 0}))));
+    QCOMPARE(
+        summaries,
+        (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
+                     "3 copies in 2 groups, 12 bytes moved to the trash", "left alone",
+                     root + "/c/three.txt", "3 copies in 2 groups, 12 bytes moved to the trash",
+                     "2 copies in 2 groups, 8 bytes moved to the trash"}));
+    QVERIFY(keepOffOnGroup);
+    QVERIFY(keepOffOnKept);
+    QCOMPARE(seen.question->text, QString("Are you sure you want to delete 2 copies in 2 groups?\n"
+                                          "Some applications might not work any longer when you "
+                                          "delete these files."));
+    QCOMPARE(seen.report->text, QString("2 copies deleted, 8 bytes freed."));
+    for (const char* stays :
+         {"b/three.txt", "c/three.txt", "a/two.txt", "b/two.txt", "b/last.dat"}) {
+      QVERIFY2(QFile::exists(root + "/" + stays), stays);
+    }
+    QVERIFY(!QFile::exists(root + "/a/three.txt"));
+    QVERIFY(!QFile::exists(root + "/c/last.dat"));
+    QCOMPARE(GroupNames(*window.parts().groupList), (QStringList{"three.txt", "two.txt"}));
+  }
+
+  // Copies in a protected folder are never acted on, whatever the rule; a group whose every copy
+  // is protected is left out; the folders are remembered.
+  void ProtectedFoldersAreNeverTouchedAndRemembered() {
+    const auto scanned = ScanTree([](const FileTree& tree) {
+      BuildTree(tree);
+      tree.File("b/inner/two.txt", "22");
+      tree.File("b/one.txt", "1");  // every copy protected
+      tree.File("b/only/one.txt", "1");
+    });
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (const auto& [path, daysAgo] :
+         std::vector<std::pair<const char*, int>>{{"a/three.txt", 3},
+                                                  {"b/three.txt", 2},
+                                                  {"c/three.txt", 1},
+                                                  {"a/two.txt", 3},
+                                                  {"b/two.txt", 2},
+                                                  {"b/inner/two.txt", 1},
+                                                  {"b/last.dat", 3},
+                                                  {"c/last.dat", 1}}) {
+      SetModified(root + "/" + path, now.addDays(-daysAgo));
+    }
+    QVERIFY(ScanAndWait(window));
+    *scanned->chosenFolder = scanned->tree.PathBytes("b");
+
+    QStringList seenInDialog;
+    const CleanupSeen seen = CleanUpThroughTheDialog(window, [&](CleanupDialog& dialog) {
+      const auto& ui = dialog.parts();
+      seenInDialog << ui.summaryLabel->text();
+      QTest::mouseClick(ui.addProtectedButton, Qt::LeftButton);
+      QAbstractItemModel& preview = *ui.preview->model();
+      // Oldest: a's three.txt stays and c's goes; b's protected last.dat stays and c's goes.
+      seenInDialog << ui.protectedList->item(0)->text() << ui.summaryLabel->text()
+                   << CopyTexts(preview, GroupRow(preview, "three.txt"),
+                                CleanupPreviewModel::kState)
+                          .filter("protected")
+                          .join(",")
+                   << QString::number(preview.rowCount());
+      // Newest: c's three.txt stays, a's goes; b/inner's two.txt stays, a's goes.
+      ui.keepNewest->click();
+      seenInDialog << ui.summaryLabel->text();
+      ui.deleteCopies->click();
+    });
+    QCOMPARE(seenInDialog,
+             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/b",
+                          "2 copies in 2 groups, 8 bytes moved to the trash", "protected", "2",
+                          "2 copies in 2 groups, 6 bytes moved to the trash"}));
+    QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("b")});
+    QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
+    QVERIFY(!QFile::exists(root + "/a/three.txt"));
+    QVERIFY(!QFile::exists(root + "/a/two.txt"));
+    for (const char* stays : {"b/three.txt", "c/three.txt", "b/two.txt", "b/inner/two.txt",
+                              "b/last.dat", "c/last.dat", "b/one.txt", "b/only/one.txt"}) {
+      QVERIFY2(QFile::exists(root + "/" + stays), stays);
+    }
+
+    // The next dialog starts with the folder, and removing it is remembered too.
+    bool listed = false;
+    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+      const auto& ui = dialog.parts();
+      listed = ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/b";
+      ui.protectedList->item(0)->setSelected(true);
+      QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
+      dialog.reject();
+    });
+    QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
+    QVERIFY(listed);
+    QVERIFY(scanned->protectedFolders->empty());
+  }
+
+  // The oldest copy stays; of copies modified together, the shortest path, then the first found.
+  void DefaultRuleSettlesTiesByPathThenOrderFound() {
+    const QDateTime now =
+        QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).addSecs(-60);
+    const auto scanned = ScanTree([](const FileTree& tree) {
+      tree.File("a/deep/er/tie.txt", "tie");
+      tree.File("b/tie.txt", "tie");
+      tree.File("c/even.txt", "even");
+      tree.File("d/even.txt", "even");
+      tree.File("e/long/path/old.txt", "old");
+      tree.File("f/old.txt", "old");
+    });
+    QVERIFY(scanned);
+    const QString root = scanned->tree.Root();
+    for (const char* path :
+         {"a/deep/er/tie.txt", "b/tie.txt", "c/even.txt", "d/even.txt", "f/old.txt"}) {
+      SetModified(root + "/" + path, now);
+    }
+    SetModified(root + "/e/long/path/old.txt", now.addDays(-1));
+    QVERIFY(ScanAndWait(*scanned->window));
+    QString firstFoundEven;
+    for (const DuplicateGroup& group : scanned->window->Engine().Groups()) {
+      if (group.FileName() == "even.txt")
+        firstFoundEven = QString::fromStdString(group.FullPath(0));
+    }
+
+    QStringList kept;
+    QString hint;
+    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+      const QAbstractItemModel& preview = *dialog.parts().preview->model();
+      for (const char* name : {"tie.txt", "even.txt", "old.txt"}) {
+        kept << KeptPath(preview, GroupRow(preview, name));
+      }
+      hint = dialog.parts().oldestHint->text();
+      dialog.reject();
+    });
+    QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
+    QCOMPARE(kept,
+             (QStringList{root + "/b/tie.txt", firstFoundEven, root + "/e/long/path/old.txt"}));
+    QVERIFY(!firstFoundEven.isEmpty());
+    QCOMPARE(hint, QString("Of copies modified at the same time: the one with the shortest "
+                           "path, then the one found first."));
   }
 };
 
