@@ -8,6 +8,11 @@ namespace {
 
 const QString kFolders = QStringLiteral("folders");
 const QString kPath = QStringLiteral("path");
+const QString kOptions = QStringLiteral("options/");
+
+QString OptionKey(std::string_view name) {
+  return kOptions + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 }  // namespace
 
@@ -35,6 +40,17 @@ void KeepFolders(const std::vector<std::string>& folders) {
     settings.setValue(kPath, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
   }
   settings.endArray();
+  settings.sync();
+}
+
+bool RecallOption(std::string_view name) {
+  const QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  return settings.value(OptionKey(name), false).toBool();
+}
+
+void KeepOption(std::string_view name, bool checked) {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  settings.setValue(OptionKey(name), checked);
   settings.sync();
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -12,5 +13,9 @@ namespace corvane {
 // The folders kept by the last run, in their order; nothing when none was ever kept.
 std::optional<std::vector<std::string>> RecallFolders();
 void KeepFolders(const std::vector<std::string>& folders);
+
+// The option boxes that are kept between runs of the program, by name; unchecked when never kept.
+bool RecallOption(std::string_view name);
+void KeepOption(std::string_view name, bool checked);
 
 }  // namespace corvane

@@ -58,6 +58,8 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) 
   setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
+  setup.recallOption = [](std::string_view) { return false; };
+  setup.keepOption = [](std::string_view, bool) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
