@@ -410,7 +410,8 @@ void MainWindow::BuildScanGroup() {
 }
 
 void MainWindow::BuildOptionsGroup() {
-  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner Options"), 147, false);
+  GroupBarGroup* group = parts_.commandBar->AddGroup(
+      tr("Scanner Options"), 127 + kOptionRowHeight * kAddedOptionRows, false);
   parts_.optionsGroup = group;
   struct OptionRow {
     const char* label;
@@ -440,7 +441,7 @@ void MainWindow::BuildOptionsGroup() {
     group->AddItem(tr(row.label), GroupBarItem::Style::Regular, {}, tr(row.labelHint));
     auto* box = new QCheckBox(group);
     box->setToolTip(tr(row.boxHint));
-    box->setGeometry(128, 25 + 20 * index, 19, 17);
+    box->setGeometry(128, 25 + kOptionRowHeight * index, 19, 17);
     parts_.*row.box = box;
     ++index;
   }

@@ -62,8 +62,12 @@ struct MainWindowSetup {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QSize kDesignedClientSize{754, 554};
-  static constexpr QSize kMinimumFrameSize{770, 590};
+  // "Scanner Options" rows beyond the first five; the window grows by each, so that the command
+  // bar keeps its whole height.
+  static constexpr int kAddedOptionRows = 1;
+  static constexpr int kOptionRowHeight = 20;
+  static constexpr QSize kDesignedClientSize{754, 554 + kOptionRowHeight* kAddedOptionRows};
+  static constexpr QSize kMinimumFrameSize{770, 590 + kOptionRowHeight* kAddedOptionRows};
 
   // The window's widgets and command-bar items, for tests and timing tools to reach; the window
   // alone changes them.

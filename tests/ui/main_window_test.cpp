@@ -534,9 +534,10 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
-    QCOMPARE(window->minimumSize(), QSize(754, 554));
+    // The first design's 554 pixels grow by 20 for the option row "Include dot files:".
+    QCOMPARE(window->minimumSize(), QSize(754, 574));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 554));
+    QTRY_COMPARE(window->size(), QSize(754, 574));
   }
 };
 
