@@ -66,8 +66,8 @@ class MainWindow : public QWidget {
   // bar keeps its whole height.
   static constexpr int kAddedOptionRows = 1;
   static constexpr int kOptionRowHeight = 20;
-  static constexpr QSize kDesignedClientSize{754, 554 + kOptionRowHeight* kAddedOptionRows};
-  static constexpr QSize kMinimumFrameSize{770, 590 + kOptionRowHeight* kAddedOptionRows};
+  static constexpr QSize kDesignedClientSize{754, 554 + (kAddedOptionRows * kOptionRowHeight)};
+  static constexpr QSize kMinimumFrameSize{770, 590 + (kAddedOptionRows * kOptionRowHeight)};
 
   // The window's widgets and command-bar items, for tests and timing tools to reach; the window
   // alone changes them.
