@@ -29,13 +29,17 @@ Finds duplicate files below the given folders: files with the same name (letter 
 the same size and byte-identical content. The folders are walked one after the other, in the
 order given; each walk stays on the file system of its folder and never follows a symbolic link.
 
-Options (each filters files, never folders):
-  --skip-hidden   skip files marked hidden (on file systems that keep DOS attributes)
+Options (--skip-... and --exe-only filter files, never folders):
+  --skip-hidden   skip files marked hidden (on file systems that keep DOS attributes); files
+                  and folders whose names begin with a dot are left out in any case, unless
+                  --dot-files is given
   --skip-system   skip files marked system (on file systems that keep DOS attributes)
   --skip-exe      skip files ending in .exe
   --skip-dll      skip files ending in .dll, .drv or .sys
   --exe-only      only files ending in .exe, .dll, .drv or .sys
                   (cannot be combined with --skip-exe or --skip-dll)
+  --dot-files     also scan files and folders whose names begin with a dot, which are left
+                  out by default; the desktop's trash folders are never entered
   --keep RULE     after the scan, keep one copy of each group and act on the others with
                   --trash, --delete or --link; RULE names the copy that stays:
                     first         the copy found first
@@ -189,6 +193,8 @@ int main(int argc, char** argv) {
       options.skipDll = true;
     } else if (argument == "--exe-only") {
       options.exeOnly = true;
+    } else if (argument == "--dot-files") {
+      options.dotFiles = true;
     } else if (argument == "--keep" || argument.starts_with("--keep=")) {
       const std::optional<std::string_view> value = OptionValue("--keep", arguments, i);
       cleanup.rule = value ? corvane::cli::ParseKeepRule(*value) : std::nullopt;

@@ -5,6 +5,7 @@
 #include "engine/name_rules.h"
 #include "engine/path.h"
 #include "engine/platform/tick_count.h"
+#include "engine/platform/trash_folders.h"
 
 namespace corvane {
 
@@ -36,7 +37,14 @@ FolderWalker::FolderWalker(StringArena& strings, const std::atomic<std::int32_t>
       accepted_(accepted),
       state_(state),
       options_(options),
-      hooks_(hooks) {}
+      hooks_(hooks) {
+  NodeStatus trash;
+  const std::string homeTrash = platform::HomeTrashFolder();
+  if (!homeTrash.empty() && platform::StatPath(homeTrash, trash) &&
+      trash.kind == EntryKind::Directory) {
+    homeTrash_ = FolderKey{trash.identity.device, trash.identity.inode};
+  }
+}
 
 void FolderWalker::RecursiveScan(const std::string& root) {
   if (StopRequested()) {
@@ -49,9 +57,10 @@ void FolderWalker::RecursiveScan(const std::string& root) {
     if (hooks_.rootFailed) hooks_.rootFailed(root, error);
     return;
   }
-  if (!FirstVisit(rootStatus_)) {
+  if (IsTrash({}, rootStatus_, false) || !FirstVisit(rootStatus_)) {
     return;
   }
+  rootIsFileSystemTop_ = IsFileSystemTop(directory, rootStatus_);
   askDosAttributes_ =
       (options_.skipHidden || options_.skipSystem) && directory.KeepsDosAttributes();
   path_ = root;
@@ -104,7 +113,7 @@ bool FolderWalker::NextEntry(Folder& folder, DirectoryEntry& entry) {
 void FolderWalker::HandleEntry(FolderStack& stack, DirectoryEntry& entry) {
   Folder& folder = stack.back();
   const std::string_view name = entry.Name();
-  if (name.starts_with('.')) {
+  if (name.starts_with('.') && (!options_.dotFiles || name == "." || name == "..")) {
     return;
   }
   NodeStatus status;
@@ -142,7 +151,8 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
   } else if (!parent.directory.StatChild(entry.name, status)) {
     return;  // gone since the listing
   }
-  if (status.kind != EntryKind::Directory || !OnRootFileSystem(status) || !FirstVisit(status)) {
+  if (status.kind != EntryKind::Directory || !OnRootFileSystem(status) ||
+      IsTrash(entry.Name(), status, stack.size() == 1) || !FirstVisit(status)) {
     return;
   }
   path_.resize(parent.pathLength);
@@ -277,6 +287,29 @@ bool FolderWalker::OnRootFileSystem(const NodeStatus& status) const {
 
 bool FolderWalker::FirstVisit(const NodeStatus& status) {
   return walked_.insert(FolderKey{status.identity.device, status.identity.inode}).second;
+}
+
+// The home trash by its identity, wherever the walk meets it; the trash of another file system by
+// its name, at the top of that file system. The walk stays on its root's file system, so that
+// top can only be the root.
+bool FolderWalker::IsTrash(std::string_view name, const NodeStatus& status,
+                           bool inRootFolder) const {
+  if (homeTrash_ && *homeTrash_ == FolderKey{status.identity.device, status.identity.inode}) {
+    return true;
+  }
+  return inRootFolder && rootIsFileSystemTop_ && platform::IsTopTrashName(name);
+}
+
+// A folder whose parent is on another mount, or is itself (the system's root), or cannot be
+// opened (a drive's root on Windows).
+bool FolderWalker::IsFileSystemTop(const Directory& folder, const NodeStatus& status) {
+  std::error_code error;
+  const Directory parent = folder.OpenParent(error);
+  NodeStatus above;
+  if (!parent.IsOpen() || !parent.StatSelf(above)) return true;
+  if (above.identity.device != status.identity.device) return true;
+  if (above.mountId != 0 && status.mountId != 0 && above.mountId != status.mountId) return true;
+  return above.identity.inode == status.identity.inode;
 }
 
 std::uint32_t FolderWalker::Tick() const {

@@ -19,10 +19,11 @@
 namespace corvane {
 
 // Walks a folder depth first, applies the skip rules and the filters, and hands every accepted
-// file, in walk order, to the queue that feeds the index. Stays on the file system of its root
-// and walks no folder twice in a run. It stores the names and folders of accepted files in
-// `strings` and reads `filesFound`, the index's count of groups, for its progress reports; the
-// index itself it never sees, as the grouping thread changes it at the same time.
+// file, in walk order, to the queue that feeds the index. Stays on the file system of its root,
+// walks no folder twice in a run and never enters the desktop's trash. It stores the names and
+// folders of accepted files in `strings` and reads `filesFound`, the index's count of groups, for
+// its progress reports; the index itself it never sees, as the grouping thread changes it at the
+// same time.
 //
 // The walk keeps its folders on a stack of its own, so any depth fits, and holds at most
 // kMaxOpenFolders of them open: a folder that gives its descriptor back keeps the rest of its
@@ -83,6 +84,9 @@ class FolderWalker {
                   platform::NodeStatus& status, bool statusAsked) const;
   bool OnRootFileSystem(const platform::NodeStatus& status) const;
   bool FirstVisit(const platform::NodeStatus& status);
+  bool IsTrash(std::string_view name, const platform::NodeStatus& status, bool inRootFolder) const;
+  static bool IsFileSystemTop(const platform::Directory& folder,
+                              const platform::NodeStatus& status);
   void ShowProgressWhenDue();
   std::uint32_t Tick() const;
   bool StopRequested() const { return state_.stopRequested.load(std::memory_order_relaxed); }
@@ -95,6 +99,8 @@ class FolderWalker {
   const ScanHooks& hooks_;
   std::unordered_set<FolderKey, FolderKeyHash> walked_;
   platform::NodeStatus rootStatus_;
+  std::optional<FolderKey> homeTrash_;
+  bool rootIsFileSystemTop_ = false;  // where trash folders lie by name
   bool askDosAttributes_ = false;
   std::string path_;  // the path of the folder on top of the stack
   std::size_t openFolders_ = 0;

@@ -6,6 +6,14 @@
 #include "ui/display_text.h"
 
 namespace corvane {
+namespace {
+
+QByteArray FileUrlOf(std::string_view path) {
+  const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+  return "file://" + bytes.toPercentEncoding("/");
+}
+
+}  // namespace
 
 QString CopyPathLines(const DuplicateGroup& group, const std::vector<int>& locations) {
   QStringList lines;
@@ -15,10 +23,17 @@ QString CopyPathLines(const DuplicateGroup& group, const std::vector<int>& locat
   return lines.join(u'\n');
 }
 
+QByteArray CopyUriList(const DuplicateGroup& group, const std::vector<int>& locations) {
+  QByteArray list;
+  for (const int location : locations) {
+    list += FileUrlOf(group.FullPath(static_cast<std::size_t>(location))) + "\r\n";
+  }
+  return list;
+}
+
 QUrl FolderUrl(const DuplicateGroup& group, int location) {
-  const std::string_view folder = group.Folder(static_cast<std::size_t>(location));
-  const QByteArray bytes(folder.data(), static_cast<qsizetype>(folder.size()));
-  return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+  return QUrl::fromEncoded(FileUrlOf(group.Folder(static_cast<std::size_t>(location))),
+                           QUrl::StrictMode);
 }
 
 }  // namespace corvane

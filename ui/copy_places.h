@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 #include <vector>
@@ -10,6 +11,10 @@ namespace corvane {
 
 // The full paths of the copies at the given locations, decoded for showing, one to a line.
 QString CopyPathLines(const DuplicateGroup& group, const std::vector<int>& locations);
+
+// The copies at the given locations as a text/uri-list: a file URL to a line, made from the
+// paths' bytes, so that a file manager pastes exactly those files whatever their names.
+QByteArray CopyUriList(const DuplicateGroup& group, const std::vector<int>& locations);
 
 // A file URL of the folder that holds the copy at `location`. It is made from the folder's bytes,
 // so that a folder whose name is not UTF-8 is still the one the file manager opens.

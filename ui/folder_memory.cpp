@@ -9,6 +9,11 @@ namespace {
 const QString kFolders = QStringLiteral("folders");
 const QString kPath = QStringLiteral("path");
 const QString kProtectedFolders = QStringLiteral("protectedFolders");
+const QString kOptions = QStringLiteral("options/");
+
+QString OptionKey(std::string_view name) {
+  return kOptions + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 }  // namespace
 
@@ -63,6 +68,17 @@ void KeepProtectedFolders(const std::vector<std::string>& folders) {
                       QByteArray(folders[row].data(), static_cast<qsizetype>(folders[row].size())));
   }
   settings.endArray();
+  settings.sync();
+}
+
+bool RecallOption(std::string_view name) {
+  const QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  return settings.value(OptionKey(name), false).toBool();
+}
+
+void KeepOption(std::string_view name, bool checked) {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  settings.setValue(OptionKey(name), checked);
   settings.sync();
 }
 

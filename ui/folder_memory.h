@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace corvane {
@@ -16,5 +17,8 @@ void KeepFolders(const std::vector<std::string>& folders);
 // The folders whose copies a clean-up never touches; none when none was ever kept.
 std::vector<std::string> RecallProtectedFolders();
 void KeepProtectedFolders(const std::vector<std::string>& folders);
+// The option boxes that are kept between runs of the program, by name; unchecked when never kept.
+bool RecallOption(std::string_view name);
+void KeepOption(std::string_view name, bool checked);
 
 }  // namespace corvane

@@ -23,8 +23,8 @@ GroupFormat FormatOf(const QString& path, const QString& filter) {
 
 }  // namespace
 
-std::optional<ListFile> ChooseListFile(QWidget* parent) {
-  QFileDialog dialog(parent, Tr("Save List"));
+std::optional<ListFile> ChooseListFile(QWidget* parent, QString& startFolder) {
+  QFileDialog dialog(parent, Tr("Save List"), startFolder);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setNameFilters({CsvFilter(), JsonFilter()});
@@ -34,7 +34,9 @@ std::optional<ListFile> ChooseListFile(QWidget* parent) {
                      dialog.setDefaultSuffix(filter == JsonFilter() ? QStringLiteral("json")
                                                                     : QStringLiteral("csv"));
                    });
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  startFolder = dialog.directory().absolutePath();
+  if (!chosen) return std::nullopt;
   const QString path = dialog.selectedFiles().front();
   return ListFile{path, FormatOf(path, dialog.selectedNameFilter())};
 }

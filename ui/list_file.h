@@ -16,8 +16,9 @@ struct ListFile {
   GroupFormat format = GroupFormat::Csv;
 };
 
-// The desktop's save dialog, offering CSV and JSON; nothing when the user cancels.
-std::optional<ListFile> ChooseListFile(QWidget* parent);
+// The desktop's save dialog, offering CSV and JSON, opened in `startFolder`, which is then set to
+// the folder the user was in last; nothing when the user cancels.
+std::optional<ListFile> ChooseListFile(QWidget* parent, QString& startFolder);
 
 // Writes every group to the file as corvane-scan writes them, through a temporary file beside it
 // that takes the file's place only once it is whole. On failure, the system's reason.

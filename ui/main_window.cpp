@@ -8,7 +8,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +16,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSessionManager>
@@ -45,11 +45,13 @@ using namespace Qt::StringLiterals;
 #include "ui/drive_list.h"
 #include "ui/error_report.h"
 #include "ui/file_content_window.h"
+#include "ui/folder_chooser.h"
 #include "ui/folder_memory.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
 #include "ui/hint_timing.h"
+#include "ui/keyboard_menu.h"
 #include "ui/location_list_model.h"
 #include "ui/pictures.h"
 #include "ui/removal_question.h"
@@ -113,19 +115,21 @@ QTableView* MakeReportList(QAbstractItemModel* model, const std::vector<int>& co
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setShowGrid(true);
   list->setWordWrap(false);
-  list->setSortingEnabled(false);
   list->setCornerButtonEnabled(false);
   list->verticalHeader()->hide();
   list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 4);
   QHeaderView* header = list->horizontalHeader();
-  header->setSectionsClickable(false);
   header->setHighlightSections(false);
   header->setStretchLastSection(false);
   header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int column = 0; column < static_cast<int>(columnWidths.size()); ++column) {
     header->resizeSection(column, columnWidths[static_cast<std::size_t>(column)]);
   }
+  // A click on a header sorts by its column, a second reverses; until then, the found order.
+  header->setSortIndicator(-1, Qt::AscendingOrder);
+  header->setSortIndicatorShown(true);
+  list->setSortingEnabled(true);
   return list;
 }
 
@@ -162,13 +166,19 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   if (!setup_.keepFolders) setup_.keepFolders = KeepFolders;
   if (!setup_.recallProtectedFolders) setup_.recallProtectedFolders = RecallProtectedFolders;
   if (!setup_.keepProtectedFolders) setup_.keepProtectedFolders = KeepProtectedFolders;
+  addFolderStart_ = QDir::homePath();
+  saveListStart_ = QDir::homePath();
   if (!setup_.chooseFolder) {
-    setup_.chooseFolder = [](QWidget* owner) {
-      return QFile::encodeName(QFileDialog::getExistingDirectory(owner)).toStdString();
-    };
+    setup_.chooseFolder = [this](QWidget* owner) { return ChooseFolder(owner, addFolderStart_); };
   }
   if (!setup_.openFolder) setup_.openFolder = QDesktopServices::openUrl;
-  if (!setup_.chooseListFile) setup_.chooseListFile = ChooseListFile;
+  if (!setup_.chooseListFile) {
+    setup_.chooseListFile = [this](QWidget* owner) {
+      return ChooseListFile(owner, saveListStart_);
+    };
+  }
+  if (!setup_.recallOption) setup_.recallOption = RecallOption;
+  if (!setup_.keepOption) setup_.keepOption = KeepOption;
   setObjectName(QStringLiteral("MainWindow"));
   setFont(ArialOfPixelSize(12));
   resize(kDesignedClientSize);
@@ -278,7 +288,7 @@ void MainWindow::BuildResultArea() {
   connect(parts_.cleanUpButton, &QToolButton::clicked, this, &MainWindow::CleanUpGroups);
 
   locationRows_ = new LocationListModel(this);
-  parts_.locationList = MakeReportList(locationRows_, {200, 130}, parts_.resultArea);
+  parts_.locationList = MakeReportList(locationRows_, {200, 130, 130}, parts_.resultArea);
   parts_.locationList->setFixedHeight(kLocationListHeight);
   connect(parts_.locationList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MainWindow::UpdateGui);
@@ -310,12 +320,14 @@ void MainWindow::BuildListMenus() {
   parts_.locationList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(parts_.locationList, &QWidget::customContextMenuRequested, this,
           &MainWindow::OpenLocationMenu);
+  new KeyboardMenu(parts_.locationList, [this](const QPoint& place) { OpenLocationMenu(place); });
 
   parts_.groupMenu = new QMenu(parts_.groupList);
   parts_.saveListAction =
       parts_.groupMenu->addAction(tr("Save List..."), this, &MainWindow::SaveList);
   parts_.groupList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(parts_.groupList, &QWidget::customContextMenuRequested, this, &MainWindow::OpenGroupMenu);
+  new KeyboardMenu(parts_.groupList, [this](const QPoint& place) { OpenGroupMenu(place); });
 }
 
 // `place` is in the list's viewport, as the list reports it.
@@ -400,7 +412,8 @@ void MainWindow::BuildScanGroup() {
 }
 
 void MainWindow::BuildOptionsGroup() {
-  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner Options"), 127, false);
+  GroupBarGroup* group = parts_.commandBar->AddGroup(
+      tr("Scanner Options"), 127 + kOptionRowHeight * kAddedOptionRows, false);
   parts_.optionsGroup = group;
   struct OptionRow {
     const char* label;
@@ -409,8 +422,10 @@ void MainWindow::BuildOptionsGroup() {
     const char* boxHint;
   };
   static constexpr OptionRow kRows[] = {
-      {QT_TR_NOOP("Skip hidden files:"), QT_TR_NOOP("Skip hidden files"), &Parts::skipHiddenBox,
-       QT_TR_NOOP("Check to skip hidden files")},
+      {QT_TR_NOOP("Skip hidden files:"),
+       QT_TR_NOOP("Skip hidden files\nFiles and folders whose names begin with a dot are left "
+                  "out unless \"Include dot files:\" is checked"),
+       &Parts::skipHiddenBox, QT_TR_NOOP("Check to skip hidden files")},
       {QT_TR_NOOP("Skip system files:"), QT_TR_NOOP("Skip system files"), &Parts::skipSystemBox,
        QT_TR_NOOP("Check to skip system files")},
       {QT_TR_NOOP("Skip executable:"), QT_TR_NOOP("Scan executable files"), &Parts::skipExeBox,
@@ -419,19 +434,33 @@ void MainWindow::BuildOptionsGroup() {
        QT_TR_NOOP("Check to skip dll, sys and drv files.")},
       {QT_TR_NOOP("Exe, dll, sys, drv only:"), "", &Parts::exeOnlyBox,
        QT_TR_NOOP("Check to scan only exe, dll, sys and drv files.")},
+      {QT_TR_NOOP("Include dot files:"),
+       QT_TR_NOOP("Also scan files and folders whose names begin with a dot"), &Parts::dotFilesBox,
+       QT_TR_NOOP("Also scan files and folders whose names begin with a dot")},
   };
   int index = 0;
   for (const OptionRow& row : kRows) {
     group->AddItem(tr(row.label), GroupBarItem::Style::Regular, {}, tr(row.labelHint));
     auto* box = new QCheckBox(group);
     box->setToolTip(tr(row.boxHint));
-    box->setGeometry(128, 25 + 20 * index, 19, 17);
+    box->setGeometry(128, 25 + kOptionRowHeight * index, 19, 17);
     parts_.*row.box = box;
     ++index;
   }
   connect(parts_.skipExeBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
   connect(parts_.skipDllBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
   connect(parts_.exeOnlyBox, &QCheckBox::toggled, this, &MainWindow::UncheckSkipExeAndDll);
+  RememberOptionBox(parts_.dotFilesBox, "dotFiles");
+}
+
+// The box starts as it was left, and every change is kept.
+void MainWindow::RememberOptionBox(QCheckBox* box, std::string_view name) {
+  {
+    const QSignalBlocker quiet(box);
+    box->setChecked(setup_.recallOption(name));
+  }
+  connect(box, &QCheckBox::toggled, this,
+          [this, key = std::string(name)](bool checked) { setup_.keepOption(key, checked); });
 }
 
 void MainWindow::BuildMiscGroup() {
@@ -447,8 +476,10 @@ void MainWindow::FillDriveList() {
   RecallFolderLines();
 }
 
+// The list is narrow: the whole path is in the line's hint.
 void MainWindow::AppendLine(const ScanRoot& root) {
-  parts_.driveList->addItem(DisplayText(root.line));
+  auto* line = new QListWidgetItem(DisplayText(root.line), parts_.driveList);
+  line->setToolTip(DisplayText(root.path));
 }
 
 // A kept folder that is gone (an unplugged disk, say) is left out; the first start offers home.
@@ -556,7 +587,7 @@ void MainWindow::UpdateGui() {
   parts_.showContentButton->setEnabled(states.showContent);
   parts_.cleanUpButton->setEnabled(states.cleanUp);
   for (QCheckBox* box : {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox,
-                         parts_.skipDllBox, parts_.exeOnlyBox}) {
+                         parts_.skipDllBox, parts_.exeOnlyBox, parts_.dotFilesBox}) {
     box->setEnabled(states.optionBoxes);
   }
 }
@@ -574,8 +605,9 @@ void MainWindow::OnGroupSelectionChanged() {
   const std::optional<int> row = SoleSelectedGroupRow();
   if (!row) {
     locationRows_->Clear();
-  } else if (locationRows_->GroupRow() != *row) {
-    locationRows_->Fill(engine_.Groups()[static_cast<std::size_t>(*row)], *row);
+  } else if (const std::size_t group = GroupOfRow(*row);
+             locationRows_->GroupIndex() != static_cast<int>(group)) {
+    locationRows_->Fill(engine_.Groups()[group], static_cast<int>(group));
   }
   UpdateGui();
 }
@@ -594,6 +626,25 @@ std::optional<int> MainWindow::SoleSelectedGroupRow() const {
   const QItemSelection selection = parts_.groupList->selectionModel()->selection();
   if (selection.size() != 1 || selection.front().height() != 1) return std::nullopt;
   return selection.front().top();
+}
+
+std::size_t MainWindow::GroupOfRow(int row) const {
+  return static_cast<std::size_t>(groupRows_->ItemAt(row));
+}
+
+std::vector<int> MainWindow::SelectedLocations() const {
+  std::vector<int> locations;
+  for (const int row : SelectedRows(*parts_.locationList)) {
+    locations.push_back(static_cast<int>(locationRows_->LocationAt(row)));
+  }
+  return locations;
+}
+
+// Without a column to sort by, the models give back the found order.
+void MainWindow::ShowFoundOrder() {
+  for (QTableView* list : {parts_.groupList, parts_.locationList}) {
+    list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  }
 }
 
 void MainWindow::UncheckSkipExeAndDll() {
@@ -620,6 +671,7 @@ void MainWindow::StartScanning() {
   // The views let go of the index before the run empties it.
   locationRows_->Clear();
   groupRows_->Clear();
+  ShowFoundOrder();
   engine_.BeginRun();
   ShowProgress(0, 0);
   UpdateGui();
@@ -643,11 +695,18 @@ void MainWindow::FillList() {
   groupRows_->Fill(engine_.Groups());
 }
 
-// Always the group's first copy, whichever location rows are selected.
+// The location list holds copies only while one group is selected, so a location selected there
+// is a copy of that group.
 void MainWindow::ShowContent() {
   const std::optional<int> row = FirstSelectedGroupRow();
   if (IndexBusy() || !row) return;
-  OpenInContentWindow(engine_.Groups()[static_cast<std::size_t>(*row)].FullPath(0));
+  const std::vector<int> locations = SelectedLocations();
+  const DuplicateGroup* group = locationRows_->Group();
+  if (locations.size() == 1 && group != nullptr) {
+    OpenInContentWindow(group->FullPath(static_cast<std::size_t>(locations.front())));
+    return;
+  }
+  OpenInContentWindow(engine_.Groups()[GroupOfRow(*row)].FullPath(0));
 }
 
 void MainWindow::OpenInContentWindow(const std::string& path) {
@@ -662,24 +721,30 @@ void MainWindow::OpenInContentWindow(const std::string& path) {
 void MainWindow::ShowCopyContent(int row) {
   const DuplicateGroup* group = locationRows_->Group();
   if (IndexBusy() || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
-  OpenInContentWindow(group->FullPath(static_cast<std::size_t>(row)));
+  OpenInContentWindow(group->FullPath(locationRows_->LocationAt(row)));
 }
 
 void MainWindow::OpenContainingFolder(int row) {
   const DuplicateGroup* group = locationRows_->Group();
   if (IndexBusy() || group == nullptr || row < 0 || row >= locationRows_->rowCount()) return;
-  const QUrl folder = FolderUrl(*group, row);
+  const std::size_t location = locationRows_->LocationAt(row);
+  const QUrl folder = FolderUrl(*group, static_cast<int>(location));
   if (!setup_.openFolder(folder)) {
-    ShowErrorReport(this, tr("The folder \"%1\" could not be opened")
-                              .arg(DisplayText(group->Folder(static_cast<std::size_t>(row)))));
+    ShowErrorReport(
+        this,
+        tr("The folder \"%1\" could not be opened").arg(DisplayText(group->Folder(location))));
   }
 }
 
+// As lines of text, and as file URLs that a file manager can paste.
 void MainWindow::CopySelectedPaths() {
   const DuplicateGroup* group = locationRows_->Group();
-  const std::vector<int> rows = SelectedRows(*parts_.locationList);
-  if (IndexBusy() || group == nullptr || rows.empty()) return;
-  QGuiApplication::clipboard()->setText(CopyPathLines(*group, rows));
+  const std::vector<int> locations = SelectedLocations();
+  if (IndexBusy() || group == nullptr || locations.empty()) return;
+  auto copies = std::make_unique<QMimeData>();
+  copies->setText(CopyPathLines(*group, locations));
+  copies->setData(QStringLiteral("text/uri-list"), CopyUriList(*group, locations));
+  QGuiApplication::clipboard()->setMimeData(copies.release());  // the clipboard owns it
 }
 
 void MainWindow::SaveList() {
@@ -699,13 +764,16 @@ void MainWindow::MoveSelectedCopiesToTrash() { RemoveSelectedCopies(RemovalActio
 void MainWindow::RemoveSelectedCopies(RemovalAction action) {
   const std::optional<int> groupRow = SoleSelectedGroupRow();
   // The location rows must be the copies of the group the deletion works on.
-  if (IndexBusy() || !groupRow || locationRows_->GroupRow() != *groupRow) return;
+  if (IndexBusy() || !groupRow ||
+      locationRows_->GroupIndex() != static_cast<int>(GroupOfRow(*groupRow))) {
+    return;
+  }
+  const std::size_t groupIndex = GroupOfRow(*groupRow);
   std::vector<std::size_t> chosen;
-  for (const int row : SelectedRows(*parts_.locationList)) {
-    chosen.push_back(static_cast<std::size_t>(row));
+  for (const int location : SelectedLocations()) {
+    chosen.push_back(static_cast<std::size_t>(location));
   }
   if (chosen.empty()) return;
-  const auto groupIndex = static_cast<std::size_t>(*groupRow);
   DuplicateIndex& groups = engine_.Groups();
 
   // With every copy chosen the removal refuses at once, so there is nothing to confirm.
@@ -713,13 +781,16 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
   if (!everyCopyChosen && !ConfirmRemoval(this, action)) return;
   // The question ran the event loop: the lists must still show what was chosen (the desktop
   // session's end, for one, may have freed the groups meanwhile).
-  if (SoleSelectedGroupRow() != groupRow || locationRows_->GroupRow() != *groupRow) return;
+  if (SoleSelectedGroupRow() != groupRow ||
+      locationRows_->GroupIndex() != static_cast<int>(groupIndex)) {
+    return;
+  }
 
   GroupDropHooks dropHooks;
   dropHooks.aboutToDrop = [&](std::size_t) {
     updatingLists_ = true;
     locationRows_->Clear();
-    groupRows_->BeginDropGroup(*groupRow);
+    groupRows_->BeginDropGroup(static_cast<int>(groupIndex));
   };
   dropHooks.dropped = [&] { groupRows_->EndDropGroup(); };
   const RemovalResult result = [&] {
@@ -732,7 +803,7 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
     updatingLists_ = true;
     locationRows_->Clear();
     if (result.outcome != RemovalOutcome::Dropped) {
-      locationRows_->Fill(groups[groupIndex], *groupRow);
+      locationRows_->Fill(groups[groupIndex], static_cast<int>(groupIndex));
       groupRows_->RowChanged(*groupRow);
     }
     updatingLists_ = false;
@@ -826,6 +897,7 @@ ScanOptions MainWindow::ScanOptionsFromBoxes() const {
       .skipExe = parts_.skipExeBox->isChecked(),
       .skipDll = parts_.skipDllBox->isChecked(),
       .exeOnly = parts_.exeOnlyBox->isChecked(),
+      .dotFiles = parts_.dotFilesBox->isChecked(),
   };
 }
 

@@ -55,6 +55,9 @@ struct MainWindowSetup {
   std::function<bool(const QUrl& folder)> openFolder;
   // The desktop's save dialog for the list of groups; nothing when the user cancels.
   std::function<std::optional<ListFile>(QWidget* parent)> chooseListFile;
+  // The option boxes kept between runs of the program, by name, and where changes to them go.
+  std::function<bool(std::string_view name)> recallOption;
+  std::function<void(std::string_view name, bool checked)> keepOption;
 };
 
 // The main window: title band, result lists, and the command bar with the drive list, the scan
@@ -62,8 +65,12 @@ struct MainWindowSetup {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  static constexpr QSize kDesignedClientSize{754, 554};
-  static constexpr QSize kMinimumFrameSize{770, 590};
+  // "Scanner Options" rows beyond the first five; the window grows by each, so that the command
+  // bar keeps its whole height.
+  static constexpr int kAddedOptionRows = 1;
+  static constexpr int kOptionRowHeight = 20;
+  static constexpr QSize kDesignedClientSize{754, 554 + (kAddedOptionRows * kOptionRowHeight)};
+  static constexpr QSize kMinimumFrameSize{770, 590 + (kAddedOptionRows * kOptionRowHeight)};
 
   // The window's widgets and command-bar items, for tests and timing tools to reach; the window
   // alone changes them.
@@ -106,6 +113,7 @@ class MainWindow : public QWidget {
     QCheckBox* skipExeBox = nullptr;
     QCheckBox* skipDllBox = nullptr;
     QCheckBox* exeOnlyBox = nullptr;
+    QCheckBox* dotFilesBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
     GroupBarItem* exitItem = nullptr;
   };
@@ -133,7 +141,8 @@ class MainWindow : public QWidget {
   void ShowProgress(int filesScanned, int filesFound);
   // Shows the groups of the index in the group list, none selected.
   void FillList();
-  // Opens the first copy of the first selected group in the file content window.
+  // Opens the copy selected in the location list, when exactly one is, in the file content window;
+  // else the first copy of the first selected group.
   void ShowContent();
   // Deletes the copies selected in the location list, after asking.
   void DeleteSelectedCopies();
@@ -179,6 +188,7 @@ class MainWindow : public QWidget {
   void BuildDrivesGroup();
   void BuildScanGroup();
   void BuildOptionsGroup();
+  void RememberOptionBox(QCheckBox* box, std::string_view name);
   void BuildMiscGroup();
   void FillDriveList();
   void RecallFolderLines();
@@ -201,6 +211,12 @@ class MainWindow : public QWidget {
   bool IndexBusy() const { return scanning_ || cleaningUp_; }
   std::optional<int> FirstSelectedGroupRow() const;
   std::optional<int> SoleSelectedGroupRow() const;
+  // The place in the index of the group a row of the group list shows.
+  std::size_t GroupOfRow(int row) const;
+  // The locations of the selected rows of the location list, from the top down.
+  std::vector<int> SelectedLocations() const;
+  // Both lists back in the order the scan found their items.
+  void ShowFoundOrder();
   ScanOptions ScanOptionsFromBoxes() const;
   std::vector<std::string> SelectedScanRoots() const;
 
@@ -226,6 +242,9 @@ class MainWindow : public QWidget {
   GroupListModel* groupRows_ = nullptr;
   LocationListModel* locationRows_ = nullptr;
   QSize frameExtent_;
+  // Where "Add Folder..." and "Save List..." open: home, then where the user last was.
+  QString addFolderStart_;
+  QString saveListStart_;
 };
 
 }  // namespace corvane

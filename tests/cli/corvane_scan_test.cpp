@@ -197,8 +197,20 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
 
   auto skipExe = std::vector<std::string>{"--skip-exe"};
   skipExe.insert(skipExe.end(), roots.begin(), roots.end());
-  EXPECT_EQ(RunScan(skipExe).out,
-            tree.Path("a/notes.txt") + "\n" + tree.Path("b/notes.txt") + "\n\n");
+  const std::string skipExeOut =
+      tree.Path("a/notes.txt") + "\n" + tree.Path("b/notes.txt") + "\n\n";
+  EXPECT_EQ(RunScan(skipExe).out, skipExeOut);
+
+  // Dot files are left out unless asked for.
+  tree.File("a/.profile", "p");
+  tree.File("b/.profile", "p");
+  const std::string dotGroup = tree.Path("a/.profile") + "\n" + tree.Path("b/.profile") + "\n\n";
+  EXPECT_THAT(RunScan(roots).out, ::testing::Not(::testing::HasSubstr(".profile")));
+  auto dotFiles = std::vector<std::string>{"--dot-files", "--skip-exe"};
+  dotFiles.insert(dotFiles.end(), roots.begin(), roots.end());
+  const std::string withDotFiles = RunScan(dotFiles).out;
+  EXPECT_THAT(withDotFiles, ::testing::HasSubstr(dotGroup));
+  EXPECT_EQ(withDotFiles.size(), dotGroup.size() + skipExeOut.size());
 
   auto exeOnly = std::vector<std::string>{"--exe-only"};
   exeOnly.insert(exeOnly.end(), roots.begin(), roots.end());
@@ -219,7 +231,7 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   const Outcome help = RunScan({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--skip-hidden", "--skip-system", "--skip-exe", "--skip-dll",
-                             "--exe-only", "Exit status", "130"}) {
+                             "--exe-only", "--dot-files", "Exit status", "130"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }

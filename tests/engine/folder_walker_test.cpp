@@ -43,6 +43,51 @@ TEST(FolderWalker, SkipRulesForNamesAndFolders) {
             (std::set<std::string>{"kept.txt", "walked.txt", "inside.txt", "still.txt"}));
 }
 
+// Taken in on request; "." and ".." are never entered (".." would reach "outside"), and the
+// Recycle Bin stays out whatever the option.
+TEST(FolderWalker, DotFilesAndFoldersOnRequest) {
+  TempTree tree;
+  FileInBoth(tree, "kept.txt", "k");
+  FileInBoth(tree, ".htaccess", "h");
+  FileInBoth(tree, ".git/config", "g");
+  FileInBoth(tree, ".cache/deep/.hidden.bin", "c");
+  FileInBoth(tree, "$Recycle.Bin/deleted.txt", "r");
+  tree.File("outside/a/outside.txt", "o");
+  tree.File("outside/b/outside.txt", "o");
+  ScanOptions dotFiles;
+  dotFiles.dotFiles = true;
+  EXPECT_EQ(AcceptedNames(tree, {}), (std::set<std::string>{"kept.txt"}));
+  EXPECT_EQ(AcceptedNames(tree, dotFiles),
+            (std::set<std::string>{"kept.txt", ".htaccess", "config", ".hidden.bin"}));
+}
+
+#ifndef _WIN32  // the freedesktop.org home trash
+// Found by its identity, so also where its path holds no dot folder, and also as a root.
+TEST(FolderWalker, TheHomeTrashIsNeverEntered) {
+  TempTree tree;
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", tree.Path("one/data"));
+  FileInBoth(tree, "kept.txt", "k");
+  tree.File("one/data/Trash/files/kept.txt", "k");
+  tree.File("one/data/Trash/files/trashed.txt", "t");
+  tree.File("two/trashed.txt", "t");
+  tree.File("two/Trash/files/walked.txt", "w");  // another folder of that name
+  tree.File("one/walked.txt", "w");
+  for (const bool dotFiles : {false, true}) {
+    ScanOptions options;
+    options.dotFiles = dotFiles;
+    ScanEngine engine;
+    engine.Run({tree.Path("one"), tree.Path("two")}, options);
+    std::set<std::string> names;
+    for (const DuplicateGroup& group : engine.Groups()) names.emplace(group.FileName());
+    EXPECT_EQ(names, (std::set<std::string>{"kept.txt", "walked.txt"}));
+    EXPECT_EQ(engine.FilesScanned(), 5);  // the two pairs and two/trashed.txt
+  }
+  ScanEngine engine;
+  engine.Run({tree.Path("one/data/Trash")}, {});
+  EXPECT_EQ(engine.FilesScanned(), 0);
+}
+#endif
+
 TEST(FolderWalker, ExtensionFiltersInEveryCombinationTheOptionsAllow) {
   TempTree tree;
   const std::vector<std::string> all = {"SETUP.EXE",  "setup.exe.bak",  "README",

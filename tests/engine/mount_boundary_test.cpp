@@ -69,5 +69,30 @@ TEST(MountBoundary, AFolderBoundASecondTimeIsWalkedOnce) {
   EXPECT_EQ(status, 0);
 }
 
+// The trash folders of another file system lie at its top; elsewhere those names are folders
+// like any other.
+TEST(MountBoundary, TrashFoldersAtAFileSystemsTopAreNeverEntered) {
+  TempTree tree;
+  tree.Folder("top");
+  const int status = WithPrivateMounts([&] {
+    if (::mount("none", tree.Path("top").c_str(), "tmpfs", 0, nullptr) != 0) {
+      return kCannotMount;
+    }
+    for (const char* trash : {".Trash/1000/files", ".Trash-1000/files", ".Trash-0/files"}) {
+      tree.File("top/" + std::string(trash) + "/a.txt", "x");
+    }
+    tree.File("top/.Trash-x/a.txt", "x");
+    tree.File("top/kept/a.txt", "x");
+    tree.File("top/kept/.Trash-1000/a.txt", "x");
+    ScanOptions options;
+    options.dotFiles = true;
+    ScanEngine engine;
+    engine.Run({tree.Path("top")}, options);
+    return engine.FilesScanned() == 3 ? 0 : 1;
+  });
+  if (status == kCannotMount) GTEST_SKIP() << "mounting is not allowed here";
+  EXPECT_EQ(status, 0);
+}
+
 }  // namespace
 }  // namespace corvane::testing

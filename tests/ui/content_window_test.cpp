@@ -305,8 +305,9 @@ class ContentWindowTest : public QObject {
     QCOMPARE(QFileInfo(path).lastModified(), modified);
   }
 
-  // From the main window: the first copy of the group, whichever location row is selected.
-  void ShowContentOpensTheFirstCopy() {
+  // From the main window: the copy selected in the location list when exactly one is, else the
+  // group's first copy.
+  void ShowContentOpensTheSelectedCopy() {
     FileTree tree;
     QByteArray content = QByteArray(64, 'a') + QByteArray(36, 'b');
     tree.File("x/report.txt", content);
@@ -319,6 +320,7 @@ class ContentWindowTest : public QObject {
     ClickRow(*ui.groupList, 0);
     ClickRow(*ui.locationList, 1);
     const QString first = ui.locationList->model()->index(0, 0).data().toString();
+    const QString second = ui.locationList->model()->index(1, 0).data().toString();
 
     QString caption;
     QStringList lines;
@@ -332,13 +334,28 @@ class ContentWindowTest : public QObject {
       QTest::mouseClick(shown.parts().closeButton, Qt::LeftButton);
     });
     QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
-    QCOMPARE(caption, "File " + first + "/report.txt");
+    QCOMPARE(caption, "File " + second + "/report.txt");
     QCOMPARE(lines, (QStringList{QString(64, 'a'), QString(36, 'b')}));
     QVERIFY(viewerHadFocus);
     QCOMPARE(place, QPoint(window->x() + (window->width() - 541) / 2,
                            window->y() + (window->height() - 505) / 2));
     // Every opening is a fresh window, gone once it is closed.
     QVERIFY(window->findChildren<FileContentWindow*>().isEmpty());
+
+    const auto captionShown = [&] {
+      QString shownCaption;
+      WhenModalAppears<FileContentWindow>([&](FileContentWindow& shown) {
+        shownCaption = shown.windowTitle();
+        QTest::mouseClick(shown.parts().closeButton, Qt::LeftButton);
+      });
+      QTest::mouseClick(ui.showContentButton, Qt::LeftButton);
+      return shownCaption;
+    };
+    // Two copies selected, or none: the first.
+    ClickRow(*ui.locationList, 0, Qt::ControlModifier);
+    QCOMPARE(captionShown(), "File " + first + "/report.txt");
+    ui.locationList->clearSelection();
+    QCOMPARE(captionShown(), "File " + first + "/report.txt");
   }
 
   void ShowContentOfAnEmptyFile() {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
@@ -13,6 +14,7 @@
 #include <QtTest>
 
 #include "ui/group_bar.h"
+#include "ui/list_file.h"
 #include "window_test_support.h"
 
 using namespace corvane;
@@ -134,6 +136,65 @@ class FolderRootsTest : public QObject {
     ui.addFolderAction->trigger();
     QCOMPARE(Lines(*window).size(), 2);
     QCOMPARE(SelectedLines(*window), QList<int>{0});
+  }
+
+  // The list is narrow and cuts long lines: each line's hint holds the whole path.
+  void EachLineHintsItsWholePath() {
+    FileTree tree;
+    tree.Folder("a folder with a rather long name/and one below it");
+    const std::string path = tree.PathBytes("a folder with a rather long name/and one below it");
+    const auto window =
+        MakeFolderWindow({MakeVolume("/", "System")}, std::make_shared<std::string>(path),
+                         std::make_shared<Memory>());
+    QVERIFY(window);
+    window->AddFolder();
+    QCOMPARE(window->parts().driveList->item(0)->toolTip(), QString("/"));
+    QCOMPARE(window->parts().driveList->item(1)->toolTip(), QString::fromStdString(path));
+  }
+
+  // "Add Folder..." and "Save List..." open in the home folder, then where the user last was,
+  // chosen or cancelled.
+  void ChoosersStartAtHomeThenWhereTheUserWas() {
+    FileTree tree;
+    tree.Folder("picked");
+    tree.Folder("looked");
+    MainWindowSetup setup;
+    setup.drives = [] { return std::vector<Volume>{}; };
+    const auto memory = std::make_shared<Memory>();
+    setup.recallFolders = [memory] { return memory->folders; };
+    setup.keepFolders = [memory](const std::vector<std::string>& folders) {
+      memory->folders = folders;
+    };
+    MainWindow window(std::move(setup));
+    QStringList startedIn;
+    const auto answer = [&](const QString& goTo, bool accept) {
+      WhenModalAppears<QFileDialog>([&startedIn, goTo, accept](QFileDialog& dialog) {
+        startedIn << dialog.directory().absolutePath();
+        dialog.setDirectory(goTo);
+        QDialog& asked = dialog;  // the file dialog's own accept() is not public
+        if (accept) {
+          asked.accept();
+        } else {
+          asked.reject();
+        }
+      });
+    };
+    answer(tree.Root() + "/picked", true);
+    window.AddFolder();
+    QCOMPARE(memory->folders, std::vector<std::string>{tree.PathBytes("picked")});
+    answer(tree.Root() + "/looked", false);
+    window.AddFolder();
+    answer(tree.Root(), false);
+    window.AddFolder();
+    QCOMPARE(startedIn,
+             (QStringList{QDir::homePath(), tree.Root() + "/picked", tree.Root() + "/looked"}));
+
+    QString saveStart = QDir::homePath();
+    startedIn.clear();
+    answer(tree.Root() + "/looked", false);
+    QVERIFY(!ChooseListFile(&window, saveStart));
+    QCOMPARE(startedIn, QStringList{QDir::homePath()});
+    QCOMPARE(saveStart, tree.Root() + "/looked");
   }
 
   // Several folders at once, one of them named in bytes that are not UTF-8: listed, selected,

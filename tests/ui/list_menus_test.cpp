@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTableView>
 #include <QUrl>
 #include <QtTest>
@@ -93,6 +94,25 @@ void BuildTree(const FileTree& tree) {
   for (const char* folder : {"a", "b", "c"}) tree.File(QString("%1/three.txt").arg(folder), "3333");
   for (const char* folder : {"a", "b"}) tree.File(QString("%1/two.txt").arg(folder), "22");
   for (const char* folder : {"b", "c"}) tree.File(QString("%1/last.dat").arg(folder), "last");
+}
+
+// The three groups, and a fourth three.txt in a folder whose name is Latin-1, not UTF-8.
+void BuildTreeWithOddFolder(const FileTree& tree) {
+  BuildTree(tree);
+  tree.Folder("d");
+  const std::string odd = tree.PathBytes("d") + "/caf\xe9";
+  QVERIFY(::mkdir(odd.c_str(), 0700) == 0);
+  const int file = ::open((odd + "/three.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  QVERIFY(file >= 0);
+  QCOMPARE(::write(file, "3333", 4), ssize_t{4});
+  ::close(file);
+}
+
+// The temporary folder's own clean-up cannot spell a name that is not UTF-8.
+void RemoveOddFolder(const FileTree& tree) {
+  const std::string oddFolder = tree.PathBytes("d") + "/caf\xe9";
+  QCOMPARE(::unlink((oddFolder + "/three.txt").c_str()), 0);
+  QCOMPARE(::rmdir(oddFolder.c_str()), 0);
 }
 
 // What the window handed to the desktop, and what the desktop is to answer.
@@ -182,17 +202,7 @@ class ListMenusTest : public QObject {
   }
 
   void OpenContainingFolderHandsTheFolderToTheFileManager() {
-    const auto scanned = ScanTree([](const FileTree& tree) {
-      BuildTree(tree);
-      tree.Folder("d");
-      // A folder whose name is Latin-1, not UTF-8, holding a fourth three.txt.
-      const std::string odd = tree.PathBytes("d") + "/caf\xe9";
-      QVERIFY(::mkdir(odd.c_str(), 0700) == 0);
-      const int file = ::open((odd + "/three.txt").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-      QVERIFY(file >= 0);
-      QCOMPARE(::write(file, "3333", 4), ssize_t{4});
-      ::close(file);
-    });
+    const auto scanned = ScanTree(BuildTreeWithOddFolder);
     QVERIFY(scanned);
     const auto& ui = scanned->window->parts();
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
@@ -222,27 +232,61 @@ class ListMenusTest : public QObject {
     QCOMPARE(report->icon, QMessageBox::Critical);
     QCOMPARE(report->text, "The folder \"" + scanned->tree.Root() + "/b\" could not be opened.");
 
-    // The temporary folder's own clean-up cannot spell a name that is not UTF-8.
-    const std::string oddFolder = scanned->tree.PathBytes("d") + "/caf\xe9";
-    QCOMPARE(::unlink((oddFolder + "/three.txt").c_str()), 0);
-    QCOMPARE(::rmdir(oddFolder.c_str()), 0);
+    RemoveOddFolder(scanned->tree);
   }
 
+  // As text, and as file URLs that carry the paths' own bytes.
   void CopyPathPutsTheSelectedPathsOnTheClipboard() {
+    const auto scanned = ScanTree(BuildTreeWithOddFolder);
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+    const int plain = static_cast<int>(folders.indexOf(scanned->tree.Root() + "/a"));
+    const int odd = static_cast<int>(folders.size()) - 1;
+    QVERIFY(plain >= 0 && plain < odd);
+    QGuiApplication::clipboard()->clear();
+
+    ClickRow(*ui.locationList, plain);
+    ClickRow(*ui.locationList, odd, Qt::ControlModifier);
+    RightClickRow(*ui.locationList, odd);
+    QVERIFY(Pick(*ui.locationMenu, ui.copyPathAction));
+
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied != nullptr);
+    QCOMPARE(copied->text(), folders[plain] + "/three.txt\n" + folders[odd] + "/three.txt");
+    const QByteArray root = QByteArray::fromStdString(scanned->tree.RootBytes());
+    QCOMPARE(copied->data("text/uri-list"),
+             "file://" + root + "/a/three.txt\r\nfile://" + root + "/d/caf%E9/three.txt\r\n");
+    QCOMPARE(copied->urls().front(), QUrl::fromLocalFile(folders[plain] + "/three.txt"));
+    RemoveOddFolder(scanned->tree);
+  }
+
+  // The Menu key opens the menu on the current row, and its entries act on that row.
+  void MenuKeyOpensTheMenuOfTheCurrentRow() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     const auto& ui = scanned->window->parts();
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
-    QGuiApplication::clipboard()->clear();
+    ClickRow(*ui.locationList, 2);
+    ui.locationList->setFocus();
 
-    ClickRow(*ui.locationList, 0);
-    ClickRow(*ui.locationList, 2, Qt::ControlModifier);
-    RightClickRow(*ui.locationList, 2);
-    QVERIFY(Pick(*ui.locationMenu, ui.copyPathAction));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(3, 3), QPoint(3, 3));
+    QApplication::sendEvent(ui.locationList, &key);
+    QVERIFY(ui.locationMenu->isVisible());
+    QVERIFY(ui.showCopyContentAction->isEnabled());
+    QString caption;
+    WhenModalAppears<FileContentWindow>([&caption](FileContentWindow& window) {
+      caption = window.windowTitle();
+      window.close();
+    });
+    QVERIFY(Pick(*ui.locationMenu, ui.showCopyContentAction));
+    QCOMPARE(caption, "File " + folders[2] + "/three.txt");
 
-    QCOMPARE(QGuiApplication::clipboard()->text(),
-             folders[0] + "/three.txt\n" + folders[2] + "/three.txt");
+    QApplication::sendEvent(ui.groupList, &key);
+    QVERIFY(ui.groupMenu->isVisible());
+    ui.groupMenu->close();
   }
 
   void MoveToTrashAsksThenTrashesAndTheListsFollow() {

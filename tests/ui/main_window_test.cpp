@@ -135,9 +135,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.driveList->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(ui.skipHiddenBox->geometry(), QRect(128, 25, 19, 17));
     QCOMPARE(ui.exeOnlyBox->geometry(), QRect(128, 105, 19, 17));
+    QCOMPARE(ui.dotFilesBox->geometry(), QRect(128, 125, 19, 17));
     QCOMPARE(ui.drivesGroup->height(), 167);
     QCOMPARE(ui.scanGroup->height(), 127);
-    QCOMPARE(ui.optionsGroup->height(), 127);
+    QCOMPARE(ui.optionsGroup->height(), 147);
     QCOMPARE(ui.miscGroup->height(), 47);
 
     // Growing the window gives the height to the group list alone.
@@ -162,8 +163,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
                                                   "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(ui.optionsGroup),
-             (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
-                          "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:"}));
+             (QStringList{
+                 "Scanner Options", "Skip hidden files:", "Skip system files:", "Skip executable:",
+                 "Skip dll, sys, drv:", "Exe, dll, sys, drv only:", "Include dot files:"}));
     QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
     QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
     QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));
@@ -207,8 +209,8 @@ class MainWindowTest : public QObject {
     QCOMPARE(ControlStates(*window), kIdleNothingSelected);
     QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned:"));
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found:"));
-    for (QCheckBox* box :
-         {ui.skipHiddenBox, ui.skipSystemBox, ui.skipExeBox, ui.skipDllBox, ui.exeOnlyBox}) {
+    for (QCheckBox* box : {ui.skipHiddenBox, ui.skipSystemBox, ui.skipExeBox, ui.skipDllBox,
+                           ui.exeOnlyBox, ui.dotFilesBox}) {
       QVERIFY(!box->isChecked());
     }
     QVERIFY(!window->IsScanning());
@@ -297,6 +299,60 @@ class MainWindowTest : public QObject {
                              ui.skipExeBox->isChecked(), ui.skipDllBox->isChecked(),
                              ui.exeOnlyBox->isChecked()};
     QCOMPARE(actual, checked);
+  }
+
+  // Left out unless the box is checked, which is kept for the next start; the desktop's trash
+  // is never entered.
+  void DotFilesOnRequestAndNeverTheTrash() {
+    FileTree tree;
+    for (const char* folder : {"a", "b"}) {
+      tree.File(QString("%1/.bashrc").arg(folder), "dot");
+      tree.File(QString("%1/.config/app.conf").arg(folder), "conf");
+      tree.File(QString("%1/plain.txt").arg(folder), "plain");
+    }
+    tree.File("data/Trash/files/plain.txt", "plain");
+    const DataHome dataHome(tree.Root() + "/data");
+    const auto kept = std::make_shared<QMap<QString, bool>>();
+    MainWindowSetup setup;
+    setup.drives = [volumes = std::vector<Volume>{MakeVolume(tree.RootBytes())}] {
+      return volumes;
+    };
+    setup.recallFolders = [] { return std::vector<std::string>{}; };
+    setup.keepFolders = [](const std::vector<std::string>&) {};
+    const auto key = [](std::string_view name) {
+      return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    };
+    setup.recallOption = [kept, key](std::string_view name) { return kept->value(key(name)); };
+    setup.keepOption = [kept, key](std::string_view name, bool checked) {
+      kept->insert(key(name), checked);
+    };
+    const auto window = std::make_unique<MainWindow>(setup);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto& ui = window->parts();
+    QCOMPARE(ui.dotFilesBox->toolTip(),
+             QString("Also scan files and folders whose names begin with a dot"));
+    const auto groups = [&] {
+      QStringList rows;
+      for (int row = 0; row < ui.groupList->model()->rowCount(); ++row) {
+        rows << RowTexts(*ui.groupList, row).join(u' ');
+      }
+      rows.sort();
+      return rows;
+    };
+
+    window->SelectAllDrives();
+    QVERIFY(!ui.dotFilesBox->isChecked());
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(groups(), QStringList{"plain.txt 5 2"});
+
+    QTest::mouseClick(ui.dotFilesBox, Qt::LeftButton, {}, ui.dotFilesBox->rect().center());
+    QCOMPARE(kept->value("dotFiles"), true);
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(groups(), (QStringList{".bashrc 3 2", "app.conf 4 2", "plain.txt 5 2"}));
+
+    const MainWindow next(setup);
+    QVERIFY(next.parts().dotFilesBox->isChecked());
   }
 
   void ScansTheSelectedVolumesFromTheWindow() {
@@ -452,8 +508,9 @@ class MainWindowTest : public QObject {
                                              groups->sectionSize(1) - groups->sectionSize(2) -
                                              scrollBar,
                when);
-      QVERIFY2(locations->sectionSize(0) ==
-                   ui.locationList->contentsRect().width() - locations->sectionSize(1) - scrollBar,
+      QVERIFY2(locations->sectionSize(0) == ui.locationList->contentsRect().width() -
+                                                locations->sectionSize(1) -
+                                                locations->sectionSize(2) - scrollBar,
                when);
     };
     check("first showing");
@@ -477,9 +534,10 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
-    QCOMPARE(window->minimumSize(), QSize(754, 554));
+    // The first design's 554 pixels grow by 20 for the option row "Include dot files:".
+    QCOMPARE(window->minimumSize(), QSize(754, 574));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 554));
+    QTRY_COMPARE(window->size(), QSize(754, 574));
   }
 };
 

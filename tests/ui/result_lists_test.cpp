@@ -176,8 +176,9 @@ class ResultListsTest : public QObject {
       QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
       QCOMPARE(list->selectionMode(), QAbstractItemView::ExtendedSelection);
       QCOMPARE(list->editTriggers(), QAbstractItemView::NoEditTriggers);
-      QVERIFY(!list->isSortingEnabled());
-      QVERIFY(!list->horizontalHeader()->sectionsClickable());
+      QVERIFY(list->isSortingEnabled());
+      QVERIFY(list->horizontalHeader()->sectionsClickable());
+      QCOMPARE(list->horizontalHeader()->sortIndicatorSection(), -1);
       QCOMPARE(list->font().pixelSize(), 11);
       QCOMPARE(QFontInfo(list->font()).family(), QString("Liberation Sans"));
     }
@@ -189,10 +190,11 @@ class ResultListsTest : public QObject {
       return texts;
     };
     QCOMPARE(captions(*ui.groupList), (QStringList{"Filename", "Size", "Count"}));
-    QCOMPARE(captions(*ui.locationList), (QStringList{"Location", "Created"}));
+    QCOMPARE(captions(*ui.locationList), (QStringList{"Location", "Created", "Modified"}));
     QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(1), 70);
     QCOMPARE(ui.groupList->horizontalHeader()->sectionSize(2), 50);
     QCOMPARE(ui.locationList->horizontalHeader()->sectionSize(1), 130);
+    QCOMPARE(ui.locationList->horizontalHeader()->sectionSize(2), 130);
   }
 
   void GroupAndLocationTexts() {
@@ -216,6 +218,11 @@ class ResultListsTest : public QObject {
                Qt::AlignRight | Qt::AlignVCenter);
     }
     QVERIFY(!groupRows.index(0, GroupListModel::kFileName).data(Qt::TextAlignmentRole).isValid());
+    // The bytes in the cell, the size a person reads in its hint.
+    QCOMPARE(groupRows.index(0, GroupListModel::kSize).data(Qt::ToolTipRole).toString(),
+             QString("5.0 GiB"));
+    QCOMPARE(groupRows.index(1, GroupListModel::kSize).data(Qt::ToolTipRole).toString(),
+             QString("0 bytes"));
 
     LocationListModel locationRows;
     locationRows.Fill(groups[1], 1);
@@ -296,12 +303,6 @@ class ResultListsTest : public QObject {
              (QStringList{"two.txt", "2", "2"}));
     QVERIFY(SelectedRows(*ui.groupList).isEmpty());
     QCOMPARE(ui.locationList->model()->rowCount(), 0);
-
-    // A click on a column header sorts nothing.
-    const QStringList order = ColumnTexts(*ui.groupList, 0);
-    QTest::mouseClick(ui.groupList->horizontalHeader()->viewport(), Qt::LeftButton, {},
-                      QPoint(ui.groupList->horizontalHeader()->sectionViewportPosition(1) + 5, 5));
-    QCOMPARE(ColumnTexts(*ui.groupList, 0), order);
 
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);

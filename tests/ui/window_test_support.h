@@ -60,6 +60,8 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) 
   setup.keepFolders = [](const std::vector<std::string>&) {};
   setup.recallProtectedFolders = [] { return std::vector<std::string>{}; };
   setup.keepProtectedFolders = [](const std::vector<std::string>&) {};
+  setup.recallOption = [](std::string_view) { return false; };
+  setup.keepOption = [](std::string_view, bool) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;

@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -16,6 +15,7 @@
 #include "engine/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/trash_folders.h"
 
 namespace corvane::platform {
 namespace {
@@ -23,18 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t kPrivateFolder = 0700;
-
-std::string HomeTrashFromEnvironment() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && data[0] == '/') {
-    return JoinPath(data, "Trash");
-  }
-  const char* home = std::getenv("HOME");
-  if (home != nullptr && home[0] == '/') {
-    return JoinPath(home, ".local/share/Trash");
-  }
-  return {};
-}
 
 // The folder that holds `path`; "/" for "/" itself.
 std::string ParentOf(const std::string& path) {
@@ -226,7 +214,7 @@ class Trash::Places {
   std::unordered_map<std::uint64_t, Bin> bins_;
 };
 
-Trash::Trash() : Trash(HomeTrashFromEnvironment()) {}
+Trash::Trash() : Trash(HomeTrashFolder()) {}
 Trash::Trash(std::string homeTrash) : places_(std::make_unique<Places>(std::move(homeTrash))) {}
 Trash::~Trash() = default;
 

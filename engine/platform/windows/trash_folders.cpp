@@ -1,0 +1,7 @@
+#include "engine/platform/trash_folders.h"
+
+namespace corvane::platform {
+
+std::string HomeTrashFolder() { return {}; }
+
+}  // namespace corvane::platform
