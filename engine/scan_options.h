@@ -4,13 +4,18 @@
 
 namespace corvane {
 
-// The five filters of a run; each applies to files only, never to folders.
+// The five filters of a run, which apply to files only, never to folders, and the rule that
+// makes files copies.
 struct ScanOptions {
   bool skipHidden = false;  // files with the hidden attribute
   bool skipSystem = false;  // files with the system attribute
   bool skipExe = false;     // .exe
   bool skipDll = false;     // .dll, .drv, .sys
   bool exeOnly = false;     // everything but .exe, .dll, .sys, .drv
+  // Copies are files of the same size and bytes whatever their names, not only those of one name.
+  bool anyName = false;
+  // Empty files count in that rule too; all of them would be one group.
+  bool includeEmpty = false;
 
   // The option boxes never let exeOnly stand with skipExe or skipDll.
   bool Conflicting() const { return exeOnly && (skipExe || skipDll); }

@@ -8,6 +8,8 @@ namespace {
 
 const QString kFolders = QStringLiteral("folders");
 const QString kPath = QStringLiteral("path");
+const QString kAnyName = QStringLiteral("rule/anyName");
+const QString kIncludeEmpty = QStringLiteral("rule/includeEmpty");
 
 }  // namespace
 
@@ -35,6 +37,19 @@ void KeepFolders(const std::vector<std::string>& folders) {
     settings.setValue(kPath, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
   }
   settings.endArray();
+  settings.sync();
+}
+
+KeptRule RecallRule() {
+  const QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  return {.anyName = settings.value(kAnyName, false).toBool(),
+          .includeEmpty = settings.value(kIncludeEmpty, false).toBool()};
+}
+
+void KeepRule(const KeptRule& rule) {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  settings.setValue(kAnyName, rule.anyName);
+  settings.setValue(kIncludeEmpty, rule.includeEmpty);
   settings.sync();
 }
 

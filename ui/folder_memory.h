@@ -13,4 +13,13 @@ namespace corvane {
 std::optional<std::vector<std::string>> RecallFolders();
 void KeepFolders(const std::vector<std::string>& folders);
 
+// The rule that makes files copies, kept beside the folders. Only the "Any file name:" box
+// changes anyName; includeEmpty is a setting of its own, read as it stands in the settings file.
+struct KeptRule {
+  bool anyName = false;
+  bool includeEmpty = false;
+};
+KeptRule RecallRule();
+void KeepRule(const KeptRule& rule);
+
 }  // namespace corvane

@@ -38,7 +38,8 @@ QVariant LocationListModel::data(const QModelIndex& index, int role) const {
     return {};
   }
   if (index.column() == kLocation) {
-    return DisplayText(group_->Folder(static_cast<std::size_t>(index.row())));
+    const auto row = static_cast<std::size_t>(index.row());
+    return fullPaths_ ? DisplayText(group_->FullPath(row)) : DisplayText(group_->Folder(row));
   }
   if (index.column() == kCreated) return created_;
   return {};

@@ -6,7 +6,8 @@
 
 namespace corvane {
 
-// The location list's rows: the folders that hold a copy of one group, with its creation time.
+// The location list's rows: the folders that hold a copy of one group (or the copies' full paths),
+// with the group's creation time.
 class LocationListModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -17,6 +18,8 @@ class LocationListModel : public QAbstractTableModel {
   // Shows the copies of the group in row `groupRow` of the group list.
   void Fill(const DuplicateGroup& group, int groupRow);
   void Clear();
+  // Each row shows the copy's full path, with its own name, in place of its folder.
+  void ShowFullPaths(bool fullPaths) { fullPaths_ = fullPaths; }
   const DuplicateGroup* Group() const { return group_; }
   // The group list's row whose copies are shown; -1 while none are.
   int GroupRow() const { return groupRow_; }
@@ -30,6 +33,7 @@ class LocationListModel : public QAbstractTableModel {
   const DuplicateGroup* group_ = nullptr;
   int groupRow_ = -1;
   int rows_ = 0;
+  bool fullPaths_ = false;
   QString created_;
 };
 

@@ -160,6 +160,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   }
   if (!setup_.recallFolders) setup_.recallFolders = RecallFolders;
   if (!setup_.keepFolders) setup_.keepFolders = KeepFolders;
+  if (!setup_.recallRule) setup_.recallRule = RecallRule;
+  if (!setup_.keepRule) setup_.keepRule = KeepRule;
   if (!setup_.chooseFolder) {
     setup_.chooseFolder = [](QWidget* owner) {
       return QFile::encodeName(QFileDialog::getExistingDirectory(owner)).toStdString();
@@ -398,7 +400,7 @@ void MainWindow::BuildScanGroup() {
 }
 
 void MainWindow::BuildOptionsGroup() {
-  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner Options"), 127, false);
+  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner Options"), 147, false);
   parts_.optionsGroup = group;
   struct OptionRow {
     const char* label;
@@ -417,6 +419,8 @@ void MainWindow::BuildOptionsGroup() {
        QT_TR_NOOP("Check to skip dll, sys and drv files.")},
       {QT_TR_NOOP("Exe, dll, sys, drv only:"), "", &Parts::exeOnlyBox,
        QT_TR_NOOP("Check to scan only exe, dll, sys and drv files.")},
+      {QT_TR_NOOP("Any file name:"), QT_TR_NOOP("Find identical files whatever their names"),
+       &Parts::anyNameBox, QT_TR_NOOP("Find identical files whatever their names")},
   };
   int index = 0;
   for (const OptionRow& row : kRows) {
@@ -430,6 +434,16 @@ void MainWindow::BuildOptionsGroup() {
   connect(parts_.skipExeBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
   connect(parts_.skipDllBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
   connect(parts_.exeOnlyBox, &QCheckBox::toggled, this, &MainWindow::UncheckSkipExeAndDll);
+  RecallRuleBox();
+  connect(parts_.anyNameBox, &QCheckBox::toggled, this, [this](bool checked) {
+    setup_.keepRule({.anyName = checked, .includeEmpty = includeEmpty_});
+  });
+}
+
+void MainWindow::RecallRuleBox() {
+  const KeptRule kept = setup_.recallRule();
+  parts_.anyNameBox->setChecked(kept.anyName);
+  includeEmpty_ = kept.includeEmpty;
 }
 
 void MainWindow::BuildMiscGroup() {
@@ -554,7 +568,7 @@ void MainWindow::UpdateGui() {
   parts_.showContentButton->setEnabled(states.showContent);
   parts_.cleanUpButton->setEnabled(states.cleanUp);
   for (QCheckBox* box : {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox,
-                         parts_.skipDllBox, parts_.exeOnlyBox}) {
+                         parts_.skipDllBox, parts_.exeOnlyBox, parts_.anyNameBox}) {
     box->setEnabled(states.optionBoxes);
   }
 }
@@ -638,6 +652,8 @@ void MainWindow::ScanFinished() {
 
 void MainWindow::FillList() {
   locationRows_->Clear();
+  // The names of one group's copies may differ only under the any-name rule.
+  locationRows_->ShowFullPaths(engine_.Groups().AnyName());
   groupRows_->Fill(engine_.Groups());
 }
 
@@ -818,6 +834,8 @@ ScanOptions MainWindow::ScanOptionsFromBoxes() const {
       .skipExe = parts_.skipExeBox->isChecked(),
       .skipDll = parts_.skipDllBox->isChecked(),
       .exeOnly = parts_.exeOnlyBox->isChecked(),
+      .anyName = parts_.anyNameBox->isChecked(),
+      .includeEmpty = parts_.anyNameBox->isChecked() && includeEmpty_,
   };
 }
 

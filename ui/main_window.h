@@ -15,6 +15,7 @@
 #include "engine/volume_table.h"
 #include "ui/background_cleanup.h"
 #include "ui/background_scan.h"
+#include "ui/folder_memory.h"
 #include "ui/list_file.h"
 #include "ui/removal_report.h"
 
@@ -46,6 +47,9 @@ struct MainWindowSetup {
   // them are kept: the user's settings.
   std::function<std::optional<std::vector<std::string>>()> recallFolders;
   std::function<void(const std::vector<std::string>&)> keepFolders;
+  // The rule kept from the last run, and where a change of the "Any file name:" box is kept.
+  std::function<KeptRule()> recallRule;
+  std::function<void(const KeptRule&)> keepRule;
   // The desktop's folder chooser; an empty path when the user cancels.
   std::function<std::string(QWidget* parent)> chooseFolder;
   // The desktop's file manager, opened on a folder; false when it could not be started.
@@ -103,6 +107,7 @@ class MainWindow : public QWidget {
     QCheckBox* skipExeBox = nullptr;
     QCheckBox* skipDllBox = nullptr;
     QCheckBox* exeOnlyBox = nullptr;
+    QCheckBox* anyNameBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
     GroupBarItem* exitItem = nullptr;
   };
@@ -180,6 +185,7 @@ class MainWindow : public QWidget {
   void FillDriveList();
   void RecallFolderLines();
   void KeepFolderLines();
+  void RecallRuleBox();
   void AppendLine(const ScanRoot& root);
   bool FolderLineSelected() const;
   void OnGroupSelectionChanged();
@@ -205,6 +211,7 @@ class MainWindow : public QWidget {
   Parts parts_;
   // Line i of the drive list shows root i.
   ScanRootList roots_;
+  bool includeEmpty_ = false;  // as kept in the settings
   bool scanning_ = false;
   // Set while the lists are brought up to date after a removal, so that the selection events
   // this raises do not refill them half way.

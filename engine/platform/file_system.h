@@ -35,6 +35,7 @@ struct NodeStatus {
   FileIdentity identity;
   FileTime created;           // birth time, or the modification time where none is kept
   std::uint64_t mountId = 0;  // 0 when the system does not tell
+  std::uint32_t linkCount = 0;  // names of the file; 0 when the system does not tell
 };
 
 // File attributes of the DOS family, where the file system keeps them.

@@ -135,9 +135,10 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.driveList->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(ui.skipHiddenBox->geometry(), QRect(128, 25, 19, 17));
     QCOMPARE(ui.exeOnlyBox->geometry(), QRect(128, 105, 19, 17));
+    QCOMPARE(ui.anyNameBox->geometry(), QRect(128, 125, 19, 17));
     QCOMPARE(ui.drivesGroup->height(), 167);
     QCOMPARE(ui.scanGroup->height(), 127);
-    QCOMPARE(ui.optionsGroup->height(), 127);
+    QCOMPARE(ui.optionsGroup->height(), 147);
     QCOMPARE(ui.miscGroup->height(), 47);
 
     // Growing the window gives the height to the group list alone.
@@ -163,10 +164,14 @@ class MainWindowTest : public QObject {
                                                   "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(ui.optionsGroup),
              (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
-                          "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:"}));
+                          "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:",
+                          "Any file name:"}));
     QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
     QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
     QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));
+    QCOMPARE(ui.anyNameBox->toolTip(), QString("Find identical files whatever their names"));
+    QCOMPARE(ui.optionsGroup->Item(5)->toolTip(),
+             QString("Find identical files whatever their names"));
     QCOMPARE(ui.showContentButton->toolTip(),
              QString("Displays the content of the selected file.\n"
                      "This function is only available when one file is selected."));

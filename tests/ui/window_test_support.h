@@ -52,12 +52,14 @@ inline Volume MakeVolume(std::string mountPoint, std::string label = {}) {
 }
 
 // A shown main window over the given volumes and no folder lines, with the program's own
-// version strings.
-inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) {
-  MainWindowSetup setup;
+// version strings and the default rule, which it keeps nowhere.
+inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
+                                              MainWindowSetup setup = {}) {
   setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
+  if (!setup.recallRule) setup.recallRule = [] { return KeptRule{}; };
+  if (!setup.keepRule) setup.keepRule = [](const KeptRule&) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
