@@ -134,8 +134,8 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
 // Only files whose size was met before are read. The second file of a size is compared with the
 // first directly; from then on the first block's print narrows the groups down to one, as a rule,
 // and for larger files that share their first block, the whole content's print does.
-AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder,
-                                      const FileFacts& facts, const std::atomic<bool>* stop) {
+AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, const FileFacts& facts,
+                                      const std::atomic<bool>* stop) {
   if (keyIndexStale_) {
     RebuildKeyIndex();
   }

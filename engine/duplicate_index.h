@@ -124,8 +124,7 @@ class DuplicateIndex {
   std::optional<AddOutcome> JoinFirstIdentical(const GroupKeyIndex& table, std::uint64_t hash,
                                                ArenaString name, ArenaString folder,
                                                const FileFacts& facts);
-  void AddCopy(DuplicateGroup& group, ArenaString name, ArenaString folder,
-               const FileFacts& facts);
+  void AddCopy(DuplicateGroup& group, ArenaString name, ArenaString folder, const FileFacts& facts);
   // The folded name, or nothing under the any-name rule, and the key's hash.
   std::uint64_t KeyOf(std::string_view name, std::int64_t size);
   std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,

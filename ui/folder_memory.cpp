@@ -40,13 +40,13 @@ void KeepFolders(const std::vector<std::string>& folders) {
   settings.sync();
 }
 
-KeptRule RecallRule() {
+RememberedRule RecallRule() {
   const QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
   return {.anyName = settings.value(kAnyName, false).toBool(),
           .includeEmpty = settings.value(kIncludeEmpty, false).toBool()};
 }
 
-void KeepRule(const KeptRule& rule) {
+void RememberRule(const RememberedRule& rule) {
   QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
   settings.setValue(kAnyName, rule.anyName);
   settings.setValue(kIncludeEmpty, rule.includeEmpty);

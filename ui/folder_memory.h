@@ -15,11 +15,11 @@ void KeepFolders(const std::vector<std::string>& folders);
 
 // The rule that makes files copies, kept beside the folders. Only the "Any file name:" box
 // changes anyName; includeEmpty is a setting of its own, read as it stands in the settings file.
-struct KeptRule {
+struct RememberedRule {
   bool anyName = false;
   bool includeEmpty = false;
 };
-KeptRule RecallRule();
-void KeepRule(const KeptRule& rule);
+RememberedRule RecallRule();
+void RememberRule(const RememberedRule& rule);
 
 }  // namespace corvane

@@ -161,7 +161,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   if (!setup_.recallFolders) setup_.recallFolders = RecallFolders;
   if (!setup_.keepFolders) setup_.keepFolders = KeepFolders;
   if (!setup_.recallRule) setup_.recallRule = RecallRule;
-  if (!setup_.keepRule) setup_.keepRule = KeepRule;
+  if (!setup_.rememberRule) setup_.rememberRule = RememberRule;
   if (!setup_.chooseFolder) {
     setup_.chooseFolder = [](QWidget* owner) {
       return QFile::encodeName(QFileDialog::getExistingDirectory(owner)).toStdString();
@@ -436,12 +436,12 @@ void MainWindow::BuildOptionsGroup() {
   connect(parts_.exeOnlyBox, &QCheckBox::toggled, this, &MainWindow::UncheckSkipExeAndDll);
   RecallRuleBox();
   connect(parts_.anyNameBox, &QCheckBox::toggled, this, [this](bool checked) {
-    setup_.keepRule({.anyName = checked, .includeEmpty = includeEmpty_});
+    setup_.rememberRule({.anyName = checked, .includeEmpty = includeEmpty_});
   });
 }
 
 void MainWindow::RecallRuleBox() {
-  const KeptRule kept = setup_.recallRule();
+  const RememberedRule kept = setup_.recallRule();
   parts_.anyNameBox->setChecked(kept.anyName);
   includeEmpty_ = kept.includeEmpty;
 }

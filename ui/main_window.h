@@ -48,8 +48,8 @@ struct MainWindowSetup {
   std::function<std::optional<std::vector<std::string>>()> recallFolders;
   std::function<void(const std::vector<std::string>&)> keepFolders;
   // The rule kept from the last run, and where a change of the "Any file name:" box is kept.
-  std::function<KeptRule()> recallRule;
-  std::function<void(const KeptRule&)> keepRule;
+  std::function<RememberedRule()> recallRule;
+  std::function<void(const RememberedRule&)> rememberRule;
   // The desktop's folder chooser; an empty path when the user cancels.
   std::function<std::string(QWidget* parent)> chooseFolder;
   // The desktop's file manager, opened on a folder; false when it could not be started.

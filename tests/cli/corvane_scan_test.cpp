@@ -487,8 +487,8 @@ TEST(CorvaneScanFormats, AnyNameCarriesEachCopysOwnNameAndPath) {
             tree.Path("a/report.pdf") + "\n" + tree.Path("b/report(2).pdf") + "\n\n");
   const Outcome withEmpty = scan({"--any-name", "--include-empty"});
   EXPECT_EQ(withEmpty.out, tree.Path("a/report.pdf") + "\n" + tree.Path("b/report(2).pdf") +
-                               "\n\n" + tree.Path("b/empty") + "\n" +
-                               tree.Path("c/also empty") + "\n\n");
+                               "\n\n" + tree.Path("b/empty") + "\n" + tree.Path("c/also empty") +
+                               "\n\n");
   EXPECT_EQ(withEmpty.err, "Files Scanned: 4\nFiles Found: 2\n");
 
   const Outcome json = scan({"--any-name", "--format", "json"});

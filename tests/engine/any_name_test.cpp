@@ -13,8 +13,8 @@ using Groups = std::vector<std::vector<std::string>>;
 constexpr ScanOptions kAnyName{.anyName = true};
 
 // Each root holds one file, so the walk order is the order of the roots.
-std::vector<std::string> OneFilePerRoot(const TempTree& tree,
-                                        const std::vector<std::pair<std::string, std::string>>& files) {
+std::vector<std::string> OneFilePerRoot(
+    const TempTree& tree, const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<std::string> roots;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string folder = "r" + std::to_string(i);
@@ -26,9 +26,12 @@ std::vector<std::string> OneFilePerRoot(const TempTree& tree,
 
 TEST(AnyName, RenamedCopiesAreGroupedInWalkOrderAndKeepTheirNames) {
   TempTree tree;
-  const std::vector<std::string> roots = OneFilePerRoot(
-      tree, {{"IMG_0042.jpg", "photo"}, {"notes.txt", "other"}, {"IMG_0042 (1).jpg", "photo"},
-             {"notes copy.txt", "other"}, {"backup.bin", "photo"}, {"alone", "photO"}});
+  const std::vector<std::string> roots = OneFilePerRoot(tree, {{"IMG_0042.jpg", "photo"},
+                                                               {"notes.txt", "other"},
+                                                               {"IMG_0042 (1).jpg", "photo"},
+                                                               {"notes copy.txt", "other"},
+                                                               {"backup.bin", "photo"},
+                                                               {"alone", "photO"}});
   ScanEngine engine;
   engine.Run(roots, kAnyName);
   const Groups expected = {
@@ -48,8 +51,8 @@ TEST(AnyName, RenamedCopiesAreGroupedInWalkOrderAndKeepTheirNames) {
 // Sizes around the block of 65,536 bytes, and many files of one size that begin alike, so that
 // both the direct comparison and the prints are taken.
 TEST(AnyName, FilesOfOneSizeThatDifferAtTheLastByteAreNotCopies) {
-  for (const std::size_t size : {std::size_t{1}, std::size_t{65'536}, std::size_t{65'537},
-                                 std::size_t{200'000}}) {
+  for (const std::size_t size :
+       {std::size_t{1}, std::size_t{65'536}, std::size_t{65'537}, std::size_t{200'000}}) {
     SCOPED_TRACE(size);
     TempTree tree;
     std::vector<std::pair<std::string, std::string>> files;

@@ -163,9 +163,9 @@ class MainWindowTest : public QObject {
     QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
                                                   "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(ui.optionsGroup),
-             (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
-                          "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:",
-                          "Any file name:"}));
+             (QStringList{"Scanner Options",
+                          "Skip hidden files:", "Skip system files:", "Skip executable:",
+                          "Skip dll, sys, drv:", "Exe, dll, sys, drv only:", "Any file name:"}));
     QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
     QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
     QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -336,9 +337,9 @@ class ResultListsTest : public QObject {
     tree.File("b/photo (1).jpg", "picture");
     tree.File("b/empty", "");
     tree.File("c/nothing", "");
-    auto kept = std::make_shared<std::vector<KeptRule>>();
+    auto kept = std::make_shared<std::vector<RememberedRule>>();
     MainWindowSetup setup;
-    setup.keepRule = [kept](const KeptRule& rule) { kept->push_back(rule); };
+    setup.rememberRule = [kept](const RememberedRule& rule) { kept->push_back(rule); };
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(setup));
     QVERIFY(window);
     const auto& ui = window->parts();
@@ -366,7 +367,7 @@ class ResultListsTest : public QObject {
 
     // A window started with the rule kept, and empty files asked for in the settings.
     MainWindowSetup again;
-    again.recallRule = [] { return KeptRule{.anyName = true, .includeEmpty = true}; };
+    again.recallRule = [] { return RememberedRule{.anyName = true, .includeEmpty = true}; };
     const auto next = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(again));
     QVERIFY(next);
     QVERIFY(next->parts().anyNameBox->isChecked());

@@ -58,8 +58,8 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
   setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
-  if (!setup.recallRule) setup.recallRule = [] { return KeptRule{}; };
-  if (!setup.keepRule) setup.keepRule = [](const KeptRule&) {};
+  if (!setup.recallRule) setup.recallRule = [] { return RememberedRule{}; };
+  if (!setup.rememberRule) setup.rememberRule = [](const RememberedRule&) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
