@@ -277,6 +277,20 @@ def read_rmlint_groups(path):
     return {frozenset(paths) for paths in by_digest.values() if len(paths) > 1}
 
 
+def without_dot_paths(groups, root):
+    """The groups as they stand once every path below a name that begins with a dot is left
+    out, as corvane-scan's walk leaves those out."""
+    prefix = os.fsencode(root.rstrip("/") + "/")
+    kept = set()
+    for group in groups:
+        paths = frozenset(p for p in group
+                          if not any(part.startswith(b".")
+                                     for part in p[len(prefix):].split(b"/")))
+        if len(paths) > 1:
+            kept.add(paths)
+    return kept
+
+
 def check_agreement(root, tools, scratch, timeout, log):
     """Runs every finder once more with its output kept; their groups against corvane-scan's."""
     answers = {}
@@ -313,6 +327,14 @@ def check_agreement(root, tools, scratch, timeout, log):
             f"DIFFERS: {len(only_ours)} groups only in corvane-scan, {len(only_theirs)} only " \
             f"in {key}"
         lines.append(f"  vs {key:<7} {len(theirs):7d} groups: {verdict}")
+        if only_ours or only_theirs:
+            # corvane-scan skips names that begin with a dot; the others walk into them.
+            visible = without_dot_paths(theirs, root)
+            only_ours, only_theirs = ours - visible, visible - ours
+            verdict = "same groups" if not only_ours and not only_theirs else \
+                f"DIFFERS: {len(only_ours)} groups only in corvane-scan, {len(only_theirs)} " \
+                f"only in {key}"
+            lines.append(f"     {key}'s groups without the paths below dot names: {verdict}")
         for label, sample in (("corvane-scan only", only_ours), (f"{key} only", only_theirs)):
             for group in sorted(sample, key=lambda g: sorted(g))[:2]:
                 shown = ", ".join(p.decode("utf-8", "replace") for p in sorted(group)[:3])

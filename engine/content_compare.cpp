@@ -38,8 +38,9 @@ ContentComparer::ContentComparer()
     : firstBuffer_(std::make_unique<std::byte[]>(kBlockSize)),
       candidateBuffer_(std::make_unique<std::byte[]>(kBlockSize)),
       candidateHead_(std::make_unique<std::byte[]>(kBlockSize)),
-      printState_(XXH3_createState()) {
-  if (!printState_) throw std::bad_alloc();
+      printState_(XXH3_createState()),
+      candidatePrintState_(XXH3_createState()) {
+  if (!printState_ || !candidatePrintState_) throw std::bad_alloc();
 }
 
 ContentComparer::~ContentComparer() = default;
@@ -96,6 +97,56 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
     }
   }
   return CompareResult::Identical;
+}
+
+CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
+                                              std::optional<Fingerprint>& firstHead,
+                                              std::optional<ContentPrint>& firstContent) {
+  firstContent.reset();
+  if (!LoadCandidate()) return CompareResult::Different;
+  auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
+  if (!firstFile.IsOpen()) return CompareResult::Different;
+  const std::int64_t headCount = ReadBlock(firstFile, 0, firstBuffer_.get());
+  if (headCount < 0) return CompareResult::Different;
+  firstHead = PrintOf(firstBuffer_.get(), headCount);
+  XXH3_128bits_reset(printState_.get());
+  XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(headCount));
+  XXH3_128bits_reset(candidatePrintState_.get());
+  XXH3_128bits_update(candidatePrintState_.get(), candidateHead_.get(),
+                      static_cast<std::size_t>(candidateHeadSize_));
+  bool same = headCount == candidateHeadSize_ &&
+              SameBytes(firstBuffer_.get(), candidateHead_.get(), headCount);
+  bool firstReadable = true;
+  bool candidateReadable = true;
+  const std::int64_t end = std::max(firstFile.Size(), candidateFile_.Size());
+  constexpr auto kBlock = static_cast<std::int64_t>(kBlockSize);
+  for (std::int64_t offset = kBlock; offset < end && (firstReadable || candidateReadable);
+       offset += kBlock) {
+    if (StopRequested()) return CompareResult::Stopped;
+    const std::int64_t count = firstReadable ? ReadBlock(firstFile, offset, firstBuffer_.get()) : -1;
+    const std::int64_t candidateCount =
+        candidateReadable ? ReadBlock(candidateFile_, offset, candidateBuffer_.get()) : -1;
+    firstReadable = count >= 0;
+    candidateReadable = candidateCount >= 0;
+    if (firstReadable) {
+      XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(count));
+    }
+    if (candidateReadable) {
+      XXH3_128bits_update(candidatePrintState_.get(), candidateBuffer_.get(),
+                          static_cast<std::size_t>(candidateCount));
+    }
+    same = same && firstReadable && count == candidateCount &&
+           SameBytes(firstBuffer_.get(), candidateBuffer_.get(), count);
+  }
+  if (firstReadable) {
+    const XXH128_hash_t digest = XXH3_128bits_digest(printState_.get());
+    firstContent = ContentPrint{digest.low64, digest.high64};
+  }
+  if (candidateReadable) {
+    const XXH128_hash_t digest = XXH3_128bits_digest(candidatePrintState_.get());
+    candidateContentPrint_ = ContentPrint{digest.low64, digest.high64};
+  }
+  return same ? CompareResult::Identical : CompareResult::Different;
 }
 
 std::optional<Fingerprint> ContentComparer::CandidateHeadPrint() {

@@ -149,6 +149,7 @@ AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, cons
   const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity};
   comparer_.BeginCandidate(candidate, stop);
   comparedAlready_ = GroupKeyIndex::kNone;
+  comparedContent_.reset();
   const AddOutcome outcome = JoinSameSize(first, name, folder, facts);
   comparer_.EndCandidate();
   return outcome;
@@ -174,7 +175,12 @@ std::optional<AddOutcome> DuplicateIndex::JoinFirstOfSize(std::uint32_t first, A
                                                           const FileFacts& facts) {
   if (!sizesMetAgain_.insert(first).second) return std::nullopt;
   std::optional<Fingerprint> firstHead;
-  const CompareResult result = comparer_.CompareWith(FirstCopyOf(first), firstHead);
+  // Files beyond one block that differ may yet share their first block: their content prints
+  // are made on the way, for the files of that size to come.
+  const CompareResult result =
+      facts.identity.size > static_cast<std::int64_t>(ContentComparer::kBlockSize)
+          ? comparer_.CompareAndPrint(FirstCopyOf(first), firstHead, comparedContent_)
+          : comparer_.CompareWith(FirstCopyOf(first), firstHead);
   if (firstHead) {
     headIndex_.Insert(HashSizeAndPrint(facts.identity.size, *firstHead), first);
   }
@@ -216,9 +222,11 @@ AddOutcome DuplicateIndex::JoinByContent(std::uint32_t sameHead, ArenaString nam
                                          ArenaString folder, const FileFacts& facts) {
   const std::int64_t size = facts.identity.size;
   if (!contentPrinted_.contains(sameHead)) {
+    std::optional<ContentPrint> firstContent = comparedContent_;
     if (sameHead != comparedAlready_) {
-      std::optional<Fingerprint> known;
-      const CompareResult result = comparer_.CompareWith(FirstCopyOf(sameHead), known);
+      std::optional<Fingerprint> head;
+      const CompareResult result =
+          comparer_.CompareAndPrint(FirstCopyOf(sameHead), head, firstContent);
       if (result == CompareResult::Stopped) return AddOutcome::Stopped;
       if (result == CompareResult::Identical) {
         AddCopy(groups_[sameHead], name, folder, facts);
@@ -226,12 +234,9 @@ AddOutcome DuplicateIndex::JoinByContent(std::uint32_t sameHead, ArenaString nam
       }
     }
     contentPrinted_.insert(sameHead);
-    ContentPrint print;
-    const PrintResult printed = comparer_.ContentPrintOf(FirstCopyOf(sameHead), print);
-    if (printed == PrintResult::Stopped) return AddOutcome::Stopped;
     // A first copy that cannot be read equals nothing and stays out.
-    if (printed == PrintResult::Printed) {
-      contentIndex_.Insert(HashSizeAndPrint(size, print.low), sameHead);
+    if (firstContent) {
+      contentIndex_.Insert(HashSizeAndPrint(size, firstContent->low), sameHead);
     }
   }
   ContentPrint print;

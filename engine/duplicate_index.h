@@ -176,7 +176,10 @@ class DuplicateIndex {
   GroupKeyIndex headIndex_;
   GroupKeyIndex contentIndex_;
   std::unordered_set<std::uint32_t> contentPrinted_;
-  std::uint32_t comparedAlready_ = GroupKeyIndex::kNone;  // with the candidate, found different
+  // The group whose first copy the candidate was found to differ from, and that copy's content
+  // print when the comparison made it.
+  std::uint32_t comparedAlready_ = GroupKeyIndex::kNone;
+  std::optional<ContentPrint> comparedContent_;
   StringArena strings_;
   ContentComparer comparer_;
   std::atomic<std::int32_t> filesFound_{0};

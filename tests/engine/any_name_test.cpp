@@ -1,6 +1,8 @@
 // The any-name rule: the same size and bytes make copies, whatever the names.
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/engine/test_tree.h"
@@ -94,6 +96,23 @@ TEST(AnyName, EmptyFilesOnlyWhenAskedFor) {
   Groups withEmpty = {{tree.Path("r0/empty"), tree.Path("r1/blank.txt")}};
   withEmpty.push_back(full[0]);
   EXPECT_EQ(ScanGroups(roots, {.anyName = true, .includeEmpty = true}), withEmpty);
+}
+
+// The comparison that also prints both files reads the stop flag between blocks too.
+TEST(AnyName, StopDuringTheComparisonOfLargeFiles) {
+  TempTree tree;
+  tree.SmallAndHugeCopies("first", "second");
+  ScanEngine engine;
+  std::thread run([&] { engine.Run({tree.Path("first"), tree.Path("second")}, kAnyName); });
+  while (engine.FilesScanned() < 4 && engine.Scanning()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  engine.StopScanning();
+  run.join();
+  // Had the comparison run to its end, the two huge files would be a group.
+  ASSERT_EQ(engine.Groups().Count(), 1u);
+  EXPECT_EQ(engine.Groups()[0].FileName(), "small");
 }
 
 }  // namespace
