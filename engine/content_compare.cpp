@@ -100,8 +100,8 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
 }
 
 CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
-                                              std::optional<Fingerprint>& firstHead,
-                                              std::optional<ContentPrint>& firstContent) {
+                                               std::optional<Fingerprint>& firstHead,
+                                               std::optional<ContentPrint>& firstContent) {
   firstContent.reset();
   if (!LoadCandidate()) return CompareResult::Different;
   auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
@@ -123,7 +123,8 @@ CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
   for (std::int64_t offset = kBlock; offset < end && (firstReadable || candidateReadable);
        offset += kBlock) {
     if (StopRequested()) return CompareResult::Stopped;
-    const std::int64_t count = firstReadable ? ReadBlock(firstFile, offset, firstBuffer_.get()) : -1;
+    const std::int64_t count =
+        firstReadable ? ReadBlock(firstFile, offset, firstBuffer_.get()) : -1;
     const std::int64_t candidateCount =
         candidateReadable ? ReadBlock(candidateFile_, offset, candidateBuffer_.get()) : -1;
     firstReadable = count >= 0;
