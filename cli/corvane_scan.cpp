@@ -25,8 +25,9 @@ constexpr int kExitInterrupted = 128 + SIGINT;
 constexpr std::string_view kHelp =
     R"(Usage: corvane-scan [OPTION]... ROOT...
 Finds duplicate files below the given folders: files with the same name (letter case aside),
-the same size and byte-identical content (with --any-name, whatever their names). The folders are walked one after the other, in the
-order given; each walk stays on the file system of its folder and never follows a symbolic link.
+the same size and byte-identical content (with --any-name, whatever their names). The folders
+are walked one after the other, in the order given; each walk stays on the file system of its
+folder and never follows a symbolic link.
 
 Options (the first five filter files, never folders):
   --skip-hidden   skip files marked hidden (on file systems that keep DOS attributes)

@@ -19,7 +19,7 @@ std::vector<std::string> OneFilePerRoot(
     const TempTree& tree, const std::vector<std::pair<std::string, std::string>>& files) {
   std::vector<std::string> roots;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::string folder = "r" + std::to_string(i);
+    const std::string folder = std::string("r").append(std::to_string(i));
     tree.File(folder + "/" + files[i].first, files[i].second);
     roots.push_back(tree.Path(folder));
   }
@@ -61,7 +61,7 @@ TEST(AnyName, FilesOfOneSizeThatDifferAtTheLastByteAreNotCopies) {
     for (int variant = 0; variant < 4; ++variant) {
       std::string content(size, 'x');
       content.back() = static_cast<char>('a' + variant);
-      files.emplace_back("v" + std::to_string(variant), content);
+      files.emplace_back(std::string("v").append(std::to_string(variant)), content);
     }
     // Copies of the variants 2 and 0, under other names, after all four.
     files.emplace_back("copy of v2", files[2].second);
