@@ -117,7 +117,6 @@ def plan_files(arguments, rng):
             source = rng.randrange(max(1, originals // 50))
         else:
             source = rng.randrange(originals)
-        copies_of[source] += 1
         name, size, number, _ = files[source]
         # The random draw is made only when asked for, so that a tree without renamed copies
         # stays the same for a seed.

@@ -378,6 +378,8 @@ def format_report(root, runs, outcomes, empty_kib, manifest, any_name=False, agr
                          f"{empty_kib / 1024:.1f} MiB, above start {above / 1048576:.1f} MiB "
                          f"= {per_file:.1f} bytes per scanned file")
             verdict = "met" if per_file <= BYTES_PER_FILE_TARGET else "MISSED"
+            if scanned < 10000:
+                verdict = "not judged: too few files for a figure per file"
             lines.append(f"  target memory <= {BYTES_PER_FILE_TARGET} B/file: {verdict}")
         finders = [o for o in outcomes if o.tool.key in FINDERS and o.measured]
         if any_name and finders:
