@@ -491,9 +491,12 @@ TEST(CorvaneScanFormats, AnyNameCarriesEachCopysOwnNameAndPath) {
                                "\n\n");
   EXPECT_EQ(withEmpty.err, "Files Scanned: 4\nFiles Found: 2\n");
 
+  const auto jsonPath = [&](const std::string& relative) {
+    return std::regex_replace(tree.Path(relative), std::regex(R"(\\)"), R"(\\)");
+  };
   const Outcome json = scan({"--any-name", "--format", "json"});
-  EXPECT_THAT(json.out, ::testing::HasSubstr(R"("copies":[{"path":")" + tree.Path("a/report.pdf") +
-                                             R"("},{"path":")" + tree.Path("b/report(2).pdf") +
+  EXPECT_THAT(json.out, ::testing::HasSubstr(R"("copies":[{"path":")" + jsonPath("a/report.pdf") +
+                                             R"("},{"path":")" + jsonPath("b/report(2).pdf") +
                                              R"(","name":"report(2).pdf"}]})"));
   const auto rows = CsvRecords(scan({"--any-name", "--format=csv"}).out);
   ASSERT_EQ(rows.size(), 3u);
