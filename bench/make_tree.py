@@ -4,8 +4,9 @@ of same-named different files.
 
 Every file is one of three kinds:
   original   a name of its own and content of its own;
-  duplicate  a copy of an original in another folder: same name (some with other letter case),
-             same size, same content; an original may get several copies;
+  duplicate  a copy of an original in another folder: same name (some with other letter case,
+             --rename-share of them under a name of their own), same size, same content; an
+             original may get several copies;
   variant    the name of an original in another folder but not its content: either the same size
              with one byte changed, or another size. Each original gets at most one variant, so a
              variant never equals another file of its name.
@@ -48,6 +49,9 @@ def parse_arguments():
                              "size (default 0.5)")
     parser.add_argument("--case-share", type=float, default=0.1,
                         help="share of copies whose name differs in letter case (default 0.1)")
+    parser.add_argument("--rename-share", type=float, default=0.0,
+                        help="share of copies under a name of their own, as 'name (N).ext' "
+                             "(default 0)")
     parser.add_argument("--large-share", type=float, default=0.001,
                         help="share of files of 64 KiB to 1 MiB; the rest are 0 B to 4 KiB "
                              "(default 0.001)")
@@ -56,7 +60,8 @@ def parse_arguments():
     arguments = parser.parse_args()
     if arguments.nfiles < 1:
         parser.error("NFILES must be at least 1")
-    for share in ("dup_share", "same_name_share", "same_size_share", "case_share", "large_share"):
+    for share in ("dup_share", "same_name_share", "same_size_share", "case_share", "rename_share",
+                  "large_share"):
         value = getattr(arguments, share)
         if not 0.0 <= value <= 1.0:
             parser.error(f"--{share.replace('_', '-')} must lie between 0 and 1")
@@ -104,15 +109,24 @@ def plan_files(arguments, rng):
         name = f"{stem}_{number:07d}{rng.choice(EXTENSIONS)}"
         files.append((name, random_size(rng, arguments.large_share), number, False))
 
-    copies_of = [0] * originals
+    copies_of = [0] * originals  # copies under the original's name, letter case aside
+    renamed = 0
     for _ in range(duplicates):
         # Half of the copies go to a small set of originals, so some groups hold many copies.
         if rng.random() < 0.5:
             source = rng.randrange(max(1, originals // 50))
         else:
             source = rng.randrange(originals)
-        copies_of[source] += 1
         name, size, number, _ = files[source]
+        # The random draw is made only when asked for, so that a tree without renamed copies
+        # stays the same for a seed.
+        if arguments.rename_share > 0 and rng.random() < arguments.rename_share:
+            renamed += 1
+            stem, dot, extension = name.rpartition(".")
+            name = f"{stem} ({renamed}).{extension}" if dot else f"{name} ({renamed})"
+            files.append((name, size, number, False))
+            continue
+        copies_of[source] += 1
         if rng.random() < arguments.case_share:
             name = name.upper() if name != name.upper() else name.lower()
         files.append((name, size, number, False))
@@ -134,10 +148,11 @@ def plan_files(arguments, rng):
         "files": total,
         "originals": originals,
         "duplicates": duplicates,
+        "renamed_duplicates": renamed,
         "same_name_same_size": same_size_variants,
         "same_name_other_size": variants - same_size_variants,
         "duplicate_groups": groups,
-        "files_in_groups": groups + duplicates,
+        "files_in_groups": groups + duplicates - renamed,
         "largest_group": 1 + max(copies_of, default=0),
     }
     return files, expected

@@ -9,7 +9,13 @@ resident set size as the kernel reports it on exit (the figure GNU time prints a
 
 For corvane-scan it also reports the peak memory above its empty start (the peak of a scan of an
 empty folder), per file scanned ("Files Scanned: N" on its standard error), and checks the
-targets: wall time at most 1.3 times that of find, and at most 150 bytes per scanned file.
+targets: wall time at most 1.1 times that of find, and at most 150 bytes per scanned file.
+
+With --any-name every tool answers the same question, "which files have the same content,
+whatever their names": corvane-scan runs with --any-name, fdupes with -n (no empty files, as the
+others), and the time target becomes at most 0.5 times jdupes' time and below the fastest of the
+other finders. --check then runs each finder once more with its output kept and compares its
+groups, as sets of paths, with corvane-scan's.
 """
 
 import argparse
@@ -24,7 +30,9 @@ import tempfile
 import threading
 import time
 
-TIME_RATIO_TARGET = 1.3
+TIME_RATIO_TARGET = 1.1
+JDUPES_RATIO_TARGET = 0.5
+FINDERS = ["fdupes", "jdupes", "rdfind", "rmlint"]
 BYTES_PER_FILE_TARGET = 150
 INSTALL_HINT = "apt-get install -y fdupes jdupes rdfind rmlint findutils time"
 GNU_TIME = "/usr/bin/time"
@@ -43,13 +51,17 @@ class Tool:
         return [self.program] + self.arguments(root, scratch)
 
 
-def make_tools(corvane_path):
+def make_tools(corvane_path, any_name=False):
+    corvane_options = ["--any-name"] if any_name else []
+    fdupes_options = ["-n"] if any_name else []
     return {
-        "corvane": Tool("corvane", "corvane-scan", corvane_path, lambda root, _: [root], None),
+        "corvane": Tool("corvane", "corvane-scan", corvane_path,
+                        lambda root, _: corvane_options + [root], None),
         "find": Tool("find", "find", "find",
                      lambda root, _: [root, "-xdev", "-type", "f", "-printf", "%s %f\n"],
                      "findutils"),
-        "fdupes": Tool("fdupes", "fdupes", "fdupes", lambda root, _: ["-r", root], "fdupes"),
+        "fdupes": Tool("fdupes", "fdupes", "fdupes", lambda root, _: fdupes_options + ["-r", root],
+                       "fdupes"),
         "jdupes": Tool("jdupes", "jdupes", "jdupes", lambda root, _: ["-r", root], "jdupes"),
         "rdfind": Tool("rdfind", "rdfind", "rdfind",
                        lambda root, scratch: ["-dryrun", "true", "-outputname",
@@ -72,16 +84,18 @@ class Run:
         self.stderr_text = stderr_text
 
 
-def run_once(command, scratch, timeout):
-    """Runs a command with stdout to /dev/null; returns its wall time, peak RSS and stderr."""
+def run_once(command, scratch, timeout, stdout_path=None):
+    """Runs a command with stdout to /dev/null (or a file); returns its wall time, peak RSS and
+    stderr."""
     stderr_path = os.path.join(scratch, "stderr.txt")
     usage_path = os.path.join(scratch, "usage.txt")
     # GNU time reports the peak: taken from this process instead, the figure would include the
     # interpreter's own memory, which a forked child carries until it execs.
     timed = [GNU_TIME, "-f", "%M %U %S", "-o", usage_path, "--"] + command
-    with open(stderr_path, "wb") as stderr_file:
+    with open(stderr_path, "wb") as stderr_file, \
+            open(stdout_path or os.devnull, "wb") as stdout_file:
         started = time.perf_counter()
-        child = subprocess.Popen(timed, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+        child = subprocess.Popen(timed, stdin=subprocess.DEVNULL, stdout=stdout_file,
                                  stderr=stderr_file, cwd=scratch, start_new_session=True)
         # A blocking wait with a timer beside it: Popen.wait(timeout) polls, which would add
         # up to 50 ms to a run.
@@ -210,7 +224,125 @@ def empty_start_kib(corvane_path, scratch):
     return statistics.median(peaks)
 
 
-def format_report(root, runs, outcomes, empty_kib, manifest):
+def read_blank_line_groups(path):
+    """fdupes' and jdupes' output: paths one per line, a blank line after each group."""
+    groups, group = set(), []
+    with open(path, "rb") as source:
+        for line in source.read().split(b"\n"):
+            if line:
+                group.append(line)
+            elif group:
+                groups.add(frozenset(group))
+                group = []
+    if group:
+        groups.add(frozenset(group))
+    return groups
+
+
+def read_null_groups(path):
+    """corvane-scan --format null: each path NUL-ended, one more NUL after each group."""
+    groups, group = set(), []
+    with open(path, "rb") as source:
+        for item in source.read().split(b"\0"):
+            if item:
+                group.append(item)
+            elif group:
+                groups.add(frozenset(group))
+                group = []
+    return groups
+
+
+def read_rdfind_groups(path):
+    """rdfind's results file: a first occurrence has an id, its copies the same id negated."""
+    by_id = {}
+    with open(path, "rb") as source:
+        for line in source:
+            if line.startswith(b"#"):
+                continue
+            fields = line.rstrip(b"\n").split(b" ", 7)
+            if len(fields) == 8:
+                by_id.setdefault(abs(int(fields[1])), []).append(fields[7])
+    return {frozenset(paths) for paths in by_id.values() if len(paths) > 1}
+
+
+def read_rmlint_groups(path):
+    """rmlint's JSON: duplicate files carry their group's digest."""
+    with open(path, "rb") as source:
+        entries = json.load(source)
+    by_digest = {}
+    for entry in entries:
+        if isinstance(entry, dict) and entry.get("type") == "duplicate_file":
+            key = (entry.get("digest"), entry.get("size"))
+            by_digest.setdefault(key, []).append(os.fsencode(entry["path"]))
+    return {frozenset(paths) for paths in by_digest.values() if len(paths) > 1}
+
+
+def without_dot_paths(groups, root):
+    """The groups as they stand once every path below a name that begins with a dot is left
+    out, as corvane-scan's walk leaves those out."""
+    prefix = os.fsencode(root.rstrip("/") + "/")
+    kept = set()
+    for group in groups:
+        paths = frozenset(p for p in group
+                          if not any(part.startswith(b".")
+                                     for part in p[len(prefix):].split(b"/")))
+        if len(paths) > 1:
+            kept.add(paths)
+    return kept
+
+
+def check_agreement(root, tools, scratch, timeout, log):
+    """Runs every finder once more with its output kept; their groups against corvane-scan's."""
+    answers = {}
+    for tool in tools:
+        if tool.key == "find" or shutil.which(tool.program) is None:
+            continue
+        out_path = os.path.join(scratch, f"{tool.key}-groups.out")
+        command = tool.command(root, scratch)
+        if tool.key == "corvane":
+            command = command[:-1] + ["--format", "null", root]
+        log(f"{root}: {tool.label} once more, output kept")
+        run = run_once(command, scratch, timeout, stdout_path=out_path)
+        if run.timed_out:
+            continue
+        if tool.key == "corvane":
+            answers[tool.key] = read_null_groups(out_path)
+        elif tool.key in ("fdupes", "jdupes"):
+            answers[tool.key] = read_blank_line_groups(out_path)
+        elif tool.key == "rdfind":
+            answers[tool.key] = read_rdfind_groups(os.path.join(scratch, "rdfind-results.txt"))
+        elif tool.key == "rmlint":
+            answers[tool.key] = read_rmlint_groups(os.path.join(scratch, "rmlint.json"))
+    lines = []
+    ours = answers.get("corvane")
+    if ours is None:
+        return lines
+    lines.append(f"Same answer ({len(ours)} groups, {sum(len(g) for g in ours)} files in them "
+                 "for corvane-scan), groups compared as sets of paths:")
+    for key, theirs in answers.items():
+        if key == "corvane":
+            continue
+        only_ours, only_theirs = ours - theirs, theirs - ours
+        verdict = "same groups" if not only_ours and not only_theirs else \
+            f"DIFFERS: {len(only_ours)} groups only in corvane-scan, {len(only_theirs)} only " \
+            f"in {key}"
+        lines.append(f"  vs {key:<7} {len(theirs):7d} groups: {verdict}")
+        if only_ours or only_theirs:
+            # corvane-scan skips names that begin with a dot; the others walk into them.
+            visible = without_dot_paths(theirs, root)
+            only_ours, only_theirs = ours - visible, visible - ours
+            verdict = "same groups" if not only_ours and not only_theirs else \
+                f"DIFFERS: {len(only_ours)} groups only in corvane-scan, {len(only_theirs)} " \
+                f"only in {key}"
+            lines.append(f"     {key}'s groups without the paths below dot names: {verdict}")
+        for label, sample in (("corvane-scan only", only_ours), (f"{key} only", only_theirs)):
+            for group in sorted(sample, key=lambda g: sorted(g))[:2]:
+                shown = ", ".join(p.decode("utf-8", "replace") for p in sorted(group)[:3])
+                lines.append(f"      {label}: {shown}{' ...' if len(group) > 3 else ''}")
+    return lines
+
+
+def format_report(root, runs, outcomes, empty_kib, manifest, any_name=False, agreement=()):
     lines = []
     find = next((o for o in outcomes if o.tool.key == "find" and o.measured), None)
     find_wall = find.median_wall() if find else None
@@ -234,7 +366,7 @@ def format_report(root, runs, outcomes, empty_kib, manifest):
         scanned = files_scanned(corvane.runs[-1].stderr_text)
         found = files_found(corvane.runs[-1].stderr_text)
         lines.append(f"corvane-scan: Files Scanned {scanned}, Files Found {found}")
-        if manifest:
+        if manifest and not any_name:
             agrees = scanned == manifest.get("files") and found == manifest.get("duplicate_groups")
             lines.append(f"  tree manifest: {manifest.get('files')} files, "
                          f"{manifest.get('duplicate_groups')} duplicate groups -> "
@@ -246,14 +378,31 @@ def format_report(root, runs, outcomes, empty_kib, manifest):
                          f"{empty_kib / 1024:.1f} MiB, above start {above / 1048576:.1f} MiB "
                          f"= {per_file:.1f} bytes per scanned file")
             verdict = "met" if per_file <= BYTES_PER_FILE_TARGET else "MISSED"
+            if scanned < 10000:
+                verdict = "not judged: too few files for a figure per file"
             lines.append(f"  target memory <= {BYTES_PER_FILE_TARGET} B/file: {verdict}")
-        if find_wall:
+        finders = [o for o in outcomes if o.tool.key in FINDERS and o.measured]
+        if any_name and finders:
+            fastest = min(finders, key=lambda o: o.median_wall())
+            ratio = corvane.median_wall() / fastest.median_wall()
+            verdict = "met" if ratio < 1.0 else "MISSED"
+            lines.append(f"  target time below the fastest finder ({fastest.tool.label}): "
+                         f"{ratio:.2f} x {verdict}")
+            jdupes = next((o for o in finders if o.tool.key == "jdupes"), None)
+            if jdupes:
+                ratio = corvane.median_wall() / jdupes.median_wall()
+                least = min(r.wall for r in corvane.runs) / min(r.wall for r in jdupes.runs)
+                verdict = "met" if ratio <= JDUPES_RATIO_TARGET else "MISSED"
+                lines.append(f"  target time <= {JDUPES_RATIO_TARGET} x jdupes: {ratio:.2f} "
+                             f"{verdict} (least times: {least:.2f})")
+        elif find_wall:
             ratio = corvane.median_wall() / find_wall
             verdict = "met" if ratio <= TIME_RATIO_TARGET else "MISSED"
             # The ratio of the least times says how much of a miss is the machine's noise.
             least = min(r.wall for r in corvane.runs) / min(r.wall for r in find.runs)
             lines.append(f"  target time <= {TIME_RATIO_TARGET} x find: {ratio:.2f} {verdict} "
                          f"(least times: {least:.2f})")
+    lines.extend(agreement)
     lines.append("Commands (stdout to /dev/null, run in a scratch folder):")
     for outcome in outcomes:
         lines.append(f"  {shell_quote(outcome.command)}")
@@ -287,6 +436,12 @@ def parse_arguments():
                              "(seconds, default 600; 0 = no limit)")
     parser.add_argument("--manifest", help="JSON written by make_tree.py --manifest; "
                                            "corvane-scan's counts are checked against it")
+    parser.add_argument("--any-name", action="store_true",
+                        help="ask every tool which files have the same content whatever their "
+                             "names: corvane-scan --any-name, fdupes -n")
+    parser.add_argument("--check", action="store_true",
+                        help="run each finder once more, keep its groups and compare them with "
+                             "corvane-scan's as sets of paths")
     parser.add_argument("--quiet", action="store_true", help="print the tables only")
     arguments = parser.parse_args()
     if arguments.runs < 1:
@@ -305,7 +460,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     corvane_path = os.path.abspath(arguments.corvane) if os.sep in arguments.corvane \
         else arguments.corvane
-    catalogue = make_tools(corvane_path)
+    catalogue = make_tools(corvane_path, arguments.any_name)
     tools = [catalogue[name] for name in arguments.tools]
     manifest = None
     if arguments.manifest:
@@ -335,8 +490,10 @@ def main():
                 return 1
             outcomes = benchmark_root(os.path.abspath(root), tools, arguments.runs,
                                       arguments.timeout, scratch, log)
+            agreement = check_agreement(os.path.abspath(root), tools, scratch, arguments.timeout,
+                                        log) if arguments.check else []
             reports.append(format_report(os.path.abspath(root), arguments.runs, outcomes,
-                                         empty_kib, manifest))
+                                         empty_kib, manifest, arguments.any_name, agreement))
     print("\n\n".join(reports))
     return 0
 

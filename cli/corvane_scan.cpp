@@ -26,8 +26,9 @@ constexpr int kExitInterrupted = 128 + SIGINT;
 constexpr std::string_view kHelp =
     R"(Usage: corvane-scan [OPTION]... ROOT...
 Finds duplicate files below the given folders: files with the same name (letter case aside),
-the same size and byte-identical content. The folders are walked one after the other, in the
-order given; each walk stays on the file system of its folder and never follows a symbolic link.
+the same size and byte-identical content (with --any-name, whatever their names). The folders
+are walked one after the other, in the order given; each walk stays on the file system of its
+folder and never follows a symbolic link.
 
 Options (--skip-... and --exe-only filter files, never folders):
   --skip-hidden   skip files marked hidden (on file systems that keep DOS attributes); files
@@ -40,6 +41,10 @@ Options (--skip-... and --exe-only filter files, never folders):
                   (cannot be combined with --skip-exe or --skip-dll)
   --dot-files     also scan files and folders whose names begin with a dot, which are left
                   out by default; the desktop's trash folders are never entered
+  --any-name      copies are files of the same size and byte-identical content, whatever
+                  their names; a file reached by several names (hard links) counts once,
+                  under the first name met, and empty files are left out
+  --include-empty with --any-name, empty files count too (all of them are one group)
   --keep RULE     after the scan, keep one copy of each group and act on the others with
                   --trash, --delete or --link; RULE names the copy that stays:
                     first         the copy found first
@@ -76,12 +81,14 @@ found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files 
 
 --format json writes one JSON document instead:
   {"groups":[{"name":NAME,"size":N,"created":TIME,"copies":[{"path":PATH},...]},...]}
+NAME is the name of the copy that opened the group; a copy whose own name differs from it (in
+letter case, or at all with --any-name) has it too: {"path":PATH,"name":NAME}.
 TIME is the creation time of the copy that opened the group (the only one kept; the modification
 time where the file system keeps none), in UTC, as in 2024-03-07T13:05:09.123456789Z. A NAME or
 PATH that is not valid UTF-8 is written as {"bytes_base64":"..."} in place of the string: its
 raw bytes in base64 (the standard alphabet, with padding).
 --format csv writes RFC 4180 CSV: the header "group,name,size,path,created,encoding", then one
-line per copy, the groups counted from 1 and TIME as above. encoding is "utf-8" when the name and
+line per copy, the groups counted from 1, name the copy's own name and TIME as above. encoding is "utf-8" when the name and
 the path are valid UTF-8 and written as they are, else "percent": then both have every byte
 outside printable ASCII (0x20 to 0x7E) and every "%" written as %XX, in upper-case hex.
 --format null writes each path followed by a NUL byte, and a second NUL after each group's last
@@ -195,6 +202,10 @@ int main(int argc, char** argv) {
       options.exeOnly = true;
     } else if (argument == "--dot-files") {
       options.dotFiles = true;
+    } else if (argument == "--any-name") {
+      options.anyName = true;
+    } else if (argument == "--include-empty") {
+      options.includeEmpty = true;
     } else if (argument == "--keep" || argument.starts_with("--keep=")) {
       const std::optional<std::string_view> value = OptionValue("--keep", arguments, i);
       cleanup.rule = value ? corvane::cli::ParseKeepRule(*value) : std::nullopt;
@@ -234,6 +245,9 @@ int main(int argc, char** argv) {
   }
   if (const std::optional<std::string> problem = corvane::cli::ResolveProtectedFolders(cleanup)) {
     return UsageError(*problem);
+  }
+  if (options.includeEmpty && !options.anyName) {
+    return UsageError("--include-empty needs --any-name");
   }
   if (roots.empty()) {
     return UsageError("no folder to scan");

@@ -17,14 +17,19 @@ bool SameBytes(const std::byte* a, const std::byte* b, std::int64_t size) {
   return std::memcmp(a, b, static_cast<std::size_t>(size)) == 0;
 }
 
-// Reads the block at `offset`: how many bytes it holds, or -1 when the read fails or brings other
-// than the file's size when opened leaves there (a whole block, the rest, or nothing at the end).
-// More says the file has grown since, less that it has shrunk: either way it no longer holds the
-// content the scan met.
-std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, std::byte* buffer) {
-  constexpr auto kBlock = static_cast<std::int64_t>(ContentComparer::kBlockSize);
-  const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, kBlock);
-  const std::int64_t count = file.ReadAt(offset, buffer, ContentComparer::kBlockSize);
+constexpr auto kFirstBlock = static_cast<std::int64_t>(ContentComparer::kBlockSize);
+// After the first block, files that are still alike are read in larger pieces: fewer system
+// calls for the same bytes.
+constexpr std::int64_t kLaterBlock = std::int64_t{1} << 20;
+
+// Reads the block of `size` bytes at `offset`: how many bytes it holds, or -1 when the read fails
+// or brings other than the file's size when opened leaves there (a whole block, the rest, or
+// nothing at the end). More says the file has grown since, less that it has shrunk: either way it
+// no longer holds the content the scan met.
+std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, std::byte* buffer,
+                       std::int64_t size = kFirstBlock) {
+  const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, size);
+  const std::int64_t count = file.ReadAt(offset, buffer, static_cast<std::size_t>(size));
   return count == expected ? count : -1;
 }
 
@@ -35,11 +40,12 @@ void ContentComparer::PrintStateDeleter::operator()(XXH3_state_s* state) const {
 }
 
 ContentComparer::ContentComparer()
-    : firstBuffer_(std::make_unique<std::byte[]>(kBlockSize)),
-      candidateBuffer_(std::make_unique<std::byte[]>(kBlockSize)),
+    : firstBuffer_(std::make_unique<std::byte[]>(static_cast<std::size_t>(kLaterBlock))),
+      candidateBuffer_(std::make_unique<std::byte[]>(static_cast<std::size_t>(kLaterBlock))),
       candidateHead_(std::make_unique<std::byte[]>(kBlockSize)),
-      printState_(XXH3_createState()) {
-  if (!printState_) throw std::bad_alloc();
+      printState_(XXH3_createState()),
+      candidatePrintState_(XXH3_createState()) {
+  if (!printState_ || !candidatePrintState_) throw std::bad_alloc();
 }
 
 ContentComparer::~ContentComparer() = default;
@@ -85,17 +91,69 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
   if (count != candidateHeadSize_ || !SameBytes(firstBuffer_.get(), candidateHead_.get(), count)) {
     return CompareResult::Different;
   }
-  for (std::int64_t offset = count; count == static_cast<std::int64_t>(kBlockSize);
-       offset += count) {
+  for (std::int64_t offset = count, wanted = kFirstBlock; count == wanted; offset += count) {
     if (StopRequested()) return CompareResult::Stopped;
-    count = ReadBlock(firstFile, offset, firstBuffer_.get());
-    const std::int64_t candidateCount = ReadBlock(candidateFile_, offset, candidateBuffer_.get());
+    wanted = kLaterBlock;
+    count = ReadBlock(firstFile, offset, firstBuffer_.get(), wanted);
+    const std::int64_t candidateCount =
+        ReadBlock(candidateFile_, offset, candidateBuffer_.get(), wanted);
     if (count < 0 || count != candidateCount ||
         !SameBytes(firstBuffer_.get(), candidateBuffer_.get(), count)) {
       return CompareResult::Different;
     }
   }
   return CompareResult::Identical;
+}
+
+CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
+                                               std::optional<Fingerprint>& firstHead,
+                                               std::optional<ContentPrint>& firstContent) {
+  firstContent.reset();
+  if (!LoadCandidate()) return CompareResult::Different;
+  auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
+  if (!firstFile.IsOpen()) return CompareResult::Different;
+  const std::int64_t headCount = ReadBlock(firstFile, 0, firstBuffer_.get());
+  if (headCount < 0) return CompareResult::Different;
+  firstHead = PrintOf(firstBuffer_.get(), headCount);
+  XXH3_128bits_reset(printState_.get());
+  XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(headCount));
+  XXH3_128bits_reset(candidatePrintState_.get());
+  XXH3_128bits_update(candidatePrintState_.get(), candidateHead_.get(),
+                      static_cast<std::size_t>(candidateHeadSize_));
+  bool same = headCount == candidateHeadSize_ &&
+              SameBytes(firstBuffer_.get(), candidateHead_.get(), headCount);
+  bool firstReadable = true;
+  bool candidateReadable = true;
+  const std::int64_t end = std::max(firstFile.Size(), candidateFile_.Size());
+  for (std::int64_t offset = kFirstBlock; offset < end && (firstReadable || candidateReadable);
+       offset += kLaterBlock) {
+    if (StopRequested()) return CompareResult::Stopped;
+    const std::int64_t count =
+        firstReadable ? ReadBlock(firstFile, offset, firstBuffer_.get(), kLaterBlock) : -1;
+    const std::int64_t candidateCount =
+        candidateReadable ? ReadBlock(candidateFile_, offset, candidateBuffer_.get(), kLaterBlock)
+                          : -1;
+    firstReadable = count >= 0;
+    candidateReadable = candidateCount >= 0;
+    if (firstReadable) {
+      XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(count));
+    }
+    if (candidateReadable) {
+      XXH3_128bits_update(candidatePrintState_.get(), candidateBuffer_.get(),
+                          static_cast<std::size_t>(candidateCount));
+    }
+    same = same && firstReadable && count == candidateCount &&
+           SameBytes(firstBuffer_.get(), candidateBuffer_.get(), count);
+  }
+  if (firstReadable) {
+    const XXH128_hash_t digest = XXH3_128bits_digest(printState_.get());
+    firstContent = ContentPrint{digest.low64, digest.high64};
+  }
+  if (candidateReadable) {
+    const XXH128_hash_t digest = XXH3_128bits_digest(candidatePrintState_.get());
+    candidateContentPrint_ = ContentPrint{digest.low64, digest.high64};
+  }
+  return same ? CompareResult::Identical : CompareResult::Different;
 }
 
 std::optional<Fingerprint> ContentComparer::CandidateHeadPrint() {
@@ -136,10 +194,11 @@ PrintResult ContentComparer::PrintWholeContent(platform::ReadOnlyFile& file, con
                                                ContentPrint& print) {
   XXH3_128bits_reset(printState_.get());
   XXH3_128bits_update(printState_.get(), head, static_cast<std::size_t>(headSize));
-  for (std::int64_t offset = headSize, count = headSize;
-       count == static_cast<std::int64_t>(kBlockSize); offset += count) {
+  for (std::int64_t offset = headSize, count = headSize, wanted = kFirstBlock; count == wanted;
+       offset += count) {
     if (StopRequested()) return PrintResult::Stopped;
-    count = ReadBlock(file, offset, buffer);
+    wanted = kLaterBlock;
+    count = ReadBlock(file, offset, buffer, wanted);
     if (count < 0) return PrintResult::Unreadable;
     XXH3_128bits_update(printState_.get(), buffer, static_cast<std::size_t>(count));
   }

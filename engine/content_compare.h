@@ -64,6 +64,12 @@ class ContentComparer {
   // are still grouped. `firstPrint` is the other file's print when known, and is filled in once its
   // first block has been read.
   CompareResult CompareWith(const FileToCompare& first, std::optional<Fingerprint>& firstPrint);
+  // Compares as CompareWith does and prints both files' whole content on the way: a file that
+  // differs is still read to its end, so that neither need be read again for its print. Gives
+  // the other file's first-block print and content print where it could read them; the
+  // candidate's content print is kept for CandidateContentPrint.
+  CompareResult CompareAndPrint(const FileToCompare& first, std::optional<Fingerprint>& firstHead,
+                                std::optional<ContentPrint>& firstContent);
   // The print of the candidate's first block; none when it cannot be read.
   std::optional<Fingerprint> CandidateHeadPrint();
   // The print of the candidate's whole content, read once however often it is asked for.
@@ -89,6 +95,7 @@ class ContentComparer {
   std::unique_ptr<std::byte[]> candidateBuffer_;
   std::unique_ptr<std::byte[]> candidateHead_;  // the candidate's first block
   std::unique_ptr<XXH3_state_s, PrintStateDeleter> printState_;
+  std::unique_ptr<XXH3_state_s, PrintStateDeleter> candidatePrintState_;
 
   const FileToCompare* candidate_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;

@@ -17,7 +17,45 @@ std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
   return nameHash ^ (static_cast<std::uint64_t>(size) * kGoldenRatio);
 }
 
+// Sizes alone: the table takes the low bits, so the high ones are mixed down.
+std::uint64_t HashSize(std::int64_t size) {
+  std::uint64_t hash = static_cast<std::uint64_t>(size) * kGoldenRatio;
+  return hash ^ (hash >> 29U);
+}
+
+std::uint64_t HashSizeAndPrint(std::int64_t size, std::uint64_t print) {
+  return HashSize(size) ^ print;
+}
+
 }  // namespace
+
+std::size_t DuplicateIndex::FileKeyHash::operator()(const FileKey& key) const {
+  return static_cast<std::size_t>((key.inode * kGoldenRatio) ^ key.device);
+}
+
+void DuplicateIndex::UseAnyName(bool anyName, bool includeEmpty) {
+  if (anyName != anyName_) {
+    ForgetGroupIndices();
+  }
+  anyName_ = anyName;
+  includeEmpty_ = includeEmpty;
+}
+
+// Only files with more than one name are remembered, so the cost follows the hard links met.
+bool DuplicateIndex::LeftOutOfAnyName(const FileFacts& facts) {
+  if (facts.identity.size == 0 && !includeEmpty_) return true;
+  if (facts.linkCount == 1 || facts.identity.inode == 0) return false;
+  return !filesWithLinks_.insert({facts.identity.device, facts.identity.inode}).second;
+}
+
+std::uint64_t DuplicateIndex::KeyOf(std::string_view name, std::int64_t size) {
+  if (anyName_) {
+    foldedName_.clear();
+    return HashSize(size);
+  }
+  FoldName(name, foldedName_);
+  return HashKey(foldedName_, size);
+}
 
 std::size_t DuplicateIndex::HeadKeyHash::operator()(const HeadKey& key) const {
   return static_cast<std::size_t>(key.head ^ (key.keyFirst * kGoldenRatio));
@@ -62,6 +100,7 @@ std::uint32_t DuplicateIndex::FindFirstWithKey(std::string_view foldedName, std:
   return keyIndex_.Find(hash, [&](std::uint32_t index) {
     const DuplicateGroup& group = groups_[index];
     if (group.Size() != size) return false;
+    if (anyName_) return true;
     FoldName(group.FileName(), foldedOther_);
     return foldedOther_ == foldedName;
   });
@@ -69,12 +108,14 @@ std::uint32_t DuplicateIndex::FindFirstWithKey(std::string_view foldedName, std:
 
 AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const FileFacts& facts,
                                     const std::atomic<bool>* stop) {
+  if (anyName_) {
+    return LeftOutOfAnyName(facts) ? AddOutcome::LeftOut : AddAnyName(name, folder, facts, stop);
+  }
   if (keyIndexStale_) {
     RebuildKeyIndex();
   }
   const std::int64_t size = facts.identity.size;
-  FoldName(name.View(), foldedName_);
-  const std::uint64_t hash = HashKey(foldedName_, size);
+  const std::uint64_t hash = KeyOf(name.View(), size);
   const std::uint32_t first = FindFirstWithKey(foldedName_, size, hash);
   if (first == GroupKeyIndex::kNone) {
     keyIndex_.Insert(hash, OpenGroup(name, folder, facts));
@@ -88,6 +129,157 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
                                  : JoinOnlyGroup(first, name, folder, facts);
   comparer_.EndCandidate();
   return outcome;
+}
+
+// Only files whose size was met before are read. The second file of a size is compared with the
+// first directly; from then on the first block's print narrows the groups down to one, as a rule,
+// and for larger files that share their first block, the whole content's print does.
+AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, const FileFacts& facts,
+                                      const std::atomic<bool>* stop) {
+  if (keyIndexStale_) {
+    RebuildKeyIndex();
+  }
+  const std::int64_t size = facts.identity.size;
+  const std::uint64_t hash = HashSize(size);
+  const std::uint32_t first = FindFirstWithKey({}, size, hash);
+  if (first == GroupKeyIndex::kNone) {
+    keyIndex_.Insert(hash, OpenGroup(name, folder, facts));
+    return AddOutcome::OpenedGroup;
+  }
+  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity};
+  comparer_.BeginCandidate(candidate, stop);
+  comparedAlready_ = GroupKeyIndex::kNone;
+  comparedContent_.reset();
+  const AddOutcome outcome = JoinSameSize(first, name, folder, facts);
+  comparer_.EndCandidate();
+  return outcome;
+}
+
+AddOutcome DuplicateIndex::JoinSameSize(std::uint32_t first, ArenaString name, ArenaString folder,
+                                        const FileFacts& facts) {
+  const std::optional<Fingerprint> head = comparer_.CandidateHeadPrint();
+  if (!head) {
+    OpenGroup(name, folder, facts);  // unreadable: it equals nothing
+    return AddOutcome::OpenedGroup;
+  }
+  if (const auto joined = JoinFirstOfSize(first, name, folder, facts)) {
+    return *joined;
+  }
+  return JoinByHead(*head, name, folder, facts);
+}
+
+// The size's first group was opened without reading; the second file of that size is compared
+// with it, which also gives the first copy's first block for the index.
+std::optional<AddOutcome> DuplicateIndex::JoinFirstOfSize(std::uint32_t first, ArenaString name,
+                                                          ArenaString folder,
+                                                          const FileFacts& facts) {
+  if (!sizesMetAgain_.insert(first).second) return std::nullopt;
+  std::optional<Fingerprint> firstHead;
+  // Files beyond one block that differ may yet share their first block: their content prints
+  // are made on the way, for the files of that size to come.
+  const CompareResult result =
+      facts.identity.size > static_cast<std::int64_t>(ContentComparer::kBlockSize)
+          ? comparer_.CompareAndPrint(FirstCopyOf(first), firstHead, comparedContent_)
+          : comparer_.CompareWith(FirstCopyOf(first), firstHead);
+  if (firstHead) {
+    headIndex_.Insert(HashSizeAndPrint(facts.identity.size, *firstHead), first);
+  }
+  if (result == CompareResult::Stopped) return AddOutcome::Stopped;
+  if (result == CompareResult::Different) {
+    comparedAlready_ = first;
+    return std::nullopt;
+  }
+  AddCopy(groups_[first], name, folder, facts);
+  return AddOutcome::JoinedGroup;
+}
+
+AddOutcome DuplicateIndex::JoinByHead(Fingerprint head, ArenaString name, ArenaString folder,
+                                      const FileFacts& facts) {
+  const std::int64_t size = facts.identity.size;
+  const std::uint64_t hash = HashSizeAndPrint(size, head);
+  // A file of one block is told apart by its first block's print already.
+  if (size <= static_cast<std::int64_t>(ContentComparer::kBlockSize)) {
+    if (const auto joined = JoinFirstIdentical(headIndex_, hash, name, folder, facts)) {
+      return *joined;
+    }
+    headIndex_.Insert(hash, OpenGroup(name, folder, facts));
+    return AddOutcome::OpenedGroup;
+  }
+  // Larger files: the index holds the first group of each first block. A false match of the
+  // table's short hash only costs reading; the bytes decide.
+  const std::uint32_t sameHead =
+      headIndex_.Find(hash, [&](std::uint32_t group) { return groups_[group].Size() == size; });
+  if (sameHead == GroupKeyIndex::kNone) {
+    headIndex_.Insert(hash, OpenGroup(name, folder, facts));
+    return AddOutcome::OpenedGroup;
+  }
+  return JoinByContent(sameHead, name, folder, facts);
+}
+
+// Files that begin alike. While one group has that beginning, the file is compared with it
+// directly; once two have, each is known by the print of its whole content, made once.
+AddOutcome DuplicateIndex::JoinByContent(std::uint32_t sameHead, ArenaString name,
+                                         ArenaString folder, const FileFacts& facts) {
+  const std::int64_t size = facts.identity.size;
+  if (!contentPrinted_.contains(sameHead)) {
+    std::optional<ContentPrint> firstContent = comparedContent_;
+    if (sameHead != comparedAlready_) {
+      std::optional<Fingerprint> head;
+      const CompareResult result =
+          comparer_.CompareAndPrint(FirstCopyOf(sameHead), head, firstContent);
+      if (result == CompareResult::Stopped) return AddOutcome::Stopped;
+      if (result == CompareResult::Identical) {
+        AddCopy(groups_[sameHead], name, folder, facts);
+        return AddOutcome::JoinedGroup;
+      }
+    }
+    contentPrinted_.insert(sameHead);
+    // A first copy that cannot be read equals nothing and stays out.
+    if (firstContent) {
+      contentIndex_.Insert(HashSizeAndPrint(size, firstContent->low), sameHead);
+    }
+  }
+  ContentPrint print;
+  const PrintResult printed = comparer_.CandidateContentPrint(print);
+  if (printed == PrintResult::Stopped) return AddOutcome::Stopped;
+  if (printed == PrintResult::Unreadable) {
+    OpenGroup(name, folder, facts);
+    return AddOutcome::OpenedGroup;
+  }
+  const std::uint64_t hash = HashSizeAndPrint(size, print.low);
+  if (const auto joined = JoinFirstIdentical(contentIndex_, hash, name, folder, facts)) {
+    return *joined;
+  }
+  const std::uint32_t opened = OpenGroup(name, folder, facts);
+  contentIndex_.Insert(hash, opened);
+  contentPrinted_.insert(opened);
+  return AddOutcome::OpenedGroup;
+}
+
+std::optional<AddOutcome> DuplicateIndex::JoinFirstIdentical(const GroupKeyIndex& table,
+                                                             std::uint64_t hash, ArenaString name,
+                                                             ArenaString folder,
+                                                             const FileFacts& facts) {
+  bool stopped = false;
+  const std::uint32_t identical = table.Find(hash, [&](std::uint32_t group) {
+    if (group == comparedAlready_ || groups_[group].Size() != facts.identity.size) return false;
+    std::optional<Fingerprint> print;
+    const CompareResult result = comparer_.CompareWith(FirstCopyOf(group), print);
+    stopped = result == CompareResult::Stopped;
+    return result != CompareResult::Different;
+  });
+  if (stopped) return AddOutcome::Stopped;
+  if (identical == GroupKeyIndex::kNone) return std::nullopt;
+  AddCopy(groups_[identical], name, folder, facts);
+  return AddOutcome::JoinedGroup;
+}
+
+void DuplicateIndex::AddCopy(DuplicateGroup& group, ArenaString name, ArenaString folder,
+                             const FileFacts& facts) {
+  group.AddLocation(MakeLocation(name, group.FileName(), folder, facts));
+  if (group.LocationCount() == 2) {
+    filesFound_.fetch_add(1, std::memory_order_relaxed);
+  }
 }
 
 // The key's one group is compared directly; a file that differs opens the key's second group.
@@ -182,10 +374,7 @@ std::optional<AddOutcome> DuplicateIndex::JoinIfIdentical(std::uint32_t index, A
   if (result == CompareResult::Different) {
     return std::nullopt;
   }
-  group.AddLocation(MakeLocation(name, group.FileName(), folder, facts));
-  if (group.LocationCount() == 2) {
-    filesFound_.fetch_add(1, std::memory_order_relaxed);
-  }
+  AddCopy(group, name, folder, facts);
   return AddOutcome::JoinedGroup;
 }
 
@@ -223,6 +412,10 @@ void DuplicateIndex::ForgetPrints() {
   firstPrints_.clear();
   sameHead_.clear();
   lastWithSameKey_.clear();
+  sizesMetAgain_.clear();
+  headIndex_.Clear();
+  contentIndex_.Clear();
+  contentPrinted_.clear();
 }
 
 void DuplicateIndex::ForgetGroupIndices() {
@@ -235,13 +428,14 @@ void DuplicateIndex::ForgetGroupIndices() {
   keyIndexStale_ = true;
 }
 
+// Under the any-name rule only the sizes come back: the tables by content serve one run, and no
+// file is added after the groups were pruned.
 void DuplicateIndex::RebuildKeyIndex() {
   keyIndex_.Clear();
   nextWithSameKey_.clear();
   for (std::uint32_t index = 0; index < groups_.size(); ++index) {
     const DuplicateGroup& group = groups_[index];
-    FoldName(group.FileName(), foldedName_);
-    const std::uint64_t hash = HashKey(foldedName_, group.Size());
+    const std::uint64_t hash = KeyOf(group.FileName(), group.Size());
     std::uint32_t current = FindFirstWithKey(foldedName_, group.Size(), hash);
     if (current == GroupKeyIndex::kNone) {
       keyIndex_.Insert(hash, index);
@@ -262,6 +456,7 @@ void DuplicateIndex::ClearGroups() {
   keyIndex_.Clear();
   ForgetPrints();
   keyIndexStale_ = false;
+  filesWithLinks_.clear();
   strings_.Clear();
   filesFound_.store(0);
 }
@@ -278,6 +473,9 @@ void DuplicateIndex::FreeGroups() {
   std::unordered_map<std::uint32_t, Fingerprint>().swap(firstPrints_);
   decltype(sameHead_)().swap(sameHead_);
   std::unordered_map<std::uint32_t, std::uint32_t>().swap(lastWithSameKey_);
+  decltype(filesWithLinks_)().swap(filesWithLinks_);
+  decltype(sizesMetAgain_)().swap(sizesMetAgain_);
+  decltype(contentPrinted_)().swap(contentPrinted_);
 }
 
 void DuplicateIndex::DeleteGroup(std::size_t index) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/content_compare.h"
@@ -21,15 +22,25 @@ namespace corvane {
 struct FileFacts {
   FileIdentity identity;  // identity.size is the file's size
   FileTime created;
+  std::uint32_t linkCount = 1;  // 0 when unknown
 };
 
-enum class AddOutcome { OpenedGroup, JoinedGroup, Stopped };
+// LeftOut: the file takes no part in the rule (an empty file, or a further name of a file met).
+enum class AddOutcome { OpenedGroup, JoinedGroup, Stopped, LeftOut };
 
 // The duplicate index: groups in the order in which they were opened. A file joins the first
 // group of its name (letter case aside) and size whose first copy it equals byte for byte. Where
 // a name and size hold many groups, prints of the first copies spare reading most of them.
+//
+// Under the any-name rule the key is the size alone. A file reached by several names is one
+// file: the first name met stands for it and the others are left out, as are empty files unless
+// asked for.
 class DuplicateIndex {
  public:
+  // Set between runs; kept until changed.
+  void UseAnyName(bool anyName, bool includeEmpty);
+  bool AnyName() const { return anyName_; }
+
   std::size_t Count() const { return groups_.size(); }
   bool IsEmpty() const { return groups_.empty(); }
   const DuplicateGroup& operator[](std::size_t index) const { return groups_[index]; }
@@ -89,6 +100,33 @@ class DuplicateIndex {
     std::size_t operator()(const HeadKey& key) const;
   };
 
+  struct FileKey {
+    std::uint64_t device;
+    std::uint64_t inode;
+    friend bool operator==(const FileKey&, const FileKey&) = default;
+  };
+  struct FileKeyHash {
+    std::size_t operator()(const FileKey& key) const;
+  };
+
+  bool LeftOutOfAnyName(const FileFacts& facts);
+  AddOutcome AddAnyName(ArenaString name, ArenaString folder, const FileFacts& facts,
+                        const std::atomic<bool>* stop);
+  AddOutcome JoinSameSize(std::uint32_t first, ArenaString name, ArenaString folder,
+                          const FileFacts& facts);
+  std::optional<AddOutcome> JoinFirstOfSize(std::uint32_t first, ArenaString name,
+                                            ArenaString folder, const FileFacts& facts);
+  AddOutcome JoinByHead(Fingerprint head, ArenaString name, ArenaString folder,
+                        const FileFacts& facts);
+  AddOutcome JoinByContent(std::uint32_t sameHead, ArenaString name, ArenaString folder,
+                           const FileFacts& facts);
+  // The first group in `table` under `hash` whose first copy the candidate equals byte for byte.
+  std::optional<AddOutcome> JoinFirstIdentical(const GroupKeyIndex& table, std::uint64_t hash,
+                                               ArenaString name, ArenaString folder,
+                                               const FileFacts& facts);
+  void AddCopy(DuplicateGroup& group, ArenaString name, ArenaString folder, const FileFacts& facts);
+  // The folded name, or nothing under the any-name rule, and the key's hash.
+  std::uint64_t KeyOf(std::string_view name, std::int64_t size);
   std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,
                                  std::uint64_t hash);
   std::uint32_t OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts);
@@ -125,6 +163,23 @@ class DuplicateIndex {
   std::unordered_map<HeadKey, SameHeadGroups, HeadKeyHash> sameHead_;
   std::unordered_map<std::uint32_t, std::uint32_t> lastWithSameKey_;
   bool keyIndexStale_ = false;
+  bool anyName_ = false;
+  bool includeEmpty_ = false;
+  // Under the any-name rule: the files with more than one name met in this run; the sizes met
+  // more than once, by their first group, whose first block is then in headIndex_; the groups
+  // by size and first block (for files of more than one block, only the first group of each);
+  // the groups of files beyond one block that share their size and first block with another
+  // group, by size and whole content. Only the first two hold an entry per group, and that of
+  // eight bytes.
+  std::unordered_set<FileKey, FileKeyHash> filesWithLinks_;
+  std::unordered_set<std::uint32_t> sizesMetAgain_;
+  GroupKeyIndex headIndex_;
+  GroupKeyIndex contentIndex_;
+  std::unordered_set<std::uint32_t> contentPrinted_;
+  // The group whose first copy the candidate was found to differ from, and that copy's content
+  // print when the comparison made it.
+  std::uint32_t comparedAlready_ = GroupKeyIndex::kNone;
+  std::optional<ContentPrint> comparedContent_;
   StringArena strings_;
   ContentComparer comparer_;
   std::atomic<std::int32_t> filesFound_{0};

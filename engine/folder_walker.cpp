@@ -138,8 +138,8 @@ void FolderWalker::HandleEntry(FolderStack& stack, DirectoryEntry& entry) {
   if (!folder.storedPath) {
     folder.storedPath = strings_.Store(std::string_view(path_).substr(0, folder.pathLength));
   }
-  accepted_.Push(
-      {strings_.Store(name), *folder.storedPath, FileFacts{status.identity, status.created}});
+  accepted_.Push({strings_.Store(name), *folder.storedPath,
+                  FileFacts{status.identity, status.created, status.linkCount}});
 }
 
 void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entry,

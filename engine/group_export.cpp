@@ -102,6 +102,10 @@ std::string JsonGroup(const DuplicateGroup& group, std::size_t number) {
   for (std::size_t i = 0; i < group.LocationCount(); ++i) {
     out += i == 0 ? R"({"path":)" : R"(,{"path":)";
     AppendJsonText(out, group.FullPath(i));
+    if (group.CopyName(i) != group.FileName()) {
+      out += R"(,"name":)";
+      AppendJsonText(out, group.CopyName(i));
+    }
     out += '}';
   }
   out += "]}";
@@ -136,15 +140,17 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-// One row per copy; a row whose name or path is not valid UTF-8 percent-encodes both.
+// One row per copy, with the copy's own name; a row whose name or path is not valid UTF-8
+// percent-encodes both.
 std::string CsvGroup(const DuplicateGroup& group, std::size_t number) {
   std::string out;
   const std::string created = IsoUtc(group.CreatedUtc());
   for (std::size_t i = 0; i < group.LocationCount(); ++i) {
     const std::string path = group.FullPath(i);
-    const bool text = platform::IsValidUtf8(group.FileName()) && platform::IsValidUtf8(path);
+    const std::string_view name = group.CopyName(i);
+    const bool text = platform::IsValidUtf8(name) && platform::IsValidUtf8(path);
     out += std::to_string(number) + ',';
-    AppendCsvField(out, text ? std::string(group.FileName()) : PercentEncoded(group.FileName()));
+    AppendCsvField(out, text ? std::string(name) : PercentEncoded(name));
     out += ',' + std::to_string(group.Size()) + ',';
     AppendCsvField(out, text ? path : PercentEncoded(path));
     out += ',' + created + (text ? ",utf-8\r\n" : ",percent\r\n");

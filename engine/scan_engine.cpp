@@ -46,6 +46,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
     BeginRun(hooks);
   }
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
+  index_.UseAnyName(options.anyName, options.includeEmpty);
 
   // The walk runs here; the grouping, with its reading of file contents, on a thread of its own.
   AcceptedFileQueue accepted;

@@ -4,7 +4,8 @@
 
 namespace corvane {
 
-// The filters of a run. The five first apply to files only, never to folders.
+// The filters of a run, the five first of which apply to files only, never to folders, and the
+// rule that makes files copies.
 struct ScanOptions {
   bool skipHidden = false;  // files with the hidden attribute
   bool skipSystem = false;  // files with the system attribute
@@ -13,6 +14,10 @@ struct ScanOptions {
   bool exeOnly = false;     // everything but .exe, .dll, .sys, .drv
   // Also files and folders whose names begin with a dot; the desktop's trash stays out.
   bool dotFiles = false;
+  // Copies are files of the same size and bytes whatever their names, not only those of one name.
+  bool anyName = false;
+  // Empty files count in that rule too; all of them would be one group.
+  bool includeEmpty = false;
 
   // The option boxes never let exeOnly stand with skipExe or skipDll.
   bool Conflicting() const { return exeOnly && (skipExe || skipDll); }

@@ -14,6 +14,8 @@ const QString kOptions = QStringLiteral("options/");
 QString OptionKey(std::string_view name) {
   return kOptions + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
+const QString kAnyName = QStringLiteral("rule/anyName");
+const QString kIncludeEmpty = QStringLiteral("rule/includeEmpty");
 
 }  // namespace
 
@@ -79,6 +81,19 @@ bool RecallOption(std::string_view name) {
 void KeepOption(std::string_view name, bool checked) {
   QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
   settings.setValue(OptionKey(name), checked);
+  settings.sync();
+}
+
+RememberedRule RecallRule() {
+  const QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  return {.anyName = settings.value(kAnyName, false).toBool(),
+          .includeEmpty = settings.value(kIncludeEmpty, false).toBool()};
+}
+
+void RememberRule(const RememberedRule& rule) {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  settings.setValue(kAnyName, rule.anyName);
+  settings.setValue(kIncludeEmpty, rule.includeEmpty);
   settings.sync();
 }
 

@@ -20,5 +20,13 @@ void KeepProtectedFolders(const std::vector<std::string>& folders);
 // The option boxes that are kept between runs of the program, by name; unchecked when never kept.
 bool RecallOption(std::string_view name);
 void KeepOption(std::string_view name, bool checked);
+// The rule that makes files copies, kept beside the folders. Only the "Any file name:" box
+// changes anyName; includeEmpty is a setting of its own, read as it stands in the settings file.
+struct RememberedRule {
+  bool anyName = false;
+  bool includeEmpty = false;
+};
+RememberedRule RecallRule();
+void RememberRule(const RememberedRule& rule);
 
 }  // namespace corvane

@@ -39,7 +39,8 @@ int LocationListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QString LocationListModel::LocationText(std::size_t location) const {
-  return DisplayText(group_->Folder(location));
+  return fullPaths_ ? DisplayText(group_->FullPath(location))
+                    : DisplayText(group_->Folder(location));
 }
 
 // In local time, written as the creation time is.

@@ -5,8 +5,9 @@
 
 namespace corvane {
 
-// The location list's rows: the folders that hold a copy of one group, with the group's creation
-// time and each copy's modification time. Its items are the group's locations by their place.
+// The location list's rows: the folders that hold a copy of one group (or the copies' full paths),
+// with the group's creation time and each copy's modification time. Its items are the group's
+// locations by their place.
 class LocationListModel : public SortableTableModel {
   Q_OBJECT
  public:
@@ -17,6 +18,8 @@ class LocationListModel : public SortableTableModel {
   // Shows the copies of the group at place `groupIndex` in the index.
   void Fill(const DuplicateGroup& group, int groupIndex);
   void Clear();
+  // Each row shows the copy's full path, with its own name, in place of its folder.
+  void ShowFullPaths(bool fullPaths) { fullPaths_ = fullPaths; }
   const DuplicateGroup* Group() const { return group_; }
   // The place in the index of the group whose copies are shown; -1 while none are.
   int GroupIndex() const { return groupIndex_; }
@@ -38,6 +41,7 @@ class LocationListModel : public SortableTableModel {
   const DuplicateGroup* group_ = nullptr;
   int groupIndex_ = -1;
   int rows_ = 0;
+  bool fullPaths_ = false;
   QString created_;
 };
 

@@ -168,6 +168,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   if (!setup_.keepProtectedFolders) setup_.keepProtectedFolders = KeepProtectedFolders;
   addFolderStart_ = QDir::homePath();
   saveListStart_ = QDir::homePath();
+  if (!setup_.recallRule) setup_.recallRule = RecallRule;
+  if (!setup_.rememberRule) setup_.rememberRule = RememberRule;
   if (!setup_.chooseFolder) {
     setup_.chooseFolder = [this](QWidget* owner) { return ChooseFolder(owner, addFolderStart_); };
   }
@@ -434,6 +436,8 @@ void MainWindow::BuildOptionsGroup() {
        QT_TR_NOOP("Check to skip dll, sys and drv files.")},
       {QT_TR_NOOP("Exe, dll, sys, drv only:"), "", &Parts::exeOnlyBox,
        QT_TR_NOOP("Check to scan only exe, dll, sys and drv files.")},
+      {QT_TR_NOOP("Any file name:"), QT_TR_NOOP("Find identical files whatever their names"),
+       &Parts::anyNameBox, QT_TR_NOOP("Find identical files whatever their names")},
       {QT_TR_NOOP("Include dot files:"),
        QT_TR_NOOP("Also scan files and folders whose names begin with a dot"), &Parts::dotFilesBox,
        QT_TR_NOOP("Also scan files and folders whose names begin with a dot")},
@@ -450,6 +454,10 @@ void MainWindow::BuildOptionsGroup() {
   connect(parts_.skipExeBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
   connect(parts_.skipDllBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
   connect(parts_.exeOnlyBox, &QCheckBox::toggled, this, &MainWindow::UncheckSkipExeAndDll);
+  RecallRuleBox();
+  connect(parts_.anyNameBox, &QCheckBox::toggled, this, [this](bool checked) {
+    setup_.rememberRule({.anyName = checked, .includeEmpty = includeEmpty_});
+  });
   RememberOptionBox(parts_.dotFilesBox, "dotFiles");
 }
 
@@ -461,6 +469,12 @@ void MainWindow::RememberOptionBox(QCheckBox* box, std::string_view name) {
   }
   connect(box, &QCheckBox::toggled, this,
           [this, key = std::string(name)](bool checked) { setup_.keepOption(key, checked); });
+}
+
+void MainWindow::RecallRuleBox() {
+  const RememberedRule kept = setup_.recallRule();
+  parts_.anyNameBox->setChecked(kept.anyName);
+  includeEmpty_ = kept.includeEmpty;
 }
 
 void MainWindow::BuildMiscGroup() {
@@ -586,8 +600,9 @@ void MainWindow::UpdateGui() {
   parts_.deleteButton->setEnabled(states.deleteSelected);
   parts_.showContentButton->setEnabled(states.showContent);
   parts_.cleanUpButton->setEnabled(states.cleanUp);
-  for (QCheckBox* box : {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox,
-                         parts_.skipDllBox, parts_.exeOnlyBox, parts_.dotFilesBox}) {
+  for (QCheckBox* box :
+       {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox, parts_.skipDllBox,
+        parts_.exeOnlyBox, parts_.anyNameBox, parts_.dotFilesBox}) {
     box->setEnabled(states.optionBoxes);
   }
 }
@@ -692,6 +707,8 @@ void MainWindow::ScanFinished() {
 
 void MainWindow::FillList() {
   locationRows_->Clear();
+  // The names of one group's copies may differ only under the any-name rule.
+  locationRows_->ShowFullPaths(engine_.Groups().AnyName());
   groupRows_->Fill(engine_.Groups());
 }
 
@@ -898,6 +915,8 @@ ScanOptions MainWindow::ScanOptionsFromBoxes() const {
       .skipDll = parts_.skipDllBox->isChecked(),
       .exeOnly = parts_.exeOnlyBox->isChecked(),
       .dotFiles = parts_.dotFilesBox->isChecked(),
+      .anyName = parts_.anyNameBox->isChecked(),
+      .includeEmpty = parts_.anyNameBox->isChecked() && includeEmpty_,
   };
 }
 

@@ -15,6 +15,7 @@
 #include "engine/volume_table.h"
 #include "ui/background_cleanup.h"
 #include "ui/background_scan.h"
+#include "ui/folder_memory.h"
 #include "ui/list_file.h"
 #include "ui/removal_report.h"
 
@@ -49,6 +50,9 @@ struct MainWindowSetup {
   // The folders a clean-up never touches, kept with the folder lines.
   std::function<std::vector<std::string>()> recallProtectedFolders;
   std::function<void(const std::vector<std::string>&)> keepProtectedFolders;
+  // The rule kept from the last run, and where a change of the "Any file name:" box is kept.
+  std::function<RememberedRule()> recallRule;
+  std::function<void(const RememberedRule&)> rememberRule;
   // The desktop's folder chooser; an empty path when the user cancels.
   std::function<std::string(QWidget* parent)> chooseFolder;
   // The desktop's file manager, opened on a folder; false when it could not be started.
@@ -67,7 +71,7 @@ class MainWindow : public QWidget {
  public:
   // "Scanner Options" rows beyond the first five; the window grows by each, so that the command
   // bar keeps its whole height.
-  static constexpr int kAddedOptionRows = 1;
+  static constexpr int kAddedOptionRows = 2;
   static constexpr int kOptionRowHeight = 20;
   static constexpr QSize kDesignedClientSize{754, 554 + (kAddedOptionRows * kOptionRowHeight)};
   static constexpr QSize kMinimumFrameSize{770, 590 + (kAddedOptionRows * kOptionRowHeight)};
@@ -113,6 +117,7 @@ class MainWindow : public QWidget {
     QCheckBox* skipExeBox = nullptr;
     QCheckBox* skipDllBox = nullptr;
     QCheckBox* exeOnlyBox = nullptr;
+    QCheckBox* anyNameBox = nullptr;
     QCheckBox* dotFilesBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
     GroupBarItem* exitItem = nullptr;
@@ -193,6 +198,7 @@ class MainWindow : public QWidget {
   void FillDriveList();
   void RecallFolderLines();
   void KeepFolderLines();
+  void RecallRuleBox();
   void AppendLine(const ScanRoot& root);
   bool FolderLineSelected() const;
   void OnGroupSelectionChanged();
@@ -224,6 +230,7 @@ class MainWindow : public QWidget {
   Parts parts_;
   // Line i of the drive list shows root i.
   ScanRootList roots_;
+  bool includeEmpty_ = false;  // as kept in the settings
   bool scanning_ = false;
   // Set while the lists are brought up to date after a removal, so that the selection events
   // this raises do not refill them half way.

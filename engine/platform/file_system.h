@@ -33,8 +33,9 @@ struct DirectoryEntry {
 struct NodeStatus {
   EntryKind kind = EntryKind::Unknown;
   FileIdentity identity;
-  FileTime created;           // birth time, or the modification time where none is kept
-  std::uint64_t mountId = 0;  // 0 when the system does not tell
+  FileTime created;             // birth time, or the modification time where none is kept
+  std::uint64_t mountId = 0;    // 0 when the system does not tell
+  std::uint32_t linkCount = 0;  // names of the file; 0 when the system does not tell
 };
 
 // File attributes of the DOS family, where the file system keeps them.

@@ -491,6 +491,48 @@ TEST(CorvaneScanFormats, FdupesIsTheDefaultAndAnUnknownFormatIsAUsageError) {
   }
 }
 
+TEST(CorvaneScanFormats, AnyNameCarriesEachCopysOwnNameAndPath) {
+  TempTree tree;
+  tree.File("a/report.pdf", "pdf bytes");
+  tree.File("b/report(2).pdf", "pdf bytes");
+  tree.File("b/empty", "");
+  tree.File("c/also empty", "");
+  const std::vector<std::string> roots = {tree.Path("a"), tree.Path("b"), tree.Path("c")};
+  const auto scan = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.end(), roots.begin(), roots.end());
+    return RunScan(arguments);
+  };
+
+  EXPECT_EQ(scan({}).out, "");  // by name, nothing
+  EXPECT_EQ(scan({"--any-name"}).out,
+            tree.Path("a/report.pdf") + "\n" + tree.Path("b/report(2).pdf") + "\n\n");
+  const Outcome withEmpty = scan({"--any-name", "--include-empty"});
+  EXPECT_EQ(withEmpty.out, tree.Path("a/report.pdf") + "\n" + tree.Path("b/report(2).pdf") +
+                               "\n\n" + tree.Path("b/empty") + "\n" + tree.Path("c/also empty") +
+                               "\n\n");
+  EXPECT_EQ(withEmpty.err, "Files Scanned: 4\nFiles Found: 2\n");
+
+  const auto jsonPath = [&](const std::string& relative) {
+    return std::regex_replace(tree.Path(relative), std::regex(R"(\\)"), R"(\\)");
+  };
+  const Outcome json = scan({"--any-name", "--format", "json"});
+  EXPECT_THAT(json.out, ::testing::HasSubstr(R"("copies":[{"path":")" + jsonPath("a/report.pdf") +
+                                             R"("},{"path":")" + jsonPath("b/report(2).pdf") +
+                                             R"(","name":"report(2).pdf"}]})"));
+  const auto rows = CsvRecords(scan({"--any-name", "--format=csv"}).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][1], "report.pdf");
+  EXPECT_EQ(rows[2][1], "report(2).pdf");
+  EXPECT_EQ(rows[2][3], tree.Path("b/report(2).pdf"));
+
+  const Outcome usage = RunScan({"--include-empty", tree.Root()});
+  EXPECT_EQ(usage.status, 2);
+  EXPECT_THAT(usage.err, ::testing::HasSubstr("--include-empty needs --any-name"));
+  const Outcome help = RunScan({"--help"});
+  EXPECT_THAT(help.out, ::testing::HasSubstr("--any-name"));
+  EXPECT_THAT(help.out, ::testing::HasSubstr("--include-empty"));
+}
+
 // The clean-up after the scan; each run's home trash lies in its own tree.
 class CorvaneScanCleanup : public ::testing::Test {
  protected:
@@ -585,6 +627,26 @@ TEST_F(CorvaneScanCleanup, ProtectedFoldersAreNeverActedOn) {
     EXPECT_THAT(usage.err, ::testing::HasSubstr("--protect"));
   }
   EXPECT_TRUE(Exists(tree.Path("a/x")));
+}
+#endif
+
+#ifndef _WIN32  // inode numbers
+// Copies under other names made hard links of one file are no longer copies of each other.
+TEST_F(CorvaneScanCleanup, AnyNameTreeLinkedTogetherScansToNoGroup) {
+  TempTree tree;
+  tree.File("a/photo.jpg", "picture");
+  tree.File("b/photo (1).jpg", "picture");
+  tree.File("b/photo copy.jpg", "picture");
+  const Outcome linked =
+      RunScan({"--any-name", "--keep", "first", "--link", "--yes", tree.Path("a"), tree.Path("b")});
+  EXPECT_EQ(linked.status, 0) << linked.err;
+  EXPECT_THAT(linked.err, ::testing::HasSubstr("Copies Done: 2\n"));
+  EXPECT_EQ(Inode(tree.Path("b/photo (1).jpg")), Inode(tree.Path("a/photo.jpg")));
+
+  const Outcome again = RunScan({"--any-name", tree.Path("a"), tree.Path("b")});
+  EXPECT_EQ(again.status, 0);
+  EXPECT_EQ(again.out, "");
+  EXPECT_EQ(again.err, "Files Scanned: 3\nFiles Found: 0\n");
 }
 #endif
 

@@ -135,10 +135,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.driveList->selectionMode(), QAbstractItemView::ExtendedSelection);
     QCOMPARE(ui.skipHiddenBox->geometry(), QRect(128, 25, 19, 17));
     QCOMPARE(ui.exeOnlyBox->geometry(), QRect(128, 105, 19, 17));
-    QCOMPARE(ui.dotFilesBox->geometry(), QRect(128, 125, 19, 17));
+    QCOMPARE(ui.anyNameBox->geometry(), QRect(128, 125, 19, 17));
+    QCOMPARE(ui.dotFilesBox->geometry(), QRect(128, 145, 19, 17));
     QCOMPARE(ui.drivesGroup->height(), 167);
     QCOMPARE(ui.scanGroup->height(), 127);
-    QCOMPARE(ui.optionsGroup->height(), 147);
+    QCOMPARE(ui.optionsGroup->height(), 167);
     QCOMPARE(ui.miscGroup->height(), 47);
 
     // Growing the window gives the height to the group list alone.
@@ -163,12 +164,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
                                                   "Files Scanned:", "Files Found:"}));
     QCOMPARE(captions(ui.optionsGroup),
-             (QStringList{
-                 "Scanner Options", "Skip hidden files:", "Skip system files:", "Skip executable:",
-                 "Skip dll, sys, drv:", "Exe, dll, sys, drv only:", "Include dot files:"}));
+             (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
+                          "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:",
+                          "Any file name:", "Include dot files:"}));
     QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
     QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
     QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));
+    QCOMPARE(ui.anyNameBox->toolTip(), QString("Find identical files whatever their names"));
+    QCOMPARE(ui.optionsGroup->Item(5)->toolTip(),
+             QString("Find identical files whatever their names"));
     QCOMPARE(ui.showContentButton->toolTip(),
              QString("Displays the content of the selected file.\n"
                      "This function is only available when one file is selected."));
@@ -535,9 +539,9 @@ class MainWindowTest : public QObject {
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
     // The first design's 554 pixels grow by 20 for the option row "Include dot files:".
-    QCOMPARE(window->minimumSize(), QSize(754, 574));
+    QCOMPARE(window->minimumSize(), QSize(754, 594));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 574));
+    QTRY_COMPARE(window->size(), QSize(754, 594));
   }
 };
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAbstractItemModelTester>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMessageBox>
@@ -327,6 +328,53 @@ class ResultListsTest : public QObject {
     QCOMPARE(scanned->window->parts().locationList->model()->rowCount(), 0);
     QVERIFY(!scanned->window->parts().showContentButton->isEnabled());
     QVERIFY(!scanned->window->parts().deleteButton->isEnabled());
+  }
+
+  // Unchecked at first; checked, it finds copies whatever their names, each location line is
+  // the copy's full path, and the choice is kept for the next start.
+  void AnyFileNameBoxFindsRenamedCopies() {
+    FileTree tree;
+    tree.File("a/photo.jpg", "picture");
+    tree.File("b/photo (1).jpg", "picture");
+    tree.File("b/empty", "");
+    tree.File("c/nothing", "");
+    auto kept = std::make_shared<std::vector<RememberedRule>>();
+    MainWindowSetup setup;
+    setup.rememberRule = [kept](const RememberedRule& rule) { kept->push_back(rule); };
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(setup));
+    QVERIFY(window);
+    const auto& ui = window->parts();
+    QVERIFY(!ui.anyNameBox->isChecked());
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(ui.groupList->model()->rowCount(), 0);
+
+    QTest::mouseClick(ui.anyNameBox, Qt::LeftButton);
+    QVERIFY(ui.anyNameBox->isChecked());
+    QCOMPARE(kept->size(), std::size_t{1});
+    QVERIFY(kept->back().anyName);
+    QVERIFY(!kept->back().includeEmpty);
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(ui.groupList->model()->rowCount(), 1);  // the empty files stay out
+    const QString first = ColumnTexts(*ui.groupList, 0).at(0);
+    QVERIFY(first == "photo.jpg" || first == "photo (1).jpg");
+    QCOMPARE(RowTexts(*ui.groupList, 0), (QStringList{first, "7", "2"}));
+    ClickRow(*ui.groupList, 0);
+    const QString folderOfFirst = first == "photo.jpg" ? "/a/" : "/b/";
+    QCOMPARE(ColumnTexts(*ui.locationList, 0).at(0), tree.Root() + folderOfFirst + first);
+    QStringList lines = ColumnTexts(*ui.locationList, 0);
+    lines.sort();
+    QCOMPARE(lines, (QStringList{tree.Root() + "/a/photo.jpg", tree.Root() + "/b/photo (1).jpg"}));
+
+    // A window started with the rule kept, and empty files asked for in the settings.
+    MainWindowSetup again;
+    again.recallRule = [] { return RememberedRule{.anyName = true, .includeEmpty = true}; };
+    const auto next = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(again));
+    QVERIFY(next);
+    QVERIFY(next->parts().anyNameBox->isChecked());
+    next->SelectAllDrives();
+    QVERIFY(ScanAndWait(*next));
+    QCOMPARE(next->parts().groupList->model()->rowCount(), 2);
   }
 
   void LocationListFollowsTheGroupSelection() {

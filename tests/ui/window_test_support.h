@@ -52,9 +52,9 @@ inline Volume MakeVolume(std::string mountPoint, std::string label = {}) {
 }
 
 // A shown main window over the given volumes and no folder lines, with the program's own
-// version strings.
-inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) {
-  MainWindowSetup setup;
+// version strings and the default rule, which it keeps nowhere.
+inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
+                                              MainWindowSetup setup = {}) {
   setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
@@ -62,6 +62,8 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {}) 
   setup.keepProtectedFolders = [](const std::vector<std::string>&) {};
   setup.recallOption = [](std::string_view) { return false; };
   setup.keepOption = [](std::string_view, bool) {};
+  if (!setup.recallRule) setup.recallRule = [] { return RememberedRule{}; };
+  if (!setup.rememberRule) setup.rememberRule = [](const RememberedRule&) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;

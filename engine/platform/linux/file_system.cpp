@@ -52,7 +52,7 @@ EntryKind KindOfMode(unsigned mode) {
 bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
   struct statx facts {};
   const unsigned wanted =
-      STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_MNT_ID;
+      STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_MNT_ID | STATX_NLINK;
   if (sys::StatX(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, facts) !=
       0) {
     return false;
@@ -70,6 +70,7 @@ bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
       born ? FileTime{facts.stx_btime.tv_sec, static_cast<std::int32_t>(facts.stx_btime.tv_nsec)}
            : status.identity.modified;
   status.mountId = (facts.stx_mask & STATX_MNT_ID) ? facts.stx_mnt_id : 0;
+  status.linkCount = (facts.stx_mask & STATX_NLINK) ? facts.stx_nlink : 0;
   return true;
 }
 

@@ -147,6 +147,7 @@ bool Directory::StatChild(const char* name, NodeStatus& status) const {
   status.identity.modified = FromFileTime(found.ftLastWriteTime);
   status.created = FromFileTime(found.ftCreationTime);
   status.mountId = 0;
+  status.linkCount = open ? opened.linkCount : 0;
   return true;
 }
 

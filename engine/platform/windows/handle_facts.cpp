@@ -54,6 +54,7 @@ bool StatHandle(HANDLE handle, NodeStatus& status, DWORD* attributes) {
   status.identity.modified = FromFileTime(facts.ftLastWriteTime);
   status.created = FromFileTime(facts.ftCreationTime);
   status.mountId = 0;
+  status.linkCount = facts.nNumberOfLinks;
   if (attributes != nullptr) *attributes = facts.dwFileAttributes;
   return true;
 }
