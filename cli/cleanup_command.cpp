@@ -94,6 +94,11 @@ std::optional<std::string> RequestProblem(const CleanupRequest& request) {
 CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
                        const std::atomic<bool>& cancel) {
   const CleanupSummary summary = SummarizeCleanup(groups, *request.rule);
+  if (summary.groups == 0 && request.rule->kind == KeepRule::Kind::Below) {
+    std::fputs("corvane-scan: no group has a copy in ", stderr);
+    std::fwrite(request.rule->folder.data(), 1, request.rule->folder.size(), stderr);
+    std::fputs(" or below it; nothing to do\n", stderr);
+  }
   if (summary.copies > 0 && !request.yes) {
     if (!StandardInputIsTerminal()) {
       std::fputs(
