@@ -71,7 +71,7 @@ LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept,
   target.file = {};
 
   const std::wstring temporary = LinkUnderTemporaryName(keptCopy.path, target.folder);
-  if (temporary.empty()) return {LinkOutcome::SystemRefused, LastError()};
+  if (temporary.empty()) return {LinkOutcome::SystemRefused, LastError(), {}, kept.identity};
   FileIdentity keptNow;
   if (!IsKeptFile(temporary, kept.identity, keptNow)) {
     ::DeleteFileW(temporary.c_str());
