@@ -82,6 +82,10 @@ LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept,
     ::DeleteFileW(temporary.c_str());
     return {LinkOutcome::SystemRefused, error, {}, kept.identity};
   }
+  // The rename moved the change time once more: the kept copy's identity is read where it now
+  // stands, should nobody have swapped it meanwhile.
+  FileIdentity renamed;
+  if (IsKeptFile(target.path, kept.identity, renamed)) keptNow = renamed;
   return {LinkOutcome::Linked, {}, {}, keptNow};
 }
 
