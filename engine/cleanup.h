@@ -39,7 +39,7 @@ struct CleanupResult {
   std::size_t copiesDone = 0;
   std::int64_t bytesFreed = 0;
   std::vector<CopyLeft> notCleaned;  // in group and location order
-  bool cancelled = false;                  // stopped part way; what was done stays done
+  bool cancelled = false;            // stopped part way; what was done stays done
 };
 
 CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule);

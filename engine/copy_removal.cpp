@@ -18,8 +18,7 @@ std::vector<bool> ChosenMask(std::size_t locationCount, std::span<const std::siz
   return mask;
 }
 
-bool StillAsScanned(const DuplicateGroup& group, std::size_t index,
-                    platform::OpenFolders& open) {
+bool StillAsScanned(const DuplicateGroup& group, std::size_t index, platform::OpenFolders& open) {
   return platform::CheckCopy(std::string(group.Folder(index)), std::string(group.CopyName(index)),
                              group.Identity(index), &open)
              .state == platform::CopyState::AsScanned;

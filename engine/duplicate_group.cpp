@@ -67,7 +67,10 @@ std::size_t DuplicateGroup::LocationCount() const {
 
 Location DuplicateGroup::LocationAt(std::size_t index) const {
   if (const auto* first = std::get_if<FirstCopy>(&locations_)) {
-    return {first->folder, ArenaString{}, first->device, first->inode,
+    return {first->folder,
+            ArenaString{},
+            first->device,
+            first->inode,
             FileTime{first->modifiedSeconds, firstModifiedNanoseconds_},
             UnpackedTime(first->changedNanoseconds)};
   }

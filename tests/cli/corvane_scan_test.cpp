@@ -571,10 +571,10 @@ TEST_F(CorvaneScanCleanup, AnOutputThatCannotBeWrittenFailsTheRunAndStopsTheClea
     SCOPED_TRACE(::testing::PrintToString(arguments));
     const Outcome outcome = RunScan(arguments, {}, kNoInput, "/dev/full");
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_THAT(outcome.err, ::testing::HasSubstr("corvane-scan: standard output: " +
-                                                  std::error_code(ENOSPC, std::generic_category())
-                                                      .message() +
-                                                  "\n"));
+    EXPECT_THAT(
+        outcome.err,
+        ::testing::HasSubstr("corvane-scan: standard output: " +
+                             std::error_code(ENOSPC, std::generic_category()).message() + "\n"));
     EXPECT_TRUE(Exists(tree.Path("b/x")));
   }
 }

@@ -107,7 +107,7 @@ TEST_F(Cleanup, LeavesAloneWhatChangedSinceTheScan) {
     const char* what;
     std::function<void(const TempTree&)> change;
     std::vector<LeftBecause> because;  // for B and C, in order; nothing: cleaned
-    std::error_code error;                   // for B
+    std::error_code error;             // for B
   };
   const std::vector<Case> cases = {
       {"copy written to",

@@ -144,7 +144,9 @@ TEST_F(RemovalRace, AFileSwappedInAtAnyStepIsNeverDestroyedAndIsReported) {
   const auto swapPrivate = [&](const Moment& at) { SwapIn(at.folder + "/" + at.name, moved); };
   const std::vector<Case> cases = {
       {"delete: before the rename", CleanupAction::Delete,
-       [](const Moment& at) { return std::string(at.call) == "renameat2" && at.name == "name.txt"; },
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && at.name == "name.txt";
+       },
        swapCopy, false},
       {"delete: after the rename", CleanupAction::Delete,
        [](const Moment& at) { return std::string(at.call) == "fstatat" && IsPrivate(at.name); },
@@ -153,7 +155,9 @@ TEST_F(RemovalRace, AFileSwappedInAtAnyStepIsNeverDestroyedAndIsReported) {
        [](const Moment& at) { return std::string(at.call) == "unlinkat"; },
        [&](const Moment&) { std::ofstream(copy, std::ios::binary) << kOther; }, true},
       {"trash: before the rename into the trash", CleanupAction::MoveToTrash,
-       [](const Moment& at) { return std::string(at.call) == "renameat2" && at.name == "name.txt"; },
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && at.name == "name.txt";
+       },
        swapCopy, false},
       {"trash: after the rename into the trash", CleanupAction::MoveToTrash,
        [&](const Moment& at) {
@@ -227,12 +231,13 @@ TEST_F(RemovalRace, AFileWhoseNameIsTakenMeanwhileStaysUnderThePrivateNameAndIsN
   const std::string copy = tree_.Path("B/name.txt");
   std::string privatePath;
   const Swapper swapper;
-  oneShot = {[](const Moment& at) { return std::string(at.call) == "fstatat" && IsPrivate(at.name); },
-             [&](const Moment& at) {
-               privatePath = at.folder + "/" + at.name;
-               SwapIn(privatePath, tree_.Path("B/moved.txt"));
-               std::ofstream(copy, std::ios::binary) << "a third file";
-             }};
+  oneShot = {
+      [](const Moment& at) { return std::string(at.call) == "fstatat" && IsPrivate(at.name); },
+      [&](const Moment& at) {
+        privatePath = at.folder + "/" + at.name;
+        SwapIn(privatePath, tree_.Path("B/moved.txt"));
+        std::ofstream(copy, std::ios::binary) << "a third file";
+      }};
 
   const CleanupResult result = CleanUpWith(CleanupAction::Delete);
 
@@ -322,11 +327,12 @@ TEST(TrashLeftovers, ANameLeftInTheTrashWithoutItsNoteGetsTheNextNumber) {
   tree.File("A/foo.txt", "to the trash");
   struct stat facts {};
   ASSERT_EQ(::stat(tree.Path("A/foo.txt").c_str(), &facts), 0);
-  const FileIdentity identity{facts.st_dev,
-                              facts.st_ino,
-                              facts.st_size,
-                              {facts.st_mtim.tv_sec, static_cast<std::int32_t>(facts.st_mtim.tv_nsec)},
-                              {facts.st_ctim.tv_sec, static_cast<std::int32_t>(facts.st_ctim.tv_nsec)}};
+  const FileIdentity identity{
+      facts.st_dev,
+      facts.st_ino,
+      facts.st_size,
+      {facts.st_mtim.tv_sec, static_cast<std::int32_t>(facts.st_mtim.tv_nsec)},
+      {facts.st_ctim.tv_sec, static_cast<std::int32_t>(facts.st_ctim.tv_nsec)}};
   platform::Trash trash(home);
 
   const platform::TrashResult result = trash.MoveToTrash(tree.Path("A"), "foo.txt", identity);

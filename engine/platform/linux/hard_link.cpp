@@ -58,8 +58,7 @@ class Linker {
     if (folder_ >= 0) check = CheckInFolder(folder_, copy_.name, copy_.identity);
     if (check.state != CopyState::AsScanned) return Fail(ResultOfCheck<LinkResult>(check));
     if (copy_.identity.device != kept_.identity.device) {
-      return Fail(LinkOutcome::OtherFileSystem,
-                  std::make_error_code(std::errc::cross_device_link));
+      return Fail(LinkOutcome::OtherFileSystem, std::make_error_code(std::errc::cross_device_link));
     }
     if (copy_.identity.SameFileAs(kept_.identity)) return result_;  // already one file
     return LinkAndExchange(keptFolder);

@@ -92,7 +92,8 @@ int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, uns
 }
 
 int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
-  return RetryInterrupted([&] { return activeCalls.linkat(fromFolder, from, toFolder, to, flags); });
+  return RetryInterrupted(
+      [&] { return activeCalls.linkat(fromFolder, from, toFolder, to, flags); });
 }
 
 }  // namespace sys

@@ -52,9 +52,10 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
 
   const ComApartment apartment;
   if (!apartment.IsUsable()) {
-    return {
-        TrashOutcome::NoTrash, ErrorFromWin32(static_cast<unsigned long>(apartment.Result())), {},
-        {}};
+    return {TrashOutcome::NoTrash,
+            ErrorFromWin32(static_cast<unsigned long>(apartment.Result())),
+            {},
+            {}};
   }
   TrashResult result;
   if (removal::RecycleWithFileOperation(copy.path, result)) return result;
