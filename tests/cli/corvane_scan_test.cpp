@@ -125,6 +125,7 @@ Outcome RunScan(const std::vector<std::string>& arguments,
   std::vector<std::string> all = {CORVANE_SCAN_BINARY};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
