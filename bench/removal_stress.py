@@ -7,7 +7,7 @@ The tree is GROUPS groups of two copies (make_copies_tree.py: ROOT/copy0 holds t
 stay, ROOT/copy1 those acted on) and one unique file per group in ROOT/unique, each 16 bytes like
 the copies. The swapper exchanges a random copy of ROOT/copy1 with a unique file in one
 renameat2(RENAME_EXCHANGE), waits a moment and exchanges them back, over and over, from before
-the scan to the end of the clean-up.
+the scan to the end of the clean-up; --swappers such processes run at once.
 
   bench/removal_stress.py --groups 10000 --runs 3 --work /tmp/removal-stress
   bench/removal_stress.py --corvane build/corvane-scan --actions delete trash link
@@ -85,22 +85,26 @@ def contents_in(folder: Path, skip: Path) -> dict:
     return found
 
 
-def run_once(corvane: str, template: Path, tree: Path, groups: int, action: str) -> tuple:
+def run_once(corvane: str, template: Path, tree: Path, groups: int, action: str,
+             swappers: int) -> tuple:
     if tree.exists():
         shutil.rmtree(tree)
     subprocess.run(["cp", "-a", str(template), str(tree)], check=True)
     data = tree / "data"
     env = dict(os.environ, XDG_DATA_HOME=str(data))
     stop = multiprocessing.Event()
-    worker = multiprocessing.Process(target=swapper, args=(str(tree), groups, stop))
-    worker.start()
+    workers = [multiprocessing.Process(target=swapper, args=(str(tree), groups, stop))
+               for _ in range(swappers)]
+    for worker in workers:
+        worker.start()
     time.sleep(0.2)
     result = subprocess.run([corvane, "--keep", "first", f"--{action}", "--yes",
                              "--format", "null", str(tree / "copy0"), str(tree / "copy1")],
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                             check=False)
     stop.set()
-    worker.join()
+    for worker in workers:
+        worker.join()
     found = contents_in(tree, data)
     unique_lost = sum(1 for g in range(groups) if unique_content(g) not in found)
     groups_lost = sum(1 for g in range(groups) if f"{g:016d}".encode() not in found)
@@ -118,6 +122,7 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", type=Path, default=Path("/tmp/removal-stress"))
     parser.add_argument("--corvane", default=None, help="corvane-scan to try")
+    parser.add_argument("--swappers", type=int, default=2, help="swapper processes")
     parser.add_argument("--actions", nargs="+", default=["delete", "trash", "link"],
                         choices=["delete", "trash", "link"])
     args = parser.parse_args()
@@ -131,7 +136,7 @@ def main() -> int:
     for action in args.actions:
         for run in range(1, args.runs + 1):
             unique_lost, groups_lost, done = run_once(corvane, template, tree, args.groups,
-                                                      action)
+                                                      action, args.swappers)
             total_lost += unique_lost + groups_lost
             print(f"{action} run {run}: copies done {done}, unique files lost {unique_lost}, "
                   f"groups left without a copy {groups_lost}", flush=True)
