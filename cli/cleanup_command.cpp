@@ -35,37 +35,36 @@ bool AnswerIsYes() {
   return answer == "y\n" || answer == "Y\n" || answer == "yes\n" || answer == "Yes\n";
 }
 
-std::string Reason(const CopyNotCleaned& copy) {
+std::string Reason(const CopyLeft& copy) {
   switch (copy.because) {
-    case NotCleanedBecause::SystemRefused:
+    case LeftBecause::SystemRefused:
       return copy.error.message();
-    case NotCleanedBecause::ChangedSinceScan:
+    case LeftBecause::ChangedSinceScan:
       return "changed since the scan";
-    case NotCleanedBecause::NotPlainFile:
+    case LeftBecause::NotPlainFile:
       return "no longer a regular file reached without a symbolic link";
-    case NotCleanedBecause::KeptCopyChanged:
+    case LeftBecause::KeptCopyChanged:
       return "the copy that stays changed since the scan";
-    case NotCleanedBecause::NoTrash:
+    case LeftBecause::NoTrash:
       return "no trash on its file system (" + copy.error.message() + ")";
-    case NotCleanedBecause::OtherFileSystem:
+    case LeftBecause::OtherFileSystem:
       return "not on the file system of the copy that stays";
   }
   return {};
 }
 
-bool IsChange(NotCleanedBecause because) {
-  return because == NotCleanedBecause::ChangedSinceScan ||
-         because == NotCleanedBecause::NotPlainFile ||
-         because == NotCleanedBecause::KeptCopyChanged;
-}
-
 void PrintSummary(CleanupAction action, const CleanupResult& result) {
   std::size_t changed = 0;
-  for (const CopyNotCleaned& copy : result.notCleaned) {
-    if (IsChange(copy.because)) ++changed;
+  for (const CopyLeft& copy : result.notCleaned) {
+    if (IsChangeSinceScan(copy.because)) ++changed;
     std::fputs("corvane-scan: ", stderr);
     std::fwrite(copy.path.data(), 1, copy.path.size(), stderr);
-    std::fprintf(stderr, ": %s\n", Reason(copy).c_str());
+    std::fprintf(stderr, ": %s", Reason(copy).c_str());
+    if (!copy.movedTo.empty()) {
+      std::fputs("; the file found in its place is now at ", stderr);
+      std::fwrite(copy.movedTo.data(), 1, copy.movedTo.size(), stderr);
+    }
+    std::fputc('\n', stderr);
   }
   std::fprintf(stderr, "Copies Done: %zu\nCopies Failed: %zu\nChanged Since Scan: %zu\n",
                result.copiesDone, result.notCleaned.size() - changed, changed);
@@ -116,6 +115,12 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
                        const std::atomic<bool>& cancel) {
   const CleanupPlan plan = PlanCleanup(groups, *request.rule, ProtectedFolders(request.protect));
   const CleanupSummary summary = SummarizePlan(groups, plan);
+  if (request.rule->kind == KeepRule::Kind::Below &&
+      SummarizeCleanup(groups, *request.rule).groups == 0) {
+    std::fputs("corvane-scan: no group has a copy in ", stderr);
+    std::fwrite(request.rule->folder.data(), 1, request.rule->folder.size(), stderr);
+    std::fputs(" or below it; nothing to do\n", stderr);
+  }
   if (summary.copies > 0 && !request.yes) {
     if (!StandardInputIsTerminal()) {
       std::fputs(

@@ -19,4 +19,7 @@ void CallOnInterrupt(void (*stop)());
 
 bool StandardInputIsTerminal();
 
+// Writing to a pipe whose reader went away fails with EPIPE rather than ending the program.
+void IgnoreBrokenPipe();
+
 }  // namespace corvane::cli

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 
 #include "cli/cleanup_command.h"
 #include "cli/console.h"
+#include "cli/standard_output.h"
 #include "engine/group_export.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
@@ -64,7 +66,8 @@ Options (--skip-... and --exe-only filter files, never folders):
   --trash         move the other copies to the desktop's trash, from which it can put them back
   --delete        delete the other copies for good
   --link          replace the other copies by hard links to the copy that stays (only on the
-                  same file system)
+                  same file system); each then has the owner, permissions and times of the
+                  copy that stays, being that very file
   --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
                   refuses when standard input is not a terminal
   --format FORMAT
@@ -147,28 +150,36 @@ int UsageError(const std::string& message) {
 }
 
 // The first line as help2man and other GNU tools expect it: the program, its package, the version.
-void PrintVersion() {
+void PrintVersion(corvane::cli::StandardOutput& out) {
   using corvane::VersionString;
   const std::string text = "corvane-scan (" + VersionString("ProductName") + ") " +
                            VersionString("FileVersion") + "\n" + VersionString("LegalCopyright") +
                            "\n";
-  std::fwrite(text.data(), 1, text.size(), stdout);
+  out.Write(text);
 }
 
-void PrintVolumes() {
+void PrintVolumes(corvane::cli::StandardOutput& out) {
   std::vector<corvane::Volume> drives;
   corvane::GetDrives(drives);
   for (const corvane::Volume& row : drives) {
-    const std::string line = corvane::DriveLine(row);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    out.Write(corvane::DriveLine(row));
+    out.Write("\n");
   }
 }
 
-}  // namespace
+// Everything written to standard output reached it, or the reason it did not is on standard error.
+bool OutputReached(corvane::cli::StandardOutput& out) {
+  const std::error_code error = out.Finish();
+  if (!error) return true;
+  std::fprintf(stderr, "corvane-scan: standard output: %s\n", error.message().c_str());
+  return false;
+}
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   corvane::cli::UseBinaryOutput();
+  // A reader that went away is an error to report (EPIPE), not a silent end.
+  corvane::cli::IgnoreBrokenPipe();
+  corvane::cli::StandardOutput out;
   const std::vector<std::string> arguments = corvane::cli::ProgramArguments(argc, argv);
   corvane::ScanOptions options;
   corvane::cli::CleanupRequest cleanup;
@@ -182,14 +193,14 @@ int main(int argc, char** argv) {
     } else if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "--help") {
-      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-      return kExitOk;
+      out.Write(kHelp);
+      return OutputReached(out) ? kExitOk : kExitFolderFailed;
     } else if (argument == "--version") {
-      PrintVersion();
-      return kExitOk;
+      PrintVersion(out);
+      return OutputReached(out) ? kExitOk : kExitFolderFailed;
     } else if (argument == "--volumes") {
-      PrintVolumes();
-      return kExitOk;
+      PrintVolumes(out);
+      return OutputReached(out) ? kExitOk : kExitFolderFailed;
     } else if (argument == "--skip-hidden") {
       options.skipHidden = true;
     } else if (argument == "--skip-system") {
@@ -267,12 +278,17 @@ int main(int argc, char** argv) {
   hooks.folderFailed = reportFolder;
   engine.Run(roots, options, hooks);
 
-  corvane::WriteGroups(engine.Groups(), format, stdout);
-  std::fflush(stdout);
+  corvane::WriteGroups(engine.Groups(), format, [&out](std::string_view text) { out.Write(text); });
+  const bool written = OutputReached(out);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());
   if (engine.StopRequested()) {
     return kExitInterrupted;
+  }
+  // Nothing is acted on that the user could not see listed.
+  if (!written) {
+    if (cleanup.action) std::fputs("corvane-scan: no copy was acted on\n", stderr);
+    return kExitFolderFailed;
   }
   if (cleanup.action) {
     switch (corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled)) {
@@ -287,4 +303,15 @@ int main(int argc, char** argv) {
     }
   }
   return folderFailed ? kExitFolderFailed : kExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::fputs("corvane-scan: out of memory\n", stderr);
+    return kExitFolderFailed;
+  }
 }

@@ -11,54 +11,6 @@
 namespace corvane {
 namespace {
 
-std::optional<CopyNotCleaned> FromDeletion(const platform::DeletionResult& deletion) {
-  switch (deletion.outcome) {
-    case platform::DeletionOutcome::Deleted:
-      return std::nullopt;
-    case platform::DeletionOutcome::Changed:
-      return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
-    case platform::DeletionOutcome::NotPlainFile:
-      return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
-    case platform::DeletionOutcome::SystemRefused:
-      break;
-  }
-  return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, deletion.error};
-}
-
-std::optional<CopyNotCleaned> FromTrash(const platform::TrashResult& trashed) {
-  switch (trashed.outcome) {
-    case platform::TrashOutcome::Trashed:
-      return std::nullopt;
-    case platform::TrashOutcome::Changed:
-      return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
-    case platform::TrashOutcome::NotPlainFile:
-      return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
-    case platform::TrashOutcome::NoTrash:
-      return CopyNotCleaned{{}, NotCleanedBecause::NoTrash, trashed.error};
-    case platform::TrashOutcome::SystemRefused:
-      break;
-  }
-  return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, trashed.error};
-}
-
-std::optional<CopyNotCleaned> FromLink(const platform::LinkResult& link) {
-  switch (link.outcome) {
-    case platform::LinkOutcome::Linked:
-      return std::nullopt;
-    case platform::LinkOutcome::Changed:
-      return CopyNotCleaned{{}, NotCleanedBecause::ChangedSinceScan, {}};
-    case platform::LinkOutcome::NotPlainFile:
-      return CopyNotCleaned{{}, NotCleanedBecause::NotPlainFile, {}};
-    case platform::LinkOutcome::KeptChanged:
-      return CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, link.error};
-    case platform::LinkOutcome::OtherFileSystem:
-      return CopyNotCleaned{{}, NotCleanedBecause::OtherFileSystem, link.error};
-    case platform::LinkOutcome::SystemRefused:
-      break;
-  }
-  return CopyNotCleaned{{}, NotCleanedBecause::SystemRefused, link.error};
-}
-
 platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
   return {std::string(group.Folder(index)), std::string(group.CopyName(index)),
           group.Identity(index)};
@@ -69,27 +21,32 @@ class CopyCleaner {
  public:
   explicit CopyCleaner(CleanupAction action) : action_(action) {}
 
-  std::optional<CopyNotCleaned> Clean(const DuplicateGroup& group, std::size_t copy,
-                                      std::size_t kept) {
+  std::optional<CopyLeft> Clean(DuplicateGroup& group, std::size_t copy, std::size_t kept) {
     const platform::ScannedCopy target = ScannedAt(group, copy);
     if (action_ == CleanupAction::HardLink) {
       // The link checks the kept copy itself, as it makes the link.
-      return FromLink(platform::ReplaceByHardLink(target, ScannedAt(group, kept)));
+      const platform::LinkResult link =
+          platform::ReplaceByHardLink(target, ScannedAt(group, kept), &open_);
+      // Each link moves the kept copy's change time; the next copy is checked against the new.
+      group.RenewChangeTime(kept, link.keptNow.changed);
+      return LeftBy(link);
     }
-    const platform::CopyCheck keptCheck = platform::CheckCopy(
-        std::string(group.Folder(kept)), std::string(group.CopyName(kept)), group.Identity(kept));
+    const platform::CopyCheck keptCheck =
+        platform::CheckCopy(std::string(group.Folder(kept)), std::string(group.CopyName(kept)),
+                            group.Identity(kept), &open_);
     if (keptCheck.state != platform::CopyState::AsScanned) {
-      return CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, keptCheck.error};
+      return CopyLeft{{}, LeftBecause::KeptCopyChanged, keptCheck.error, {}};
     }
     if (action_ == CleanupAction::Delete) {
-      return FromDeletion(platform::DeleteCopy(target.folder, target.name, target.identity));
+      return LeftBy(platform::DeleteCopy(target.folder, target.name, target.identity, &open_));
     }
     if (!trash_) trash_ = std::make_unique<platform::Trash>();
-    return FromTrash(trash_->MoveToTrash(target.folder, target.name, target.identity));
+    return LeftBy(trash_->MoveToTrash(target.folder, target.name, target.identity, &open_));
   }
 
  private:
   CleanupAction action_;
+  platform::OpenFolders open_;
   std::unique_ptr<platform::Trash> trash_;  // found on first use
 };
 
@@ -109,21 +66,21 @@ class GroupCleanup {
   bool Run(const GroupPlan& plan) {
     const std::size_t groupIndex = plan.group;
     std::size_t kept = plan.kept;
-    std::vector<CopyNotCleaned> notCleaned;
+    std::vector<CopyLeft> notCleaned;
     bool keptChanged = false;
-    const DuplicateGroup& group = groups_[groupIndex];
+    DuplicateGroup& group = groups_[groupIndex];
     for (auto going = plan.going.rbegin(); going != plan.going.rend(); ++going) {
       const std::size_t i = *going;
       if (!keptChanged && Cancelled(hooks_)) {
         result_.cancelled = true;
         break;
       }
-      std::optional<CopyNotCleaned> left;
+      std::optional<CopyLeft> left;
       if (keptChanged) {
-        left = CopyNotCleaned{{}, NotCleanedBecause::KeptCopyChanged, {}};
+        left = CopyLeft{{}, LeftBecause::KeptCopyChanged, {}, {}};
       } else {
         left = cleaner_.Clean(group, i, kept);
-        keptChanged = left && left->because == NotCleanedBecause::KeptCopyChanged;
+        keptChanged = left && left->because == LeftBecause::KeptCopyChanged;
       }
       if (left) {
         left->path = group.FullPath(i);

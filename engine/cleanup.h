@@ -7,11 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <string>
-#include <system_error>
 #include <vector>
 
 #include "engine/cleanup_plan.h"
+#include "engine/copy_left.h"
 #include "engine/duplicate_index.h"
 #include "engine/keep_rule.h"
 
@@ -37,29 +36,13 @@ struct CleanupHooks {
   const std::atomic<bool>* cancel = nullptr;             // read between copies
 };
 
-enum class NotCleanedBecause {
-  SystemRefused,     // the system's own reason is in the error
-  ChangedSinceScan,  // another file now stands there, or it was written to
-  NotPlainFile,      // not a regular file any more, or reached through a symbolic link
-  KeptCopyChanged,   // the copy that stays changed since the scan: its group is left alone
-  NoTrash,           // its file system has no trash to use; the error says why
-  OtherFileSystem,   // a hard link cannot reach the kept copy's file system
-};
-
-// A copy that is still where it was and keeps its place in its group.
-struct CopyNotCleaned {
-  std::string path;  // raw bytes, as the scan met them
-  NotCleanedBecause because = NotCleanedBecause::SystemRefused;
-  std::error_code error;  // set with SystemRefused, NoTrash and OtherFileSystem
-};
-
 struct CleanupResult {
   std::size_t copiesDone = 0;
   // The bytes of the copies acted on: freed when deleted or linked, still held by the trash
   // when moved there.
   std::int64_t bytesFreed = 0;
-  std::vector<CopyNotCleaned> notCleaned;  // in group and location order
-  bool cancelled = false;                  // stopped part way; what was done stays done
+  std::vector<CopyLeft> notCleaned;  // in group and location order
+  bool cancelled = false;            // stopped part way; what was done stays done
 };
 
 CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule);

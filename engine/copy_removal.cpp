@@ -18,58 +18,30 @@ std::vector<bool> ChosenMask(std::size_t locationCount, std::span<const std::siz
   return mask;
 }
 
-bool StillAsScanned(const DuplicateGroup& group, std::size_t index) {
+bool StillAsScanned(const DuplicateGroup& group, std::size_t index, platform::OpenFolders& open) {
   return platform::CheckCopy(std::string(group.Folder(index)), std::string(group.CopyName(index)),
-                             group.Identity(index))
+                             group.Identity(index), &open)
              .state == platform::CopyState::AsScanned;
 }
 
-bool SomeUnchosenCopyStays(const DuplicateGroup& group, const std::vector<bool>& mask) {
+bool SomeUnchosenCopyStays(const DuplicateGroup& group, const std::vector<bool>& mask,
+                           platform::OpenFolders& open) {
   for (std::size_t i = 0; i < mask.size(); ++i) {
-    if (!mask[i] && StillAsScanned(group, i)) return true;
+    if (!mask[i] && StillAsScanned(group, i, open)) return true;
   }
   return false;
 }
 
-// What became of one chosen copy: nothing when it is gone from its place.
-using CopyOutcome = std::optional<CopyNotDeleted>;
-
-CopyOutcome FromDeletion(const platform::DeletionResult& deletion) {
-  switch (deletion.outcome) {
-    case platform::DeletionOutcome::Deleted:
-      return std::nullopt;
-    case platform::DeletionOutcome::Changed:
-      return CopyNotDeleted{{}, NotDeletedBecause::ChangedSinceScan, {}};
-    case platform::DeletionOutcome::NotPlainFile:
-      return CopyNotDeleted{{}, NotDeletedBecause::NotPlainFile, {}};
-    case platform::DeletionOutcome::SystemRefused:
-      break;
-  }
-  return CopyNotDeleted{{}, NotDeletedBecause::SystemRefused, deletion.error};
-}
-
-CopyOutcome FromTrash(const platform::TrashResult& trashed) {
-  switch (trashed.outcome) {
-    case platform::TrashOutcome::Trashed:
-      return std::nullopt;
-    case platform::TrashOutcome::Changed:
-      return CopyNotDeleted{{}, NotDeletedBecause::ChangedSinceScan, {}};
-    case platform::TrashOutcome::NotPlainFile:
-      return CopyNotDeleted{{}, NotDeletedBecause::NotPlainFile, {}};
-    case platform::TrashOutcome::NoTrash:
-      return CopyNotDeleted{{}, NotDeletedBecause::NoTrash, trashed.error};
-    case platform::TrashOutcome::SystemRefused:
-      break;
-  }
-  return CopyNotDeleted{{}, NotDeletedBecause::SystemRefused, trashed.error};
-}
-
-// Deletes the copy, or moves it to the trash when there is one.
-CopyOutcome TakeAway(const DuplicateGroup& group, std::size_t index, platform::Trash* trash) {
+// Deletes the copy, or moves it to the trash when there is one; nothing when it is gone from
+// its place.
+std::optional<CopyLeft> TakeAway(const DuplicateGroup& group, std::size_t index,
+                                 platform::Trash* trash, platform::OpenFolders& open) {
   const std::string folder(group.Folder(index));
   const std::string name(group.CopyName(index));
-  if (trash != nullptr) return FromTrash(trash->MoveToTrash(folder, name, group.Identity(index)));
-  return FromDeletion(platform::DeleteCopy(folder, name, group.Identity(index)));
+  if (trash != nullptr) {
+    return LeftBy(trash->MoveToTrash(folder, name, group.Identity(index), &open));
+  }
+  return LeftBy(platform::DeleteCopy(folder, name, group.Identity(index), &open));
 }
 
 RemovalResult Refuse(RemovalRefusal why) { return {RemovalOutcome::Refused, why, {}}; }
@@ -86,7 +58,8 @@ RemovalResult RemoveCopiesBy(DuplicateIndex& groups, std::size_t groupIndex,
   if (anyChosen && std::find(mask.begin(), mask.end(), false) == mask.end()) {
     return Refuse(RemovalRefusal::EveryCopyChosen);
   }
-  if (anyChosen && !SomeUnchosenCopyStays(group, mask)) {
+  platform::OpenFolders open;
+  if (anyChosen && !SomeUnchosenCopyStays(group, mask, open)) {
     return Refuse(RemovalRefusal::NoCopyWouldStay);
   }
 
@@ -95,7 +68,7 @@ RemovalResult RemoveCopiesBy(DuplicateIndex& groups, std::size_t groupIndex,
   // walk has already passed.
   for (std::size_t i = mask.size(); i-- > 0;) {
     if (!mask[i]) continue;
-    if (CopyOutcome left = TakeAway(group, i, trash)) {
+    if (std::optional<CopyLeft> left = TakeAway(group, i, trash, open)) {
       left->path = group.FullPath(i);
       result.notDeleted.push_back(std::move(*left));
     } else {

@@ -4,9 +4,9 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <system_error>
 #include <vector>
 
+#include "engine/copy_left.h"
 #include "engine/duplicate_index.h"
 
 namespace corvane {
@@ -28,24 +28,10 @@ enum class RemovalRefusal {
   NoCopyWouldStay,  // none of the copies not chosen is still there as the scan met it
 };
 
-enum class NotDeletedBecause {
-  SystemRefused,     // the system's own reason is in CopyNotDeleted::error
-  ChangedSinceScan,  // another file now stands there, or it was written to
-  NotPlainFile,      // not a regular file any more, or reached through a symbolic link
-  NoTrash,           // its file system has no trash to use; the error says why
-};
-
-// A chosen copy that is still on disk and keeps its place in the group.
-struct CopyNotDeleted {
-  std::string path;  // raw bytes, as the scan met them
-  NotDeletedBecause because = NotDeletedBecause::SystemRefused;
-  std::error_code error;  // set with SystemRefused and NoTrash
-};
-
 struct RemovalResult {
   RemovalOutcome outcome = RemovalOutcome::Kept;
   RemovalRefusal refusal = RemovalRefusal::None;  // set with Refused
-  std::vector<CopyNotDeleted> notDeleted;         // in location order
+  std::vector<CopyLeft> notDeleted;               // in location order
 };
 
 // Whoever shows the index hears of a dropped group before and after it goes, as Qt's models must.

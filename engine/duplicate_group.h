@@ -20,6 +20,7 @@ struct Location {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   FileTime modified;
+  FileTime changed;
 };
 
 // One duplicate group: a name, a size, one content, and the folders in which a copy was met,
@@ -44,6 +45,8 @@ class DuplicateGroup {
   std::string_view CopyName(std::size_t index) const;
   std::string FullPath(std::size_t index) const;
   FileIdentity Identity(std::size_t index) const;
+  // A hard link to a copy moves its change time: the copy stays the one the scan met.
+  void RenewChangeTime(std::size_t index, FileTime changed);
   bool HoldsFile(std::uint64_t device, std::uint64_t inode) const;
 
  private:
@@ -54,6 +57,9 @@ class DuplicateGroup {
     std::uint64_t device;
     std::uint64_t inode;
     std::int64_t modifiedSeconds;
+    // In nanoseconds since 1970: a change time is the system clock's, never before 1677 nor
+    // after 2262, and one word is all that a file that never gets a second copy can spare.
+    std::int64_t changedNanoseconds;
   };
 
   ArenaString name_;

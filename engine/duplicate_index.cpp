@@ -81,6 +81,7 @@ Location DuplicateIndex::MakeLocation(ArenaString name, std::string_view groupNa
   location.device = facts.identity.device;
   location.inode = facts.identity.inode;
   location.modified = facts.identity.modified;
+  location.changed = facts.identity.changed;
   return location;
 }
 

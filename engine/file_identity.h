@@ -14,12 +14,14 @@ struct FileTime {
 };
 
 // What the scan met at a path: enough to tell later whether the file there is still that file,
-// unchanged.
+// unchanged. The change time is the inode's (ctime; ChangeTime on Windows): any write or change
+// of the file moves it, and unlike the modification time no ordinary program can put it back.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
   std::int64_t size = 0;
   FileTime modified;
+  FileTime changed;
 
   bool SameFileAs(const FileIdentity& other) const {
     return device == other.device && inode == other.inode;

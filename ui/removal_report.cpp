@@ -10,26 +10,11 @@ namespace {
 
 QString Tr(const char* text) { return QCoreApplication::translate("RemovalReport", text); }
 
-QString ReasonText(const CopyNotDeleted& copy) {
-  switch (copy.because) {
-    case NotDeletedBecause::ChangedSinceScan:
-      return Tr("changed since the scan");
-    case NotDeletedBecause::NotPlainFile:
-      return Tr("not a regular file, or reached through a symbolic link");
-    case NotDeletedBecause::NoTrash:
-      return Tr("no trash on its file system (%1)")
-          .arg(QString::fromStdString(copy.error.message()));
-    case NotDeletedBecause::SystemRefused:
-      break;
-  }
-  return QString::fromStdString(copy.error.message());
-}
-
-QString CopyList(QString text, const std::vector<CopyNotDeleted>& copies, int shown) {
+QString CopyList(QString text, const std::vector<CopyLeft>& copies, int shown) {
   const int listed = std::min(shown, static_cast<int>(copies.size()));
   for (int i = 0; i < listed; ++i) {
-    const CopyNotDeleted& copy = copies[static_cast<std::size_t>(i)];
-    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path), ReasonText(copy));
+    const CopyLeft& copy = copies[static_cast<std::size_t>(i)];
+    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path), LeftReason(copy));
   }
   if (const auto rest = static_cast<int>(copies.size()) - listed; rest > 0) {
     text += QStringLiteral("\n... and %1 more.").arg(rest);
@@ -64,14 +49,14 @@ QString RefusalText(RemovalRefusal refusal, RemovalAction action) {
   return {};
 }
 
-QString NotDeletedText(const std::vector<CopyNotDeleted>& copies, int shown) {
+QString NotDeletedText(const std::vector<CopyLeft>& copies, int shown) {
   return CopyList(copies.size() == 1
                       ? QStringLiteral("This copy could not be deleted and stays in the list:\n")
                       : QStringLiteral("These copies could not be deleted and stay in the list:\n"),
                   copies, shown);
 }
 
-QString NotTrashedText(const std::vector<CopyNotDeleted>& copies, int shown) {
+QString NotTrashedText(const std::vector<CopyLeft>& copies, int shown) {
   return CopyList(
       copies.size() == 1
           ? QStringLiteral("This copy could not be moved to the trash and stays in the list:\n")
@@ -79,23 +64,33 @@ QString NotTrashedText(const std::vector<CopyNotDeleted>& copies, int shown) {
       copies, shown);
 }
 
-QString NotCleanedReason(const CopyNotCleaned& copy) {
+namespace {
+
+QString BecauseText(const CopyLeft& copy) {
   QString system = QString::fromLocal8Bit(copy.error.message());
   switch (copy.because) {
-    case NotCleanedBecause::ChangedSinceScan:
+    case LeftBecause::ChangedSinceScan:
       return Tr("changed since the scan");
-    case NotCleanedBecause::NotPlainFile:
+    case LeftBecause::NotPlainFile:
       return Tr("not a regular file, or reached through a symbolic link");
-    case NotCleanedBecause::KeptCopyChanged:
+    case LeftBecause::KeptCopyChanged:
       return Tr("the copy that stays changed since the scan");
-    case NotCleanedBecause::NoTrash:
+    case LeftBecause::NoTrash:
       return Tr("no trash on its file system (%1)").arg(system);
-    case NotCleanedBecause::OtherFileSystem:
+    case LeftBecause::OtherFileSystem:
       return Tr("not on the file system of the copy that stays");
-    case NotCleanedBecause::SystemRefused:
+    case LeftBecause::SystemRefused:
       break;
   }
   return system;
+}
+
+}  // namespace
+
+QString LeftReason(const CopyLeft& copy) {
+  if (copy.movedTo.empty()) return BecauseText(copy);
+  return Tr("%1; the file found in its place is now at %2")
+      .arg(BecauseText(copy), DisplayText(copy.movedTo));
 }
 
 QString BytesText(std::int64_t bytes) {
@@ -131,15 +126,15 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
   return text;
 }
 
-QString NotCleanedText(const std::vector<CopyNotCleaned>& copies, int shown) {
+QString NotCleanedText(const std::vector<CopyLeft>& copies, int shown) {
   QString text = copies.size() == 1
                      ? Tr("This copy was left as it is and stays in the list:\n")
                      : Tr("These copies were left as they are and stay in the list:\n");
   const int count = static_cast<int>(copies.size());
   const int listed = shown < 0 ? count : std::min(shown, count);
   for (int i = 0; i < listed; ++i) {
-    const CopyNotCleaned& copy = copies[static_cast<std::size_t>(i)];
-    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path), NotCleanedReason(copy));
+    const CopyLeft& copy = copies[static_cast<std::size_t>(i)];
+    text += QStringLiteral("\n%1: %2").arg(DisplayText(copy.path), LeftReason(copy));
   }
   if (const int rest = count - listed; rest > 0) {
     text += u'\n' + Tr("... and %1 more.").arg(rest);

@@ -16,12 +16,12 @@ QString RefusalText(RemovalRefusal refusal, RemovalAction action = RemovalAction
 
 // What the user is told about chosen copies that are still on disk: each path, decoded for
 // showing, with the reason. Only the first `shown` are listed; a last line counts the others.
-QString NotDeletedText(const std::vector<CopyNotDeleted>& copies, int shown = 10);
+QString NotDeletedText(const std::vector<CopyLeft>& copies, int shown = 10);
 // The same for copies that could not be moved to the trash.
-QString NotTrashedText(const std::vector<CopyNotDeleted>& copies, int shown = 10);
+QString NotTrashedText(const std::vector<CopyLeft>& copies, int shown = 10);
 
-// Why a copy was left by a clean-up, as the user is told.
-QString NotCleanedReason(const CopyNotCleaned& copy);
+// Why a copy was left, by a removal or a clean-up, as the user is told.
+QString LeftReason(const CopyLeft& copy);
 
 // A byte count as the lists show sizes: "1 byte", "4096 bytes".
 QString BytesText(std::int64_t bytes);
@@ -35,6 +35,6 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result);
 
 // The copies a clean-up left, each with its reason; only the first `shown` (all when negative),
 // and a last line that counts the others.
-QString NotCleanedText(const std::vector<CopyNotCleaned>& copies, int shown = -1);
+QString NotCleanedText(const std::vector<CopyLeft>& copies, int shown = -1);
 
 }  // namespace corvane

@@ -30,4 +30,6 @@ void CallOnInterrupt(void (*stop)()) {
 
 bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) != 0; }
 
+void IgnoreBrokenPipe() { ::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace corvane::cli

@@ -55,4 +55,7 @@ bool StandardInputIsTerminal() {
   return _isatty(_fileno(stdin)) != 0 && ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode);
 }
 
+// A pipe whose reader went away fails the write on Windows already.
+void IgnoreBrokenPipe() {}
+
 }  // namespace corvane::cli

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/file_identity.h"
+#include "engine/platform/open_folders.h"
 
 namespace corvane::platform {
 
@@ -22,9 +23,10 @@ struct CopyCheck {
   std::error_code error;  // set with SystemError
 };
 
-// Whether the file `name` in `folder` is still the one the scan met.
+// Whether the file `name` in `folder` is still the one the scan met. `open`, when given, keeps
+// the folder open for the next copy.
 CopyCheck CheckCopy(const std::string& folder, const std::string& name,
-                    const FileIdentity& expected);
+                    const FileIdentity& expected, OpenFolders* open = nullptr);
 
 enum class DeletionOutcome {
   Deleted,
@@ -36,10 +38,15 @@ enum class DeletionOutcome {
 struct DeletionResult {
   DeletionOutcome outcome = DeletionOutcome::Deleted;
   std::error_code error;  // set with SystemRefused
+  // Set when another file stood in the copy's place and could not be given its name back,
+  // its name being taken meanwhile: where that file is now.
+  std::string movedTo;
 };
 
-// Deletes the file `name` in `folder` if it is still the one the scan met.
+// Deletes the file `name` in `folder` if it is still the one the scan met. The copy is first
+// renamed to a private name in its folder and checked there, so that what is deleted is the very
+// file that was checked; any other file is renamed back.
 DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
-                          const FileIdentity& expected);
+                          const FileIdentity& expected, OpenFolders* open = nullptr);
 
 }  // namespace corvane::platform

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/file_identity.h"
+#include "engine/platform/open_folders.h"
 
 namespace corvane::platform {
 
@@ -28,11 +29,19 @@ enum class LinkOutcome {
 struct LinkResult {
   LinkOutcome outcome = LinkOutcome::Linked;
   std::error_code error;  // set with SystemRefused and OtherFileSystem
+  // Set when another file stood in the copy's place and could not be given its name back: where
+  // that file is now.
+  std::string movedTo;
+  // The kept copy as it is after the link: a new link moves its change time. The scan's identity
+  // when nothing was linked.
+  FileIdentity keptNow;
 };
 
 // Makes the name of `copy` a hard link to `kept`, both checked against the scan first. The link
-// is made under a temporary name in the copy's folder and renamed over the copy, so that the
-// copy's name always names either the old copy or the kept content.
-LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept);
+// is made under a private name in the copy's folder and exchanged with the copy in one step, so
+// that the copy's name always names either the old copy or the kept content; the file that comes
+// out is checked, and put back when it is not the scan's copy.
+LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept,
+                             OpenFolders* open = nullptr);
 
 }  // namespace corvane::platform

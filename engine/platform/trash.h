@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "engine/file_identity.h"
+#include "engine/platform/open_folders.h"
 
 namespace corvane::platform {
 
@@ -24,6 +25,9 @@ struct TrashResult {
   TrashOutcome outcome = TrashOutcome::Trashed;
   std::error_code error;  // set with NoTrash and SystemRefused
   std::string trashedAs;  // the file's path inside the trash, when trashed
+  // Set when another file stood in the copy's place and could not be given its name back: where
+  // that file is now.
+  std::string movedTo;
 };
 
 // One use of the trash for many files; it finds each file system's trash once.
@@ -37,11 +41,15 @@ class Trash {
   Trash& operator=(const Trash&) = delete;
 
   // Moves the file `name` in `folder` to the trash of its file system if it is still the one the
-  // scan met. Never deletes it instead.
+  // scan met, checked again once it is there; any other file is moved back. Never deletes it
+  // instead. A name already in the trash gets a number: "foo.txt", "foo.2.txt", ...
   TrashResult MoveToTrash(const std::string& folder, const std::string& name,
-                          const FileIdentity& expected);
+                          const FileIdentity& expected, OpenFolders* open = nullptr);
 
  private:
+  TrashResult MoveCheckedToTrash(const std::string& folder, int opened, const std::string& name,
+                                 const FileIdentity& expected);
+
   class Places;
   std::unique_ptr<Places> places_;
 };

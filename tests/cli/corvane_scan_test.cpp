@@ -110,11 +110,12 @@ Outcome RunScan(const std::vector<std::string>& arguments, const std::string& in
 constexpr const char* kNoInput = "/dev/null";
 
 // Runs corvane-scan with the arguments; `whileRunning` gets the process id.
+// `output` takes the place of the file that standard output goes to.
 Outcome RunScan(const std::vector<std::string>& arguments,
                 const std::function<void(pid_t)>& whileRunning = {},
-                const std::string& input = kNoInput) {
+                const std::string& input = kNoInput, const std::string& output = {}) {
   TempTree io;
-  const std::string outPath = io.Path("out");
+  const std::string outPath = output.empty() ? io.Path("out") : output;
   const std::string errPath = io.Path("err");
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -124,6 +125,7 @@ Outcome RunScan(const std::vector<std::string>& arguments,
   std::vector<std::string> all = {CORVANE_SCAN_BINARY};
   all.insert(all.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
+  argv.reserve(all.size() + 1);
   for (auto& argument : all) argv.push_back(argument.data());
   argv.push_back(nullptr);
   pid_t child = 0;
@@ -136,7 +138,7 @@ Outcome RunScan(const std::vector<std::string>& arguments,
   int status = 0;
   ::waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  outcome.out = ReadWhole(outPath);
+  outcome.out = output.empty() ? ReadWhole(outPath) : std::string();
   outcome.err = ReadWhole(errPath);
   return outcome;
 }
@@ -679,6 +681,39 @@ TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }
+
+// A list that did not reach standard output fails the run, and nothing is acted on.
+#ifndef _WIN32  // /dev/full
+TEST_F(CorvaneScanCleanup, AnOutputThatCannotBeWrittenFailsTheRunAndStopsTheCleanup) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"--format", "json", tree.Path("a"), tree.Path("b")},
+           {"--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")},
+           {"--help"}}) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const Outcome outcome = RunScan(arguments, {}, kNoInput, "/dev/full");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_THAT(
+        outcome.err,
+        ::testing::HasSubstr("corvane-scan: standard output: " +
+                             std::error_code(ENOSPC, std::generic_category()).message() + "\n"));
+    EXPECT_TRUE(Exists(tree.Path("b/x")));
+  }
+}
+
+TEST_F(CorvaneScanCleanup, AFolderForTheKeptCopyThatMatchesNoGroupIsSaid) {
+  TempTree tree;
+  tree.File("a/x", "1");
+  tree.File("b/x", "1");
+  const Outcome outcome = RunScan(
+      {"--keep", "under:" + tree.Path("c"), "--delete", "--yes", tree.Path("a"), tree.Path("b")});
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("no group has a copy in " + tree.Path("c")));
+  EXPECT_TRUE(Exists(tree.Path("b/x")));
+}
+#endif
 
 // On a terminal the question is asked once, and only a yes acts.
 #ifndef _WIN32  // a pseudo-terminal

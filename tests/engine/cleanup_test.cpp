@@ -97,7 +97,7 @@ TEST_F(Cleanup, ActsOnEveryCopyButTheKeptOneInEachGroup) {
           break;
       }
     }
-    EXPECT_EQ(Exists(TrashFiles() + "/x.txt.2"), action == CleanupAction::MoveToTrash);
+    EXPECT_EQ(Exists(TrashFiles() + "/x.2.txt"), action == CleanupAction::MoveToTrash);
     fs::remove_all(data_.Path("data"));
   }
 }
@@ -107,42 +107,42 @@ TEST_F(Cleanup, LeavesAloneWhatChangedSinceTheScan) {
   struct Case {
     const char* what;
     std::function<void(const TempTree&)> change;
-    std::vector<NotCleanedBecause> because;  // for B and C, in order; nothing: cleaned
-    std::error_code error;                   // for B
+    std::vector<LeftBecause> because;  // for B and C, in order; nothing: cleaned
+    std::error_code error;             // for B
   };
   const std::vector<Case> cases = {
       {"copy written to",
        [](const TempTree& t) { t.File("B/name.txt", "the same, and more"); },
-       {NotCleanedBecause::ChangedSinceScan},
+       {LeftBecause::ChangedSinceScan},
        {}},
       {"copy replaced by a link",
        [](const TempTree& t) {
          fs::remove(t.Path("B/name.txt"));
          t.Symlink(t.Path("A/name.txt"), "B/name.txt");
        },
-       {NotCleanedBecause::NotPlainFile},
+       {LeftBecause::NotPlainFile},
        {}},
       {"copy's folder replaced by a link",
        [](const TempTree& t) {
          fs::rename(t.Path("B"), t.Path("elsewhere"));
          t.Symlink(t.Path("elsewhere"), "B");
        },
-       {NotCleanedBecause::NotPlainFile},
+       {LeftBecause::NotPlainFile},
        {}},
       {"copy gone",
        [](const TempTree& t) { fs::remove(t.Path("B/name.txt")); },
-       {NotCleanedBecause::SystemRefused},
+       {LeftBecause::SystemRefused},
        std::make_error_code(std::errc::no_such_file_or_directory)},
       {"kept copy written to",
        [](const TempTree& t) { t.File("A/name.txt", "the same, and more"); },
-       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged},
+       {LeftBecause::KeptCopyChanged, LeftBecause::KeptCopyChanged},
        {}},
       {"kept copy's folder replaced by a link",
        [](const TempTree& t) {
          fs::rename(t.Path("A"), t.Path("elsewhere"));
          t.Symlink(t.Path("elsewhere"), "A");
        },
-       {NotCleanedBecause::KeptCopyChanged, NotCleanedBecause::KeptCopyChanged},
+       {LeftBecause::KeptCopyChanged, LeftBecause::KeptCopyChanged},
        {}},
   };
   for (const CleanupAction action : kActions) {
@@ -163,7 +163,7 @@ TEST_F(Cleanup, LeavesAloneWhatChangedSinceTheScan) {
       ASSERT_EQ(result.notCleaned.size(), c.because.size());
       EXPECT_EQ(result.notCleaned[0].path, tree.Path("B/name.txt"));
       EXPECT_EQ(result.notCleaned[0].because, c.because[0]);
-      if (c.because[0] != NotCleanedBecause::KeptCopyChanged) {
+      if (c.because[0] != LeftBecause::KeptCopyChanged) {
         EXPECT_EQ(result.notCleaned[0].error, c.error);
       }
       const bool keptChanged = c.because.size() == 2;
@@ -194,7 +194,7 @@ TEST_F(Cleanup, RefusesHardLinksAcrossFileSystems) {
   const CleanupResult result = CleanUp(engine.Groups(), {}, CleanupAction::HardLink);
 
   ASSERT_EQ(result.notCleaned.size(), 1u);
-  EXPECT_EQ(result.notCleaned[0].because, NotCleanedBecause::OtherFileSystem);
+  EXPECT_EQ(result.notCleaned[0].because, LeftBecause::OtherFileSystem);
   EXPECT_EQ(result.notCleaned[0].error, std::errc::cross_device_link);
   EXPECT_EQ(engine.Groups()[0].LocationCount(), 2u);
   EXPECT_EQ(Inode(there.Path("B/name.txt")), engine.Groups()[0].Identity(1).inode);

@@ -185,7 +185,7 @@ TEST_F(CopyRemoval, MovesTheChosenCopiesToTheTrashByTheSameRules) {
             RemovalOutcome::Dropped);
   EXPECT_FALSE(Exists(Copy("A")));
   EXPECT_TRUE(Exists(Copy("C")));
-  EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/name.txt.2")));
+  EXPECT_TRUE(Exists(tree_.Path("data/Trash/files/name.2.txt")));
 }
 
 // A file system without a usable trash: the copy stays, in its group, and is never deleted.
@@ -199,7 +199,7 @@ TEST_F(CopyRemoval, ACopyWithNoTrashToGoToStaysAndIsReported) {
   EXPECT_EQ(result.outcome, RemovalOutcome::Kept);
   ASSERT_EQ(result.notDeleted.size(), 2u);
   EXPECT_EQ(result.notDeleted[0].path, Copy("B"));
-  EXPECT_EQ(result.notDeleted[0].because, NotDeletedBecause::NoTrash);
+  EXPECT_EQ(result.notDeleted[0].because, LeftBecause::NoTrash);
   EXPECT_EQ(result.notDeleted[0].error, std::errc::not_a_directory);
   EXPECT_EQ(result.notDeleted[1].path, Copy("C"));
   EXPECT_THAT(FoldersOf(0), ElementsAre("A", "B", "C"));
@@ -233,8 +233,8 @@ TEST_F(CopyRemoval, ACopyInAReadOnlyFolderStaysAndIsReported) {
     const RemovalResult result = Remove(0, {1, 2});
     if (result.outcome != RemovalOutcome::Kept) return 1;
     if (result.notDeleted.size() != 1) return 2;
-    const CopyNotDeleted& copy = result.notDeleted[0];
-    if (copy.path != Copy("B") || copy.because != NotDeletedBecause::SystemRefused) return 3;
+    const CopyLeft& copy = result.notDeleted[0];
+    if (copy.path != Copy("B") || copy.because != LeftBecause::SystemRefused) return 3;
     if (copy.error != std::errc::permission_denied) return 4;
     if (FoldersOf(0) != std::vector<std::string>{"A", "B"}) return 5;
     return 0;
@@ -255,7 +255,7 @@ TEST_F(CopyRemoval, ACopyAlreadyGoneIsReportedWithTheSystemsReason) {
   EXPECT_EQ(result.outcome, RemovalOutcome::Kept);
   ASSERT_EQ(result.notDeleted.size(), 1u);
   EXPECT_EQ(result.notDeleted[0].path, Copy("B"));
-  EXPECT_EQ(result.notDeleted[0].because, NotDeletedBecause::SystemRefused);
+  EXPECT_EQ(result.notDeleted[0].because, LeftBecause::SystemRefused);
   EXPECT_EQ(result.notDeleted[0].error, std::errc::no_such_file_or_directory);
   EXPECT_THAT(FoldersOf(0), ElementsAre("A", "B", "C"));
 }
@@ -265,7 +265,7 @@ TEST_F(CopyRemoval, AChosenCopyThatChangedSinceTheScanIsNotDeleted) {
   struct Case {
     const char* what;
     std::function<void(const TempTree&)> change;
-    NotDeletedBecause because;
+    LeftBecause because;
     std::vector<std::string> untouched;  // paths below the tree that must still be there
   };
   const std::vector<Case> cases = {
@@ -274,25 +274,25 @@ TEST_F(CopyRemoval, AChosenCopyThatChangedSinceTheScanIsNotDeleted) {
          std::filesystem::remove(tree.Path("B/name.txt"));
          tree.Symlink(tree.Path("A/name.txt"), "B/name.txt");
        },
-       NotDeletedBecause::NotPlainFile,
+       LeftBecause::NotPlainFile,
        {"A/name.txt", "B/name.txt"}},
       {"its folder replaced by a link",
        [](const TempTree& tree) {
          std::filesystem::rename(tree.Path("B"), tree.Path("elsewhere"));
          tree.Symlink(tree.Path("elsewhere"), "B");
        },
-       NotDeletedBecause::NotPlainFile,
+       LeftBecause::NotPlainFile,
        {"elsewhere/name.txt"}},
       {"written to",
        [](const TempTree& tree) { tree.File("B/name.txt", "the same content, and more"); },
-       NotDeletedBecause::ChangedSinceScan,
+       LeftBecause::ChangedSinceScan,
        {"B/name.txt"}},
       {"replaced by an equal file",
        [](const TempTree& tree) {
          tree.File("B/new.txt", "the same content");
          std::filesystem::rename(tree.Path("B/new.txt"), tree.Path("B/name.txt"));
        },
-       NotDeletedBecause::ChangedSinceScan,
+       LeftBecause::ChangedSinceScan,
        {"B/name.txt"}},
   };
   for (const Case& c : cases) {

@@ -94,7 +94,7 @@ TEST(FileDates, TheIndexKeepsEveryTimeExactly) {
   const ArenaString folder = index.AddFolder("/nowhere");
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const FileTime time = cases[i].time;
-    const FileFacts facts{{1, i + 1, 7, time}, time};
+    const FileFacts facts{{1, i + 1, 7, time, time}, time};
     ASSERT_EQ(index.AddEntry("file" + std::to_string(i), folder, facts), AddOutcome::OpenedGroup);
     const DuplicateGroup& group = index[i];
     EXPECT_EQ(group.Identity(0).modified, time) << i;
@@ -110,7 +110,7 @@ TEST(FileDates, TheIndexKeepsEveryTimeExactly) {
   // The far ends of the type are kept too, though no calendar shows them.
   for (const FileTime time : {FileTime{std::numeric_limits<std::int64_t>::min(), 0},
                               FileTime{std::numeric_limits<std::int64_t>::max(), 999'999'999}}) {
-    const FileFacts facts{{1, 99, 7, time}, time};
+    const FileFacts facts{{1, 99, 7, time, time}, time};
     index.AddEntry("far" + std::to_string(time.seconds), folder, facts);
     EXPECT_EQ(index[index.Count() - 1].Identity(0).modified, time);
     EXPECT_EQ(index[index.Count() - 1].CreatedUtc(), time);

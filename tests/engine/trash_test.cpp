@@ -58,13 +58,13 @@ TEST(HomeTrash, HoldsTheFileAndANoteOfWhereItWasAndWhen) {
   ASSERT_EQ(first.outcome, platform::TrashOutcome::Trashed) << first.error.message();
   ASSERT_EQ(second.outcome, platform::TrashOutcome::Trashed) << second.error.message();
   EXPECT_EQ(first.trashedAs, home + "/files/" + name);
-  EXPECT_EQ(second.trashedAs, home + "/files/" + name + ".2");
+  EXPECT_EQ(second.trashedAs, home + "/files/a b%\xC3\xBC\xFF.2.txt");
   EXPECT_FALSE(fs::exists(tree.Path("A/" + name)));
   EXPECT_EQ(ReadText(first.trashedAs), "one");
   EXPECT_EQ(ReadText(second.trashedAs), "two");
   for (const char* folder : {"", "/files", "/info"}) EXPECT_EQ(Mode(home + folder), 0700u);
 
-  const std::string info = ReadText(home + "/info/" + name + ".2.trashinfo");
+  const std::string info = ReadText(home + "/info/a b%\xC3\xBC\xFF.2.txt.trashinfo");
   const std::string path = tree.Path("B") + "/a%20b%25%C3%BC%FF.txt";
   const std::string head = "[Trash Info]\nPath=" + path + "\nDeletionDate=";
   ASSERT_TRUE(info.starts_with(head) && info.ends_with("\n")) << info;

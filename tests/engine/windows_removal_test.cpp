@@ -316,7 +316,9 @@ TEST_F(WindowsRemoval, LeavesACopyThatAnotherProgramHoldsOpenWithoutSharing) {
 // Windows deletes no read-only file; the system's refusal is reported, as for any other.
 TEST_F(WindowsRemoval, LeavesAReadOnlyCopy) {
   ASSERT_TRUE(::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_READONLY));
-  const platform::DeletionResult result = platform::DeleteCopy(Folder(), "name.txt", scanned_);
+  // Marked read-only before the scan: the mark changes the file.
+  const platform::DeletionResult result =
+      platform::DeleteCopy(Folder(), "name.txt", Scanned(copy_));
   EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
   EXPECT_EQ(result.error, std::errc::permission_denied) << result.error.message();
   EXPECT_EQ(ReadText(copy_), "the same content");
@@ -371,8 +373,12 @@ TEST_F(WindowsRemoval, ReplacesACopyByAHardLinkToTheKeptCopy) {
   EXPECT_TRUE(Scanned(other).SameFileAs(scanned_));
   EXPECT_EQ(ReadText(other), "the same content");
   EXPECT_THAT(NamesIn(other.parent_path()), ::testing::ElementsAre("name.txt"));
+  // The link moved the kept copy's change time; the result tells its new identity.
+  EXPECT_EQ(result.keptNow, Scanned(copy_));
   // Done once, it is already one file.
-  EXPECT_EQ(platform::ReplaceByHardLink({target.folder, "name.txt", Scanned(other)}, kept).outcome,
+  EXPECT_EQ(platform::ReplaceByHardLink({target.folder, "name.txt", Scanned(other)},
+                                        {Folder(), "name.txt", result.keptNow})
+                .outcome,
             LinkOutcome::Linked);
 }
 

@@ -35,7 +35,7 @@ class CreatedTextTest : public QObject {
     QFETCH(QString, text);
     StringArena strings;
     const FileTime created{seconds, 0};
-    const Location first{strings.Store("/a"), {}, 1, 2, {}};
+    const Location first{strings.Store("/a"), {}, 1, 2, {}, {}};
     const DuplicateGroup group(strings.Store("x.txt"), 1, created, first);
     QCOMPARE(CreatedText(group.Created(), QLocale(QLocale::English, QLocale::UnitedKingdom)), text);
   }

@@ -114,7 +114,10 @@ class UndeletableFile {
       made_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
       return;
     }
-    // The owner of everything may still not delete an immutable file.
+    // The owner of everything may still not delete from an immutable folder. The folder, not
+    // the file: marking the file would move its change time, and it would no longer be the file
+    // the scan met.
+    path_ = QFileInfo(path).path();
     made_ = SetImmutable(true);
   }
   ~UndeletableFile() {
@@ -203,7 +206,7 @@ class ResultListsTest : public QObject {
     DuplicateIndex groups;
     const auto add = [&](std::string_view name, std::string_view folder, std::int64_t size) {
       FileFacts facts;
-      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), size, {}};
+      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), size, {}, {}};
       groups.AddEntry(name, groups.AddFolder(folder), facts);
     };
     add("disk.img", "/srv/images", std::int64_t{5} << 30);
@@ -238,7 +241,7 @@ class ResultListsTest : public QObject {
     DuplicateIndex groups;
     for (const std::string_view name : {"first", "dropped", "behind"}) {
       FileFacts facts;
-      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), 10, {}};
+      facts.identity = {1, static_cast<std::uint64_t>(groups.Count() + 1), 10, {}, {}};
       groups.AddEntry(name, groups.AddFolder("/data"), facts);
     }
     GroupListModel model;

@@ -1,51 +1,145 @@
 #include "engine/platform/linux/checked_copy.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
+#include <stdio.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
+#include <random>
 
+#include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/open_path.h"
+#include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
+
+// Two folders: the kept copy's and that of the copies acted on.
+class OpenFolders::Held {
+ public:
+  struct Folder {
+    std::string path;
+    FileDescriptor descriptor;
+    int uses = 0;
+    std::uint64_t lastUse = 0;
+  };
+  // A folder is walked again after this many copies, so that a change of its path is met.
+  static constexpr int kMaxUses = 1000;
+
+  std::array<Folder, 2> folders;
+  std::uint64_t uses = 0;
+};
+
+OpenFolders::OpenFolders() : held_(std::make_unique<Held>()) {}
+OpenFolders::~OpenFolders() = default;
+
 namespace {
 
-bool MatchesScan(const struct stat& facts, const FileIdentity& expected) {
-  return facts.st_dev == expected.device && facts.st_ino == expected.inode &&
-         facts.st_size == expected.size && facts.st_mtim.tv_sec == expected.modified.seconds &&
-         facts.st_mtim.tv_nsec == expected.modified.nanoseconds;
-}
+constexpr int kAttempts = 100;
 
 }  // namespace
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
-CopyCheck CheckInFolder(const FileDescriptor& folder, const std::string& name,
-                        const FileIdentity& expected) {
+bool Matches(const struct stat& facts, const FileIdentity& expected, Match match) {
+  const bool sameNode = facts.st_dev == expected.device && facts.st_ino == expected.inode &&
+                        facts.st_size == expected.size &&
+                        facts.st_mtim.tv_sec == expected.modified.seconds &&
+                        facts.st_mtim.tv_nsec == expected.modified.nanoseconds;
+  if (match == Match::SameNode) return sameNode;
+  return sameNode && facts.st_ctim.tv_sec == expected.changed.seconds &&
+         facts.st_ctim.tv_nsec == expected.changed.nanoseconds;
+}
+
+FileIdentity IdentityOf(const struct stat& facts) {
+  return {facts.st_dev,
+          facts.st_ino,
+          facts.st_size,
+          {facts.st_mtim.tv_sec, static_cast<std::int32_t>(facts.st_mtim.tv_nsec)},
+          {facts.st_ctim.tv_sec, static_cast<std::int32_t>(facts.st_ctim.tv_nsec)}};
+}
+
+int OpenFolder(const std::string& path, OpenFolders& open, CopyCheck& failure) {
+  OpenFolders::Held& held = open.Own();
+  ++held.uses;
+  for (OpenFolders::Held::Folder& folder : held.folders) {
+    if (folder.descriptor.IsOpen() && folder.path == path &&
+        folder.uses < OpenFolders::Held::kMaxUses) {
+      ++folder.uses;
+      folder.lastUse = held.uses;
+      return folder.descriptor.Get();
+    }
+  }
+  // The folder used longest ago makes room: the other may be in use for the same action.
+  OpenFolders::Held::Folder& slot = *std::min_element(
+      held.folders.begin(), held.folders.end(),
+      [](const auto& one, const auto& other) { return one.lastUse < other.lastUse; });
+  slot = {path, OpenFolderWithoutLinks(path), 1, held.uses};
+  if (slot.descriptor.IsOpen()) return slot.descriptor.Get();
+  // A symbolic link (or a file) where the scan met a folder.
+  failure = errno == ENOTDIR || errno == ELOOP ? CopyCheck{CopyState::NotPlainFile, {}}
+                                               : CopyCheck{CopyState::SystemError, LastError()};
+  slot = {};
+  return -1;
+}
+
+void CloseAll(OpenFolders& open) {
+  for (OpenFolders::Held::Folder& folder : open.Own().folders) folder = {};
+}
+
+CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity& expected,
+                        Match match, struct stat* seen) {
   struct stat facts {};
-  if (::fstatat(folder.Get(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
+  if (sys::StatAt(folder, name.c_str(), facts, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) != 0) {
     return {CopyState::SystemError, LastError()};
   }
+  if (seen != nullptr) *seen = facts;
   if (!S_ISREG(facts.st_mode)) {
     return {CopyState::NotPlainFile, {}};
   }
-  if (!MatchesScan(facts, expected)) {
+  if (!Matches(facts, expected, match)) {
     return {CopyState::Changed, {}};
   }
   return {};
 }
 
-CopyCheck OpenCheckedCopy(const std::string& path, const std::string& name,
-                          const FileIdentity& expected, FileDescriptor& folder) {
-  folder = OpenFolderWithoutLinks(path);
-  if (!folder.IsOpen()) {
-    // A symbolic link (or a file) where the scan met a folder.
-    if (errno == ENOTDIR || errno == ELOOP) {
-      return {CopyState::NotPlainFile, {}};
+std::string PrivateName() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string name = ".corvane-";
+  for (int i = 0; i < 16; ++i) name += kDigits[random() % 36];
+  return name;
+}
+
+bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
+                            const std::string& to) {
+  return sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0;
+}
+
+AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected) {
+  AsideResult result;
+  result.check = CheckInFolder(folder, name, expected);
+  if (result.check.state != CopyState::AsScanned) return result;
+  std::string aside;
+  for (int attempt = 0;; ++attempt) {
+    aside = PrivateName();
+    if (RenameWithoutReplacing(folder, name, folder, aside)) break;
+    if (errno != EEXIST || attempt + 1 == kAttempts) {
+      result.check = {CopyState::SystemError, LastError()};
+      return result;
     }
-    return {CopyState::SystemError, LastError()};
   }
-  return CheckInFolder(folder, name, expected);
+  // Whatever stood under the name in the moment of the rename is what moved.
+  result.check = CheckInFolder(folder, aside, expected, Match::SameNode);
+  if (result.check.state == CopyState::AsScanned) {
+    result.privateName = std::move(aside);
+    return result;
+  }
+  // Not the scan's file, or not to be told: it gets its name back unless that was taken.
+  if (!RenameWithoutReplacing(folder, aside, folder, name) && errno != ENOENT) {
+    result.strayName = aside;
+  }
+  return result;
 }
 
 }  // namespace corvane::platform

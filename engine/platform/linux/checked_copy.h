@@ -1,25 +1,52 @@
 #pragma once
 
 // Reaching a copy that a scan met, for the calls that act on it: its folder opened without
-// following a link anywhere on its path, and the copy checked in it against the scan.
+// following a link anywhere on its path, the copy checked in it against the scan, and set aside
+// under a private name so that what is acted on is the very file that was checked.
+
+#include <sys/stat.h>
 
 #include <string>
 #include <system_error>
 
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
-#include "engine/platform/file_descriptor.h"
+#include "engine/platform/open_folders.h"
 
 namespace corvane::platform {
 
 std::error_code LastError();
 
-// Opens the folder of a copy into `folder` and checks the copy `name` in it.
-CopyCheck OpenCheckedCopy(const std::string& path, const std::string& name,
-                          const FileIdentity& expected, FileDescriptor& folder);
+// How closely a file must match the scan. Our own rename moves the change time, so after it only
+// the node, its size and its modification time are compared.
+enum class Match { Whole, SameNode };
 
-// Checks the file `name` in an open folder against the scan.
-CopyCheck CheckInFolder(const FileDescriptor& folder, const std::string& name,
-                        const FileIdentity& expected);
+bool Matches(const struct stat& facts, const FileIdentity& expected, Match match);
+FileIdentity IdentityOf(const struct stat& facts);
+
+// The folder `path`, reached without a link, from `open` when it holds it; -1 with the reason in
+// `failure` when it cannot be opened.
+int OpenFolder(const std::string& path, OpenFolders& open, CopyCheck& failure);
+// Closes every folder `open` holds: after any doubt the next copy walks its path again.
+void CloseAll(OpenFolders& open);
+
+// Checks the file `name` in an open folder against the scan; `seen` receives its facts.
+CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity& expected,
+                        Match match = Match::Whole, struct stat* seen = nullptr);
+
+// A name of our own for a file in a folder: hidden, random, never one the user chose.
+std::string PrivateName();
+
+// Renames `from` in `fromFolder` to `to` in `toFolder` unless `to` is taken.
+bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
+                            const std::string& to);
+
+// A copy checked in full, renamed to a private name in its folder and checked there again.
+struct AsideResult {
+  CopyCheck check;
+  std::string privateName;  // the copy's name now, when the check passed
+  std::string strayName;    // another file met there and left under this name: its own was taken
+};
+AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected);
 
 }  // namespace corvane::platform

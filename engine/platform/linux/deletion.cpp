@@ -1,29 +1,45 @@
 #include "engine/platform/deletion.h"
 
-#include <unistd.h>
-
+#include "engine/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 
 CopyCheck CheckCopy(const std::string& folder, const std::string& name,
-                    const FileIdentity& expected) {
-  FileDescriptor opened;
-  return OpenCheckedCopy(folder, name, expected, opened);
+                    const FileIdentity& expected, OpenFolders* open) {
+  OpenFolders ownFolders;
+  OpenFolders& folders = open != nullptr ? *open : ownFolders;
+  CopyCheck check;
+  const int opened = OpenFolder(folder, folders, check);
+  if (opened >= 0) check = CheckInFolder(opened, name, expected);
+  if (check.state != CopyState::AsScanned) CloseAll(folders);
+  return check;
 }
 
 DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
-                          const FileIdentity& expected) {
-  FileDescriptor opened;
-  const CopyCheck check = OpenCheckedCopy(folder, name, expected, opened);
-  if (check.state != CopyState::AsScanned) {
-    return ResultOfCheck<DeletionResult>(check);
+                          const FileIdentity& expected, OpenFolders* open) {
+  OpenFolders ownFolders;
+  OpenFolders& folders = open != nullptr ? *open : ownFolders;
+  CopyCheck failure;
+  const int opened = OpenFolder(folder, folders, failure);
+  if (opened < 0) return ResultOfCheck<DeletionResult>(failure);
+  const AsideResult aside = SetAside(opened, name, expected);
+  if (aside.check.state != CopyState::AsScanned) {
+    CloseAll(folders);
+    DeletionResult result = ResultOfCheck<DeletionResult>(aside.check);
+    if (!aside.strayName.empty()) result.movedTo = JoinPath(folder, aside.strayName);
+    return result;
   }
-  // unlinkat removes the name itself; should it have become a link since the check, the link
-  // goes, never what it points to.
-  if (::unlinkat(opened.Get(), name.c_str(), 0) != 0) {
-    return {DeletionOutcome::SystemRefused, LastError()};
+  // The private name is ours alone: what it names is the file just checked.
+  if (sys::UnlinkAt(opened, aside.privateName.c_str(), 0) != 0) {
+    DeletionResult result{DeletionOutcome::SystemRefused, LastError(), {}};
+    if (!RenameWithoutReplacing(opened, aside.privateName, opened, name)) {
+      result.movedTo = JoinPath(folder, aside.privateName);
+    }
+    CloseAll(folders);
+    return result;
   }
   return {};
 }

@@ -51,8 +51,8 @@ EntryKind KindOfMode(unsigned mode) {
 
 bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
   struct statx facts {};
-  const unsigned wanted =
-      STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_BTIME | STATX_MNT_ID | STATX_NLINK;
+  const unsigned wanted = STATX_TYPE | STATX_SIZE | STATX_INO | STATX_MTIME | STATX_CTIME |
+                          STATX_BTIME | STATX_MNT_ID | STATX_NLINK;
   if (sys::StatX(directory, name, flags | AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, wanted, facts) !=
       0) {
     return false;
@@ -63,6 +63,8 @@ bool StatAt(int directory, const char* name, int flags, NodeStatus& status) {
   status.identity.size = static_cast<std::int64_t>(facts.stx_size);
   status.identity.modified = {facts.stx_mtime.tv_sec,
                               static_cast<std::int32_t>(facts.stx_mtime.tv_nsec)};
+  status.identity.changed = {facts.stx_ctime.tv_sec,
+                             static_cast<std::int32_t>(facts.stx_ctime.tv_nsec)};
   // Some file systems report a birth time of exactly 0 for a file whose birth they did not keep.
   const bool born = (facts.stx_mask & STATX_BTIME) &&
                     (facts.stx_btime.tv_sec != 0 || facts.stx_btime.tv_nsec != 0);

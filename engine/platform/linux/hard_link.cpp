@@ -1,32 +1,27 @@
 #include "engine/platform/hard_link.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <random>
 
+#include "engine/path.h"
 #include "engine/platform/check_result.h"
+#include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 namespace {
 
-std::string TemporaryName() {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string name = ".corvane-link-";
-  for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
-  return name;
-}
+constexpr int kAttempts = 100;
 
-// Links `keptName` in `keptFolder` under a fresh name in `folder`; empty when that fails.
-std::string LinkUnderTemporaryName(const FileDescriptor& keptFolder, const std::string& keptName,
-                                   const FileDescriptor& folder) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = TemporaryName();
-    if (::linkat(keptFolder.Get(), keptName.c_str(), folder.Get(), name.c_str(), 0) == 0) {
+// Links `keptName` in `keptFolder` under a private name in `folder`; empty when that fails.
+std::string LinkUnderPrivateName(int keptFolder, const std::string& keptName, int folder) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::string name = PrivateName();
+    if (sys::LinkAt(keptFolder, keptName.c_str(), folder, name.c_str(), 0) == 0) {
       return name;
     }
     if (errno != EEXIST) break;
@@ -34,42 +29,111 @@ std::string LinkUnderTemporaryName(const FileDescriptor& keptFolder, const std::
   return {};
 }
 
+bool Exchange(int folder, const std::string& one, const std::string& other) {
+  return sys::RenameAt(folder, one.c_str(), folder, other.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// The kept copy's identity after a link to it was put under `name` in `folder`: the link moved
+// its change time. The scan's, should `name` no longer lead to it.
+FileIdentity KeptAfterLink(int folder, const std::string& name, const FileIdentity& kept) {
+  struct stat facts {};
+  if (CheckInFolder(folder, name, kept, Match::SameNode, &facts).state == CopyState::AsScanned) {
+    return IdentityOf(facts);
+  }
+  return kept;
+}
+
+class Linker {
+ public:
+  Linker(const ScannedCopy& copy, const ScannedCopy& kept, OpenFolders& open)
+      : copy_(copy), kept_(kept), open_(open) {}
+
+  LinkResult Run() {
+    result_.keptNow = kept_.identity;
+    CopyCheck check;
+    const int keptFolder = OpenFolder(kept_.folder, open_, check);
+    if (keptFolder >= 0) check = CheckInFolder(keptFolder, kept_.name, kept_.identity);
+    if (check.state != CopyState::AsScanned) return Fail(LinkOutcome::KeptChanged, check.error);
+    folder_ = OpenFolder(copy_.folder, open_, check);
+    if (folder_ >= 0) check = CheckInFolder(folder_, copy_.name, copy_.identity);
+    if (check.state != CopyState::AsScanned) return Fail(ResultOfCheck<LinkResult>(check));
+    if (copy_.identity.device != kept_.identity.device) {
+      return Fail(LinkOutcome::OtherFileSystem, std::make_error_code(std::errc::cross_device_link));
+    }
+    if (copy_.identity.SameFileAs(kept_.identity)) return result_;  // already one file
+    return LinkAndExchange(keptFolder);
+  }
+
+ private:
+  LinkResult LinkAndExchange(int keptFolder) {
+    link_ = LinkUnderPrivateName(keptFolder, kept_.name, folder_);
+    if (link_.empty()) return Fail(LinkOutcome::SystemRefused, LastError());
+    // The kept name may have been swapped between its check and the link: the new link must be
+    // the file the scan met.
+    if (CheckInFolder(folder_, link_, kept_.identity, Match::SameNode).state !=
+        CopyState::AsScanned) {
+      RemoveLink();
+      return Fail(LinkOutcome::KeptChanged, {});
+    }
+    const CopyCheck check = CheckInFolder(folder_, copy_.name, copy_.identity);
+    if (check.state != CopyState::AsScanned) {
+      RemoveLink();
+      return Fail(ResultOfCheck<LinkResult>(check));
+    }
+    if (!Exchange(folder_, link_, copy_.name)) {
+      const std::error_code error = LastError();
+      RemoveLink();
+      return Fail(LinkOutcome::SystemRefused, error);
+    }
+    // What came out under the private name is what stood under the copy's name at the exchange.
+    const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode);
+    if (out.state != CopyState::AsScanned) return Undo(out);
+    if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
+      // The copy's name holds the kept content already; the old copy stays under the private name.
+      return Fail(LinkOutcome::SystemRefused, LastError(), JoinPath(copy_.folder, link_));
+    }
+    result_.keptNow = KeptAfterLink(folder_, copy_.name, kept_.identity);
+    return result_;
+  }
+
+  // Another file came out of the exchange: it gets its name back, and the link goes.
+  LinkResult Undo(const CopyCheck& out) {
+    LinkResult result = out.state == CopyState::SystemError
+                            ? LinkResult{LinkOutcome::SystemRefused, out.error, {}, {}}
+                            : ResultOfCheck<LinkResult>(out);
+    if (Exchange(folder_, link_, copy_.name)) {
+      RemoveLink();
+    } else {
+      result.movedTo = JoinPath(copy_.folder, link_);
+    }
+    return Fail(std::move(result));
+  }
+
+  void RemoveLink() const { sys::UnlinkAt(folder_, link_.c_str(), 0); }
+
+  LinkResult Fail(LinkResult result) {
+    CloseAll(open_);
+    result.keptNow = kept_.identity;
+    return result;
+  }
+
+  LinkResult Fail(LinkOutcome outcome, std::error_code error, std::string movedTo = {}) {
+    return Fail(LinkResult{outcome, error, std::move(movedTo), {}});
+  }
+
+  const ScannedCopy& copy_;
+  const ScannedCopy& kept_;
+  OpenFolders& open_;
+  int folder_ = -1;
+  std::string link_;
+  LinkResult result_;
+};
+
 }  // namespace
 
-LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept) {
-  FileDescriptor keptFolder;
-  const CopyCheck keptCheck = OpenCheckedCopy(kept.folder, kept.name, kept.identity, keptFolder);
-  if (keptCheck.state != CopyState::AsScanned) {
-    return {LinkOutcome::KeptChanged, keptCheck.error};
-  }
-  FileDescriptor folder;
-  const CopyCheck check = OpenCheckedCopy(copy.folder, copy.name, copy.identity, folder);
-  if (check.state != CopyState::AsScanned) {
-    return ResultOfCheck<LinkResult>(check);
-  }
-  if (copy.identity.device != kept.identity.device) {
-    return {LinkOutcome::OtherFileSystem, std::make_error_code(std::errc::cross_device_link)};
-  }
-  if (copy.identity.SameFileAs(kept.identity)) {
-    return {};  // already one file
-  }
-
-  const std::string temporary = LinkUnderTemporaryName(keptFolder, kept.name, folder);
-  if (temporary.empty()) {
-    return {LinkOutcome::SystemRefused, LastError()};
-  }
-  // The kept name may have been swapped between the check and the link: the new link must be the
-  // file the scan met.
-  if (CheckInFolder(folder, temporary, kept.identity).state != CopyState::AsScanned) {
-    ::unlinkat(folder.Get(), temporary.c_str(), 0);
-    return {LinkOutcome::KeptChanged, {}};
-  }
-  if (::renameat(folder.Get(), temporary.c_str(), folder.Get(), copy.name.c_str()) != 0) {
-    const std::error_code error = LastError();
-    ::unlinkat(folder.Get(), temporary.c_str(), 0);
-    return {LinkOutcome::SystemRefused, error};
-  }
-  return {};
+LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept, OpenFolders* open) {
+  OpenFolders ownFolders;
+  return Linker(copy, kept, open != nullptr ? *open : ownFolders).Run();
 }
 
 }  // namespace corvane::platform

@@ -1,6 +1,7 @@
 #include "engine/platform/linux/system_calls.h"
 
 #include <dirent.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,16 @@ constexpr SystemCalls kRealCalls{
     },
     [](int descriptor, void* buffer, std::size_t size) {
       return ::getdents64(descriptor, buffer, size);
+    },
+    [](int folder, const char* name, struct stat* facts, int flags) {
+      return ::fstatat(folder, name, facts, flags);
+    },
+    [](int folder, const char* name, int flags) { return ::unlinkat(folder, name, flags); },
+    [](int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+      return ::renameat2(fromFolder, from, toFolder, to, flags);
+    },
+    [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+      return ::linkat(fromFolder, from, toFolder, to, flags);
     },
 };
 
@@ -65,6 +76,24 @@ ssize_t ReadAt(int descriptor, void* buffer, std::size_t size, off_t offset) {
 
 ssize_t ListFolder(int descriptor, void* buffer, std::size_t size) {
   return RetryInterrupted([&] { return activeCalls.getdents64(descriptor, buffer, size); });
+}
+
+int StatAt(int folder, const char* name, struct stat& facts, int flags) {
+  return RetryInterrupted([&] { return activeCalls.fstatat(folder, name, &facts, flags); });
+}
+
+int UnlinkAt(int folder, const char* name, int flags) {
+  return RetryInterrupted([&] { return activeCalls.unlinkat(folder, name, flags); });
+}
+
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) {
+  return RetryInterrupted(
+      [&] { return activeCalls.renameat2(fromFolder, from, toFolder, to, flags); });
+}
+
+int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
+  return RetryInterrupted(
+      [&] { return activeCalls.linkat(fromFolder, from, toFolder, to, flags); });
 }
 
 }  // namespace sys

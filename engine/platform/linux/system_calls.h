@@ -1,8 +1,8 @@
 #pragma once
 
-// The system calls the Linux layer makes to list, look at and read files, reached through one
-// table of pointers. The table holds the real calls; a test puts others in to make a chosen call
-// fail (EIO, EINTR, a short read) at a chosen moment, and puts the real ones back after.
+// The system calls the Linux layer makes to list, look at, read and remove files, reached through
+// one table of pointers. The table holds the real calls; a test puts others in to make a chosen
+// call fail (EIO, EINTR, a short read) at a chosen moment, and puts the real ones back after.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,6 +19,10 @@ struct SystemCalls {
   int (*statx)(int folder, const char* name, int flags, unsigned mask, struct statx* facts);
   ssize_t (*pread)(int descriptor, void* buffer, std::size_t size, off_t offset);
   ssize_t (*getdents64)(int descriptor, void* buffer, std::size_t size);
+  int (*fstatat)(int folder, const char* name, struct stat* facts, int flags);
+  int (*unlinkat)(int folder, const char* name, int flags);
+  int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+  int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 };
 
 // The calls of the system itself.
@@ -35,6 +39,10 @@ int FileStatus(int descriptor, struct stat& facts);
 int StatX(int folder, const char* name, int flags, unsigned mask, struct statx& facts);
 ssize_t ReadAt(int descriptor, void* buffer, std::size_t size, off_t offset);
 ssize_t ListFolder(int descriptor, void* buffer, std::size_t size);
+int StatAt(int folder, const char* name, struct stat& facts, int flags);
+int UnlinkAt(int folder, const char* name, int flags);
+int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
+int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags);
 }  // namespace sys
 
 }  // namespace corvane::platform

@@ -14,7 +14,9 @@
 
 #include "engine/path.h"
 #include "engine/platform/check_result.h"
+#include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/system_calls.h"
 #include "engine/platform/trash_folders.h"
 
 namespace corvane::platform {
@@ -23,6 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr mode_t kPrivateFolder = 0700;
+// How many numbered forms of one name are tried before the trash is taken for full of it.
+constexpr int kMostNumbers = 10000;
 
 // The folder that holds `path`; "/" for "/" itself.
 std::string ParentOf(const std::string& path) {
@@ -112,7 +116,6 @@ struct Bin {
   FileDescriptor files;
   FileDescriptor info;
   std::error_code error;  // why there is none, when the folders are not open
-  int nextNumber = 2;     // for names already in the trash
 
   bool IsUsable() const { return files.IsOpen() && info.IsOpen(); }
 };
@@ -226,75 +229,102 @@ std::string InfoPath(const Bin& bin, const std::string& path) {
   return path.substr(bin.pathsBelow.size() + 1);
 }
 
-// Writes the ".trashinfo" of a free name in the trash, and returns that name; empty on failure,
-// with errno set.
-std::string ClaimName(Bin& bin, const std::string& name, const std::string& info) {
-  std::string candidate = name;
-  for (int attempt = 0; attempt < 10000; ++attempt) {
-    const std::string infoName = candidate + ".trashinfo";
-    const FileDescriptor written(::openat(bin.info.Get(), infoName.c_str(),
-                                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                          0600));
-    if (written.IsOpen()) {
-      if (WriteAll(written.Get(), info)) return candidate;
-      const int saved = errno;
-      ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
-      errno = saved;
-      return {};
-    }
-    if (errno != EEXIST) return {};
-    candidate = name + "." + std::to_string(bin.nextNumber++);
-  }
-  errno = EEXIST;
-  return {};
+// The name's `number`th form in the trash: "foo.txt", "foo.2.txt", "foo.3.txt", ...
+std::string NumberedName(const std::string& name, int number) {
+  if (number < 2) return name;
+  const std::size_t dot = name.find_last_of('.');
+  const std::string suffix = "." + std::to_string(number);
+  if (dot == std::string::npos || dot == 0) return name + suffix;
+  return name.substr(0, dot) + suffix + name.substr(dot);
+}
+
+// Writes the ".trashinfo" of the name, if that name is free in "info"; false with errno set.
+bool ClaimInfo(const Bin& bin, const std::string& trashName, const std::string& info) {
+  const std::string infoName = trashName + ".trashinfo";
+  const FileDescriptor written(::openat(bin.info.Get(), infoName.c_str(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                        0600));
+  if (!written.IsOpen()) return false;
+  if (WriteAll(written.Get(), info)) return true;
+  const int saved = errno;
+  sys::UnlinkAt(bin.info.Get(), infoName.c_str(), 0);
+  errno = saved;
+  return false;
+}
+
+void ForgetInfo(const Bin& bin, const std::string& trashName) {
+  sys::UnlinkAt(bin.info.Get(), (trashName + ".trashinfo").c_str(), 0);
 }
 
 }  // namespace
 
 TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
-                               const FileIdentity& expected) {
-  FileDescriptor opened;
-  const CopyCheck check = OpenCheckedCopy(folder, name, expected, opened);
+                               const FileIdentity& expected, OpenFolders* open) {
+  OpenFolders ownFolders;
+  OpenFolders& folders = open != nullptr ? *open : ownFolders;
+  CopyCheck check;
+  const int opened = OpenFolder(folder, folders, check);
+  if (opened >= 0) check = CheckInFolder(opened, name, expected);
   if (check.state != CopyState::AsScanned) {
+    CloseAll(folders);
     return ResultOfCheck<TrashResult>(check);
   }
+  TrashResult result = MoveCheckedToTrash(folder, opened, name, expected);
+  if (result.outcome != TrashOutcome::Trashed) CloseAll(folders);
+  return result;
+}
+
+TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
+                                      const std::string& name, const FileIdentity& expected) {
   // The desktop restores from the note alone, so the note's path does not depend on the folder
   // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
   std::error_code unknown;
   const fs::path full = fs::absolute(folder, unknown);
   if (unknown) {
-    return {TrashOutcome::SystemRefused, unknown, {}};
+    return {TrashOutcome::SystemRefused, unknown, {}, {}};
   }
   const std::string absolute = ScanRootOf(full.lexically_normal().string());
   Bin& bin = places_->BinFor(absolute, expected.device);
   if (!bin.IsUsable()) {
-    return {TrashOutcome::NoTrash, bin.error, {}};
+    return {TrashOutcome::NoTrash, bin.error, {}, {}};
   }
-  const std::string path = JoinPath(absolute, name);
-  const std::string info = TrashInfo(InfoPath(bin, path));
-  for (;;) {
-    const std::string trashName = ClaimName(bin, name, info);
-    if (trashName.empty()) {
-      return {TrashOutcome::SystemRefused, LastError(), {}};
+  const std::string info = TrashInfo(InfoPath(bin, JoinPath(absolute, name)));
+  // Numbers go up only: a name taken in "files" or "info" is never tried twice.
+  for (int number = 1; number <= kMostNumbers; ++number) {
+    const std::string trashName = NumberedName(name, number);
+    if (!ClaimInfo(bin, trashName, info)) {
+      if (errno == EEXIST) continue;
+      return {TrashOutcome::SystemRefused, LastError(), {}, {}};
     }
-    const std::string infoName = trashName + ".trashinfo";
     // Writing the info took time: the copy is checked once more right before it moves.
     const CopyCheck recheck = CheckInFolder(opened, name, expected);
     if (recheck.state != CopyState::AsScanned) {
-      ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
+      ForgetInfo(bin, trashName);
       return ResultOfCheck<TrashResult>(recheck);
     }
-    if (::renameat2(opened.Get(), name.c_str(), bin.files.Get(), trashName.c_str(),
-                    RENAME_NOREPLACE) == 0) {
-      return {TrashOutcome::Trashed, {}, JoinPath(JoinPath(bin.folder, "files"), trashName)};
+    if (!RenameWithoutReplacing(opened, name, bin.files.Get(), trashName)) {
+      const std::error_code error = LastError();
+      ForgetInfo(bin, trashName);
+      // A file left in the trash without its info holds that name; the next number is tried.
+      if (error == std::errc::file_exists) continue;
+      return {TrashOutcome::SystemRefused, error, {}, {}};
     }
-    const std::error_code error = LastError();
-    ::unlinkat(bin.info.Get(), infoName.c_str(), 0);
-    // A file left in the trash without its info holds that name; try the next.
-    if (error != std::errc::file_exists) {
-      return {TrashOutcome::SystemRefused, error, {}};
+    const std::string trashedAs = JoinPath(JoinPath(bin.folder, "files"), trashName);
+    // What moved is what stood under the name in that moment: it must be the file checked.
+    const CopyCheck moved = CheckInFolder(bin.files.Get(), trashName, expected, Match::SameNode);
+    if (moved.state == CopyState::AsScanned) {
+      return {TrashOutcome::Trashed, {}, trashedAs, {}};
     }
+    TrashResult refused = ResultOfCheck<TrashResult>(moved);
+    if (RenameWithoutReplacing(bin.files.Get(), trashName, opened, name) || errno == ENOENT) {
+      ForgetInfo(bin, trashName);
+    } else {
+      // Its name was taken meanwhile: it stays in the trash, with the info to restore it.
+      refused.movedTo = trashedAs;
+    }
+    return refused;
   }
+  return {TrashOutcome::SystemRefused, std::make_error_code(std::errc::file_exists), {}, {}};
 }
 
 }  // namespace corvane::platform

@@ -7,14 +7,14 @@
 namespace corvane::platform {
 
 CopyCheck CheckCopy(const std::string& folder, const std::string& name,
-                    const FileIdentity& expected) {
+                    const FileIdentity& expected, OpenFolders* /*open*/) {
   removal::CheckedCopy copy;
   return removal::OpenCheckedCopy(folder, name, expected, 0,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, copy);
 }
 
 DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
-                          const FileIdentity& expected) {
+                          const FileIdentity& expected, OpenFolders* /*open*/) {
   // Shared for reading only: nobody writes, renames or deletes the copy between the check and
   // the deletion, which goes through the very handle that was checked.
   removal::CheckedCopy copy;
@@ -25,7 +25,7 @@ DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
   disposition.DeleteFile = TRUE;
   if (!::SetFileInformationByHandle(copy.file.Get(), FileDispositionInfo, &disposition,
                                     sizeof disposition)) {
-    return {DeletionOutcome::SystemRefused, LastError()};
+    return {DeletionOutcome::SystemRefused, LastError(), {}};
   }
   return {};
 }

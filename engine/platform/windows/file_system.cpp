@@ -145,6 +145,7 @@ bool Directory::StatChild(const char* name, NodeStatus& status) const {
   status.identity.inode = open ? opened.identity.inode : 0;
   status.identity.size = SizeOf(found);
   status.identity.modified = FromFileTime(found.ftLastWriteTime);
+  status.identity.changed = open ? opened.identity.changed : FileTime{};
   status.created = FromFileTime(found.ftCreationTime);
   status.mountId = 0;
   status.linkCount = open ? opened.linkCount : 0;

@@ -52,6 +52,15 @@ bool StatHandle(HANDLE handle, NodeStatus& status, DWORD* attributes) {
   status.identity.size = static_cast<std::int64_t>(
       (static_cast<std::uint64_t>(facts.nFileSizeHigh) << 32) | facts.nFileSizeLow);
   status.identity.modified = FromFileTime(facts.ftLastWriteTime);
+  // The change time is not in the facts above; a file system that keeps none leaves it 0.
+  FILE_BASIC_INFO basic{};
+  status.identity.changed = {};
+  if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    FILETIME changed{};
+    changed.dwLowDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart & 0xFFFFFFFF);
+    changed.dwHighDateTime = static_cast<DWORD>(basic.ChangeTime.QuadPart >> 32);
+    status.identity.changed = FromFileTime(changed);
+  }
   status.created = FromFileTime(facts.ftCreationTime);
   status.mountId = 0;
   status.linkCount = facts.nNumberOfLinks;

@@ -1,8 +1,19 @@
 #include "engine/platform/windows/removal_checked_copy.h"
 
+#include "engine/platform/open_folders.h"
 #include "engine/platform/windows/long_path.h"
 #include "engine/platform/windows/system_error.h"
 #include "engine/platform/windows/wide_text.h"
+
+namespace corvane::platform {
+
+// Every folder of a copy is opened and held anew for each copy: nothing is kept between them.
+class OpenFolders::Held {};
+
+OpenFolders::OpenFolders() : held_(std::make_unique<Held>()) {}
+OpenFolders::~OpenFolders() = default;
+
+}  // namespace corvane::platform
 
 namespace corvane::platform::removal {
 namespace {

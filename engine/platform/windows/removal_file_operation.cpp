@@ -39,32 +39,33 @@ bool RecycleWithFileOperation(const std::wstring& path, TrashResult& result) {
   HRESULT outcome = S_OK;
   const ComOwner<IFileOperation> operation = RecyclingOperation(outcome);
   if (!operation) {
-    result = {TrashOutcome::NoTrash, FromResult(outcome), {}};
+    result = {TrashOutcome::NoTrash, FromResult(outcome), {}, {}};
     return false;
   }
   IShellItem* parsed = nullptr;
   outcome =
       ::SHCreateItemFromParsingName(ShellPathOf(path).c_str(), nullptr, IID_PPV_ARGS(&parsed));
   if (FAILED(outcome)) {
-    result = {TrashOutcome::SystemRefused, FromResult(outcome), {}};
+    result = {TrashOutcome::SystemRefused, FromResult(outcome), {}, {}};
     return true;
   }
   const ComOwner<IShellItem> item(parsed);
   RecycleSink sink;
   outcome = operation->DeleteItem(item.get(), &sink);
   if (outcome == E_NOTIMPL) {
-    result = {TrashOutcome::NoTrash, FromResult(outcome), {}};
+    result = {TrashOutcome::NoTrash, FromResult(outcome), {}, {}};
     return false;
   }
   if (SUCCEEDED(outcome)) outcome = operation->PerformOperations();
 
   if (sink.WouldDeleteForGood()) {
-    result = {TrashOutcome::NoTrash, ErrorFromWin32(ERROR_NOT_SUPPORTED), {}};
+    result = {TrashOutcome::NoTrash, ErrorFromWin32(ERROR_NOT_SUPPORTED), {}, {}};
   } else if (sink.Recycled()) {
-    result = {TrashOutcome::Trashed, {}, ToWtf8(sink.RecycledAs())};
+    result = {TrashOutcome::Trashed, {}, ToWtf8(sink.RecycledAs()), {}};
   } else {
     result = {TrashOutcome::SystemRefused,
               FromResult(FAILED(outcome) ? outcome : sink.DeleteResult()),
+              {},
               {}};
   }
   return true;

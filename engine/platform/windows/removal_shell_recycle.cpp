@@ -64,10 +64,10 @@ bool IsReadOnly(const ScopedHandle& file) {
 TrashResult RecycleWithShellCall(CheckedCopy& copy) {
   // The spare name of a read-only file could not be deleted again.
   if (IsReadOnly(copy.file)) {
-    return {TrashOutcome::SystemRefused, ErrorFromWin32(ERROR_ACCESS_DENIED), {}};
+    return {TrashOutcome::SystemRefused, ErrorFromWin32(ERROR_ACCESS_DENIED), {}, {}};
   }
   const std::wstring spare = MakeSpareName(copy);
-  if (spare.empty()) return {TrashOutcome::NoTrash, LastError(), {}};
+  if (spare.empty()) return {TrashOutcome::NoTrash, LastError(), {}, {}};
   const int shellResult = ShellRecycle(copy.path);
   // A file deleted while it was held is gone once the last handle closes.
   copy.file = {};
@@ -78,18 +78,19 @@ TrashResult RecycleWithShellCall(CheckedCopy& copy) {
     return {TrashOutcome::SystemRefused,
             ErrorFromWin32(shellResult != 0 ? static_cast<unsigned long>(shellResult)
                                             : ERROR_CANCELLED),
+            {},
             {}};
   }
   if (NameCount(spare) >= 2) {
     // The file lives on in the bin; the spare name goes.
     ::DeleteFileW(spare.c_str());
-    return {TrashOutcome::Trashed, {}, {}};
+    return {TrashOutcome::Trashed, {}, {}, {}};
   }
   // Deleted for good: the bin could not take it. The spare name puts it back.
   if (!::MoveFileExW(spare.c_str(), copy.path.c_str(), 0)) {
-    return {TrashOutcome::SystemRefused, LastError(), {}};
+    return {TrashOutcome::SystemRefused, LastError(), {}, {}};
   }
-  return {TrashOutcome::NoTrash, ErrorFromWin32(ERROR_NOT_SUPPORTED), {}};
+  return {TrashOutcome::NoTrash, ErrorFromWin32(ERROR_NOT_SUPPORTED), {}, {}};
 }
 
 }  // namespace corvane::platform::removal

@@ -40,8 +40,9 @@ Trash::Trash() : places_(std::make_unique<Places>()) {}
 Trash::Trash(std::string) : Trash() {}  // NOLINT(performance-unnecessary-value-param)
 Trash::~Trash() = default;
 
+// The folders are held for one copy at a time; `open` has nothing to keep on Windows.
 TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
-                               const FileIdentity& expected) {
+                               const FileIdentity& expected, OpenFolders* /*open*/) {
   // Held, shared for reading and for the shell's move only: nobody writes the copy until it is
   // in the bin, and its folders cannot be swapped.
   removal::CheckedCopy copy;
@@ -51,8 +52,10 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
 
   const ComApartment apartment;
   if (!apartment.IsUsable()) {
-    return {
-        TrashOutcome::NoTrash, ErrorFromWin32(static_cast<unsigned long>(apartment.Result())), {}};
+    return {TrashOutcome::NoTrash,
+            ErrorFromWin32(static_cast<unsigned long>(apartment.Result())),
+            {},
+            {}};
   }
   TrashResult result;
   if (removal::RecycleWithFileOperation(copy.path, result)) return result;

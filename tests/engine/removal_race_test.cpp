@@ -1,0 +1,353 @@
+// A clean-up against files that change under it: another file swapped into a copy's place at
+// each step of an action is never destroyed and is reported, and an edit in place that puts the
+// modification time back is still seen.
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/cleanup.h"
+#include "engine/platform/trash.h"
+#include "tests/engine/system_call_fake.h"
+#include "tests/engine/test_tree.h"
+
+namespace corvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kContent = "the scan's copy.";
+const std::string kOther = "someone's file!!";  // the same size: only the content differs
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string FolderOf(int descriptor) {
+  std::error_code ignored;
+  return fs::read_symlink("/proc/self/fd/" + std::to_string(descriptor), ignored).string();
+}
+
+// The moment a fake meets: which call, in which folder, on which names.
+struct Moment {
+  const char* call;
+  std::string folder;
+  std::string name;
+  std::string to;
+  unsigned flags = 0;
+};
+
+// Fires once, at the first moment it is given that matches, before the real call is made.
+struct OneShot {
+  std::function<bool(const Moment&)> when;
+  std::function<void(const Moment&)> act;
+};
+OneShot oneShot;
+
+void Meet(const Moment& moment) {
+  if (oneShot.when && oneShot.when(moment)) {
+    const auto act = std::move(oneShot.act);
+    oneShot = {};
+    act(moment);
+  }
+}
+
+class Swapper {
+ public:
+  Swapper() {
+    fake_.Calls().fstatat = [](int folder, const char* name, struct stat* facts, int flags) {
+      Meet({"fstatat", FolderOf(folder), name, {}, 0});
+      return FakeSystemCalls::Real().fstatat(folder, name, facts, flags);
+    };
+    fake_.Calls().renameat2 = [](int from, const char* fromName, int to, const char* toName,
+                                 unsigned flags) {
+      Meet({"renameat2", FolderOf(from), fromName, toName, flags});
+      return FakeSystemCalls::Real().renameat2(from, fromName, to, toName, flags);
+    };
+    fake_.Calls().unlinkat = [](int folder, const char* name, int flags) {
+      Meet({"unlinkat", FolderOf(folder), name, {}, 0});
+      return FakeSystemCalls::Real().unlinkat(folder, name, flags);
+    };
+    fake_.Calls().linkat = [](int from, const char* fromName, int to, const char* toName,
+                              int flags) {
+      Meet({"linkat", FolderOf(from), fromName, toName, 0});
+      return FakeSystemCalls::Real().linkat(from, fromName, to, toName, flags);
+    };
+  }
+  ~Swapper() { oneShot = {}; }
+  Swapper(const Swapper&) = delete;
+  Swapper& operator=(const Swapper&) = delete;
+
+ private:
+  FakeSystemCalls fake_;
+};
+
+// Puts another file in the place of `path`; what stood there goes to `keptAt`.
+void SwapIn(const std::string& path, const std::string& keptAt) {
+  fs::rename(path, keptAt);
+  std::ofstream(path, std::ios::binary) << kOther;
+}
+
+bool IsPrivate(const std::string& name) { return name.starts_with(".corvane-"); }
+
+class RemovalRace : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("A/name.txt", kContent);
+    tree_.File("B/name.txt", kContent);
+    engine_.Run({tree_.Path("A"), tree_.Path("B")}, {});
+    ASSERT_EQ(engine_.Groups().Count(), 1u);
+  }
+
+  CleanupResult CleanUpWith(CleanupAction action) {
+    return CleanUp(engine_.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, action);
+  }
+
+  // Every file of the tree outside the trash holding `content`.
+  std::vector<std::string> FilesHolding(const std::string& content) const {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(tree_.Path(""))) {
+      if (entry.is_regular_file() && ReadText(entry.path().string()) == content) {
+        found.push_back(entry.path().string());
+      }
+    }
+    return found;
+  }
+
+  TempTree tree_;
+  ScanEngine engine_;
+  const ScopedEnvironment dataHome_{"XDG_DATA_HOME", tree_.Path("data")};
+};
+
+TEST_F(RemovalRace, AFileSwappedInAtAnyStepIsNeverDestroyedAndIsReported) {
+  const std::string copy = tree_.Path("B/name.txt");
+  const std::string moved = tree_.Path("B/moved.txt");
+  const std::string trashFiles = tree_.Path("data/Trash/files");
+  struct Case {
+    const char* what;
+    CleanupAction action;
+    std::function<bool(const Moment&)> when;
+    std::function<void(const Moment&)> act;
+    bool copyDone;  // the scan's copy itself was acted on, before or without the swap
+  };
+  const auto swapCopy = [&](const Moment&) { SwapIn(copy, moved); };
+  const auto swapPrivate = [&](const Moment& at) { SwapIn(at.folder + "/" + at.name, moved); };
+  const std::vector<Case> cases = {
+      {"delete: before the rename", CleanupAction::Delete,
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && at.name == "name.txt";
+       },
+       swapCopy, false},
+      {"delete: after the rename", CleanupAction::Delete,
+       [](const Moment& at) { return std::string(at.call) == "fstatat" && IsPrivate(at.name); },
+       swapPrivate, false},
+      {"delete: before the unlink", CleanupAction::Delete,
+       [](const Moment& at) { return std::string(at.call) == "unlinkat"; },
+       [&](const Moment&) { std::ofstream(copy, std::ios::binary) << kOther; }, true},
+      {"trash: before the rename into the trash", CleanupAction::MoveToTrash,
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && at.name == "name.txt";
+       },
+       swapCopy, false},
+      {"trash: after the rename into the trash", CleanupAction::MoveToTrash,
+       [&](const Moment& at) {
+         return std::string(at.call) == "fstatat" && at.folder == trashFiles;
+       },
+       swapPrivate, false},
+      {"link: before the link", CleanupAction::HardLink,
+       [](const Moment& at) { return std::string(at.call) == "linkat"; }, swapCopy, false},
+      {"link: before the exchange", CleanupAction::HardLink,
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && (at.flags & RENAME_EXCHANGE) != 0;
+       },
+       swapCopy, false},
+      // By then the copy's name holds the link: a file swapped in for it is not touched.
+      {"link: after the exchange", CleanupAction::HardLink,
+       [](const Moment& at) {
+         return std::string(at.call) == "fstatat" && IsPrivate(at.name) && at.to.empty();
+       },
+       // The first look at the private name checks the new link; the swap comes at the second.
+       [&](const Moment& first) {
+         oneShot = {[name = first.name](const Moment& at) {
+                      return std::string(at.call) == "fstatat" && at.name == name;
+                    },
+                    [&](const Moment&) { SwapIn(copy, moved); }};
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(copy);
+    tree_.File("B/name.txt", kContent);
+    fs::remove(moved);
+    fs::remove_all(tree_.Path("data"));
+    ScanEngine engine;
+    engine.Run({tree_.Path("A"), tree_.Path("B")}, {});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+
+    CleanupResult result;
+    {
+      const Swapper swapper;
+      oneShot = {c.when, c.act};
+      result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, c.action);
+    }
+
+    // The other file is whole, under the copy's name, and the scan's copy is where the swap put
+    // it, or acted on.
+    EXPECT_EQ(ReadText(copy), kOther);
+    EXPECT_EQ(ReadText(tree_.Path("A/name.txt")), kContent);
+    if (c.copyDone) {
+      EXPECT_TRUE(result.notCleaned.empty());
+      EXPECT_EQ(result.copiesDone, 1u);
+    } else {
+      ASSERT_EQ(result.notCleaned.size(), 1u);
+      EXPECT_EQ(result.notCleaned[0].path, copy);
+      EXPECT_EQ(result.notCleaned[0].because, LeftBecause::ChangedSinceScan);
+      EXPECT_EQ(result.notCleaned[0].movedTo, "");
+      EXPECT_EQ(ReadText(moved), kContent);
+      EXPECT_EQ(result.copiesDone, 0u);
+    }
+    // Nothing of ours stays behind: no private name, no note of a file that is not in the trash.
+    for (const auto& entry : fs::directory_iterator(tree_.Path("B"))) {
+      EXPECT_FALSE(IsPrivate(entry.path().filename().string())) << entry.path();
+    }
+    if (fs::exists(tree_.Path("data/Trash/info"))) {
+      EXPECT_TRUE(fs::is_empty(tree_.Path("data/Trash/info")));
+    }
+  }
+}
+
+TEST_F(RemovalRace, AFileWhoseNameIsTakenMeanwhileStaysUnderThePrivateNameAndIsNamed) {
+  const std::string copy = tree_.Path("B/name.txt");
+  std::string privatePath;
+  const Swapper swapper;
+  oneShot = {
+      [](const Moment& at) { return std::string(at.call) == "fstatat" && IsPrivate(at.name); },
+      [&](const Moment& at) {
+        privatePath = at.folder + "/" + at.name;
+        SwapIn(privatePath, tree_.Path("B/moved.txt"));
+        std::ofstream(copy, std::ios::binary) << "a third file";
+      }};
+
+  const CleanupResult result = CleanUpWith(CleanupAction::Delete);
+
+  ASSERT_EQ(result.notCleaned.size(), 1u);
+  EXPECT_EQ(result.notCleaned[0].because, LeftBecause::ChangedSinceScan);
+  EXPECT_EQ(result.notCleaned[0].movedTo, privatePath);
+  EXPECT_EQ(ReadText(privatePath), kOther);
+  EXPECT_EQ(ReadText(copy), "a third file");
+  EXPECT_EQ(ReadText(tree_.Path("B/moved.txt")), kContent);
+}
+
+// Backup and sync tools write a file in place and put its modification time back.
+void EditInPlaceKeepingTheTime(const std::string& path) {
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  // The change time moves by the clock's tick: the edit must not fall in the scan's.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(0);
+    file << "T";
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(RemovalRace, AnEditInPlaceWithTheModificationTimePutBackIsRefused) {
+  struct Case {
+    CleanupAction action;
+    const char* edited;
+    LeftBecause because;
+  };
+  const Case cases[] = {
+      {CleanupAction::Delete, "B/name.txt", LeftBecause::ChangedSinceScan},
+      {CleanupAction::MoveToTrash, "B/name.txt", LeftBecause::ChangedSinceScan},
+      {CleanupAction::HardLink, "B/name.txt", LeftBecause::ChangedSinceScan},
+      {CleanupAction::Delete, "A/name.txt", LeftBecause::KeptCopyChanged},
+      {CleanupAction::MoveToTrash, "A/name.txt", LeftBecause::KeptCopyChanged},
+      {CleanupAction::HardLink, "A/name.txt", LeftBecause::KeptCopyChanged},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.edited) + " " + std::to_string(static_cast<int>(c.action)));
+    TempTree tree;
+    const ScopedEnvironment dataHome{"XDG_DATA_HOME", tree.Path("data")};
+    tree.File("A/name.txt", kContent);
+    tree.File("B/name.txt", kContent);
+    ScanEngine engine;
+    engine.Run({tree.Path("A"), tree.Path("B")}, {});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    EditInPlaceKeepingTheTime(tree.Path(c.edited));
+
+    const CleanupResult result =
+        CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, c.action);
+
+    ASSERT_EQ(result.notCleaned.size(), 1u);
+    EXPECT_EQ(result.notCleaned[0].because, c.because);
+    EXPECT_EQ(ReadText(tree.Path("A/name.txt")).substr(1), kContent.substr(1));
+    EXPECT_EQ(ReadText(tree.Path("B/name.txt")).substr(1), kContent.substr(1));
+    EXPECT_NE(Inode(tree.Path("A/name.txt")), Inode(tree.Path("B/name.txt")));
+  }
+}
+
+// Each link moves the kept copy's change time; the copies after the first are not refused for it.
+TEST_F(RemovalRace, EveryCopyOfAGroupIsLinkedToTheKeptOne) {
+  tree_.File("C/name.txt", kContent);
+  tree_.File("D/name.txt", kContent);
+  ScanEngine engine;
+  engine.Run({tree_.Path("A"), tree_.Path("B"), tree_.Path("C"), tree_.Path("D")}, {});
+  ASSERT_EQ(engine.Groups().Count(), 1u);
+
+  const CleanupResult result =
+      CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, CleanupAction::HardLink);
+
+  EXPECT_TRUE(result.notCleaned.empty());
+  EXPECT_EQ(result.copiesDone, 3u);
+  for (const char* copy : {"B/name.txt", "C/name.txt", "D/name.txt"}) {
+    EXPECT_EQ(Inode(tree_.Path(copy)), Inode(tree_.Path("A/name.txt"))) << copy;
+  }
+}
+
+TEST(TrashLeftovers, ANameLeftInTheTrashWithoutItsNoteGetsTheNextNumber) {
+  TempTree tree;
+  const std::string home = tree.Path("data/Trash");
+  tree.File("data/Trash/files/foo.txt", "left over");
+  tree.File("data/Trash/files/foo.2.txt", "left over too");
+  tree.Folder("data/Trash/info");
+  tree.File("A/foo.txt", "to the trash");
+  struct stat facts {};
+  ASSERT_EQ(::stat(tree.Path("A/foo.txt").c_str(), &facts), 0);
+  const FileIdentity identity{
+      facts.st_dev,
+      facts.st_ino,
+      facts.st_size,
+      {facts.st_mtim.tv_sec, static_cast<std::int32_t>(facts.st_mtim.tv_nsec)},
+      {facts.st_ctim.tv_sec, static_cast<std::int32_t>(facts.st_ctim.tv_nsec)}};
+  platform::Trash trash(home);
+
+  const platform::TrashResult result = trash.MoveToTrash(tree.Path("A"), "foo.txt", identity);
+
+  ASSERT_EQ(result.outcome, platform::TrashOutcome::Trashed) << result.error.message();
+  EXPECT_EQ(result.trashedAs, home + "/files/foo.3.txt");
+  EXPECT_EQ(ReadText(result.trashedAs), "to the trash");
+  EXPECT_EQ(ReadText(home + "/files/foo.txt"), "left over");
+  // The notes claimed for the names that were taken went again: each would restore a stranger.
+  std::vector<std::string> notes;
+  for (const auto& entry : fs::directory_iterator(home + "/info")) {
+    notes.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(notes, std::vector<std::string>{"foo.3.txt.trashinfo"});
+}
+
+}  // namespace
+}  // namespace corvane::testing
