@@ -33,7 +33,7 @@ void MakeGroups(corvane::DuplicateIndex& groups, int count) {
     if (i % 3 == 0) name[0] = static_cast<char>(name[0] - 'a' + 'A');
     name += ".jpg";
     corvane::FileFacts facts;
-    facts.identity = {1, static_cast<std::uint64_t>(i + 1), size(pick), {}};
+    facts.identity = {1, static_cast<std::uint64_t>(i + 1), size(pick), {}, {}};
     groups.AddEntry(name, folder, facts);
   }
   // More copies than the first, straight into the groups: no files behind them to compare.
