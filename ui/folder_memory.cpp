@@ -17,13 +17,10 @@ QString OptionKey(std::string_view name) {
 const QString kAnyName = QStringLiteral("rule/anyName");
 const QString kIncludeEmpty = QStringLiteral("rule/includeEmpty");
 
-}  // namespace
-
-std::optional<std::vector<std::string>> RecallFolders() {
-  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
-  if (!settings.contains(kFolders + QStringLiteral("/size"))) return std::nullopt;
+// Paths are kept as their bytes: a folder whose name is not UTF-8 comes back as it was.
+std::vector<std::string> ReadPaths(QSettings& settings, const QString& key) {
   std::vector<std::string> folders;
-  const int count = settings.beginReadArray(kFolders);
+  const int count = settings.beginReadArray(key);
   for (int row = 0; row < count; ++row) {
     settings.setArrayIndex(row);
     const QByteArray path = settings.value(kPath).toByteArray();
@@ -33,37 +30,10 @@ std::optional<std::vector<std::string>> RecallFolders() {
   return folders;
 }
 
-void KeepFolders(const std::vector<std::string>& folders) {
+void WritePaths(const QString& key, const std::vector<std::string>& folders) {
   QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
-  settings.remove(kFolders);
-  settings.beginWriteArray(kFolders, static_cast<int>(folders.size()));
-  for (int row = 0; row < static_cast<int>(folders.size()); ++row) {
-    settings.setArrayIndex(row);
-    const std::string& path = folders[static_cast<std::size_t>(row)];
-    settings.setValue(kPath, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-  }
-  settings.endArray();
-  settings.sync();
-}
-
-// Kept apart from the folder lines, as bytes too.
-std::vector<std::string> RecallProtectedFolders() {
-  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
-  std::vector<std::string> folders;
-  const int count = settings.beginReadArray(kProtectedFolders);
-  for (int row = 0; row < count; ++row) {
-    settings.setArrayIndex(row);
-    const QByteArray path = settings.value(kPath).toByteArray();
-    if (!path.isEmpty()) folders.push_back(path.toStdString());
-  }
-  settings.endArray();
-  return folders;
-}
-
-void KeepProtectedFolders(const std::vector<std::string>& folders) {
-  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
-  settings.remove(kProtectedFolders);
-  settings.beginWriteArray(kProtectedFolders, static_cast<int>(folders.size()));
+  settings.remove(key);
+  settings.beginWriteArray(key, static_cast<int>(folders.size()));
   for (std::size_t row = 0; row < folders.size(); ++row) {
     settings.setArrayIndex(static_cast<int>(row));
     settings.setValue(kPath,
@@ -71,6 +41,26 @@ void KeepProtectedFolders(const std::vector<std::string>& folders) {
   }
   settings.endArray();
   settings.sync();
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> RecallFolders() {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  if (!settings.contains(kFolders + QStringLiteral("/size"))) return std::nullopt;
+  return ReadPaths(settings, kFolders);
+}
+
+void KeepFolders(const std::vector<std::string>& folders) { WritePaths(kFolders, folders); }
+
+// Kept apart from the folder lines.
+std::vector<std::string> RecallProtectedFolders() {
+  QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
+  return ReadPaths(settings, kProtectedFolders);
+}
+
+void KeepProtectedFolders(const std::vector<std::string>& folders) {
+  WritePaths(kProtectedFolders, folders);
 }
 
 bool RecallOption(std::string_view name) {
