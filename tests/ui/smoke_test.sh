@@ -25,7 +25,8 @@ first_group_centre=(217 91)
 show_content_centre=(66 389)
 countdown_seconds=10
 
-work=$(mktemp -d)
+# Resolved, since the program keeps a folder by its real path (TMPDIR may lie behind a link).
+work=$(realpath "$(mktemp -d)")
 server_pid=
 program_pid=
 cleanup() {
@@ -111,7 +112,13 @@ echo "a scan of a small tree showed its group, and the window closed through the
 "$program" "$tree" >"$work/program.log" 2>&1 &
 program_pid=$!
 "$probe" "Corvane V" 30 --find >/dev/null || fail "no main window appeared for a folder"
-grep -qF "$tree" "$XDG_CONFIG_HOME/Corvane/corvane.conf" || fail "the folder was not kept"
+# The window may be mapped a moment before the folder from the command line is written down.
+kept=
+for _ in $(seq 50); do
+  if grep -qF "$tree" "$XDG_CONFIG_HOME/Corvane/corvane.conf" 2>/dev/null; then kept=1; break; fi
+  sleep 0.1
+done
+[ -n "$kept" ] || { cat "$XDG_CONFIG_HOME/Corvane/corvane.conf" 2>/dev/null; fail "the folder was not kept"; }
 "$probe" "Corvane V" 5 --click "${start_centre[@]}" >/dev/null || fail "could not click Start Scanning"
 opened=
 for _ in $(seq 20); do
