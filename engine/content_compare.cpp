@@ -29,7 +29,11 @@ constexpr std::int64_t kLaterBlock = std::int64_t{1} << 20;
 std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, std::byte* buffer,
                        std::int64_t size = kFirstBlock) {
   const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, size);
-  const std::int64_t count = file.ReadAt(offset, buffer, static_cast<std::size_t>(size));
+  // One byte more than should be there: a single read then brings the last piece and shows
+  // whether the file grew.
+  const std::int64_t asked = std::min(size, expected + 1);
+  const std::int64_t count = file.ReadAt(offset, buffer, static_cast<std::size_t>(asked),
+                                         static_cast<std::size_t>(expected));
   return count == expected ? count : -1;
 }
 

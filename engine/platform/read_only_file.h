@@ -35,7 +35,14 @@ class ReadOnlyFile {
   // The size when it was opened.
   std::int64_t Size() const { return size_; }
   // Reads `size` bytes from `offset` on, fewer only at the end of the file; -1 when a read fails.
-  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const;
+  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const {
+    return ReadAt(offset, buffer, size, size);
+  }
+  // The same, but done as soon as `enough` bytes are in, after one read at least. Asked for one
+  // byte beyond where the file should end, a single read both brings its last bytes and shows
+  // whether it grew, with no further read to find the end.
+  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
+                      std::size_t enough) const;
   // Fills `buffer` from `offset` on and says how many bytes it read: fewer at the end of the
   // file, where it has shrunk since it was opened, or where a read failed.
   std::size_t Read(std::int64_t offset, std::span<std::byte> buffer) const;

@@ -136,8 +136,10 @@ struct ReadFault {
 };
 ReadFault readFault;
 
+// As a bad spot on a disk: any read that reaches the byte at `from` fails.
 ssize_t ReadThatFails(int descriptor, void* buffer, std::size_t size, off_t offset) {
-  if (offset >= readFault.from && InodeOf(descriptor) == readFault.inode) {
+  if (offset + static_cast<off_t>(size) > readFault.from &&
+      InodeOf(descriptor) == readFault.inode) {
     errno = EIO;
     return -1;
   }

@@ -30,19 +30,19 @@ FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::err
   return file;
 }
 
-// Reads until `size` bytes are in, the file ends or a read fails; false when one failed, with
-// what came before it counted in `filled`. A file system may hand back less than asked for before
-// the end of the file; only a read of nothing says the end has come.
+// Reads until `enough` bytes are in (at most `size`), the file ends or a read fails; false when
+// one failed, with what came before it counted in `filled`. A file system may hand back less than
+// asked for before the end of the file; only a read of nothing says the end has come.
 bool Fill(int descriptor, std::int64_t offset, std::byte* buffer, std::size_t size,
-          std::size_t& filled) {
+          std::size_t enough, std::size_t& filled) {
   filled = 0;
-  while (filled < size) {
+  do {
     const ssize_t got = sys::ReadAt(descriptor, buffer + filled, size - filled,
                                     offset + static_cast<std::int64_t>(filled));
     if (got < 0) return false;
     if (got == 0) break;
     filled += static_cast<std::size_t>(got);
-  }
+  } while (filled < enough && filled < size);
   return true;
 }
 
@@ -68,15 +68,17 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
   return ReadOnlyFile(std::move(file), facts.st_size);
 }
 
-std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const {
+std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
+                                  std::size_t enough) const {
   std::size_t filled = 0;
-  return Fill(descriptor_.Get(), offset, buffer, size, filled) ? static_cast<std::int64_t>(filled)
-                                                               : -1;
+  return Fill(descriptor_.Get(), offset, buffer, size, enough, filled)
+             ? static_cast<std::int64_t>(filled)
+             : -1;
 }
 
 std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {
   std::size_t filled = 0;
-  if (IsOpen()) Fill(descriptor_.Get(), offset, buffer.data(), buffer.size(), filled);
+  if (IsOpen()) Fill(descriptor_.Get(), offset, buffer.data(), buffer.size(), buffer.size(), filled);
   return filled;
 }
 

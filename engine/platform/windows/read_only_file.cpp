@@ -34,13 +34,13 @@ FileDescriptor OpenRegular(const std::string& path, NodeStatus& status, std::err
   return descriptor;
 }
 
-// Reads until `size` bytes are in, the file ends or a read fails; false when one failed, with
-// what came before it counted in `filled`.
+// Reads until `enough` bytes are in (at most `size`), the file ends or a read fails; false when
+// one failed, with what came before it counted in `filled`.
 bool Fill(HANDLE file, std::int64_t offset, std::byte* buffer, std::size_t size,
-          std::size_t& filled) {
+          std::size_t enough, std::size_t& filled) {
   constexpr std::size_t kLargestRead = std::size_t{1} << 30;
   filled = 0;
-  while (filled < size) {
+  do {
     const auto at = static_cast<std::uint64_t>(offset) + filled;
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(at);
@@ -52,7 +52,7 @@ bool Fill(HANDLE file, std::int64_t offset, std::byte* buffer, std::size_t size,
     }
     if (got == 0) break;
     filled += got;
-  }
+  } while (filled < enough && filled < size);
   return true;
 }
 
@@ -80,16 +80,19 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
   return ReadOnlyFile(std::move(file), status.identity.size);
 }
 
-std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size) const {
+std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
+                                  std::size_t enough) const {
   std::size_t filled = 0;
-  return Fill(HandleOf(descriptor_), offset, buffer, size, filled)
+  return Fill(HandleOf(descriptor_), offset, buffer, size, enough, filled)
              ? static_cast<std::int64_t>(filled)
              : -1;
 }
 
 std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {
   std::size_t filled = 0;
-  if (IsOpen()) Fill(HandleOf(descriptor_), offset, buffer.data(), buffer.size(), filled);
+  if (IsOpen()) {
+    Fill(HandleOf(descriptor_), offset, buffer.data(), buffer.size(), buffer.size(), filled);
+  }
   return filled;
 }
 
