@@ -68,10 +68,28 @@ void ContentComparer::EndCandidate() {
   candidate_ = nullptr;
 }
 
+void ContentComparer::ReleaseFolder() {
+  candidateFolder_ = {};
+  candidateFolderKey_ = {};
+}
+
+// Candidates come in the order walked, so most are in the folder of the one before.
+platform::ReadOnlyFile ContentComparer::OpenCandidate() {
+  if (candidate_->folder.IsNull()) {
+    return platform::ReadOnlyFile::OpenExpected(candidate_->path, candidate_->identity);
+  }
+  if (candidate_->folder != candidateFolderKey_) {
+    candidateFolder_ = platform::FolderToRead(std::string(candidate_->folder.View()));
+    candidateFolderKey_ = candidate_->folder;
+  }
+  return platform::ReadOnlyFile::OpenExpectedIn(candidateFolder_, candidate_->name,
+                                                candidate_->identity);
+}
+
 bool ContentComparer::LoadCandidate() {
   if (!candidateLoaded_) {
     candidateLoaded_ = true;
-    candidateFile_ = platform::ReadOnlyFile::OpenExpected(candidate_->path, candidate_->identity);
+    candidateFile_ = OpenCandidate();
     candidateHeadSize_ =
         candidateFile_.IsOpen() ? ReadBlock(candidateFile_, 0, candidateHead_.get()) : -1;
     candidateUsable_ = candidateHeadSize_ >= 0;

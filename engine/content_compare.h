@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/file_identity.h"
+#include "engine/string_arena.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/read_only_file.h"
 
@@ -24,6 +26,10 @@ enum class PrintResult { Printed, Unreadable, Stopped };
 struct FileToCompare {
   std::string path;
   FileIdentity identity;
+  // Where known, the folder as the scan keeps it and the name in it: candidates of one folder
+  // are then opened from that folder, whose path is walked once.
+  ArenaString folder{};
+  std::string_view name{};
 };
 
 // A hash of a file's first block. Two files whose prints differ are different; equal prints
@@ -79,6 +85,9 @@ class ContentComparer {
   PrintResult HeadPrintOf(const FileToCompare& file, Fingerprint& print);
   PrintResult ContentPrintOf(const FileToCompare& file, ContentPrint& print);
   void EndCandidate();
+  // Lets go of the candidates' folder: at the end of a run, so that nothing stays open, and
+  // before the folders' strings are freed.
+  void ReleaseFolder();
 
  private:
   struct PrintStateDeleter {
@@ -86,6 +95,7 @@ class ContentComparer {
   };
 
   bool LoadCandidate();
+  platform::ReadOnlyFile OpenCandidate();
   // Prints a file whose first block is already in memory, reading the rest into `buffer`.
   PrintResult PrintWholeContent(platform::ReadOnlyFile& file, const std::byte* head,
                                 std::int64_t headSize, std::byte* buffer, ContentPrint& print);
@@ -100,6 +110,8 @@ class ContentComparer {
   const FileToCompare* candidate_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
   platform::ReadOnlyFile candidateFile_;
+  ArenaString candidateFolderKey_;
+  platform::FolderToRead candidateFolder_;
   bool candidateLoaded_ = false;
   bool candidateUsable_ = false;
   std::int64_t candidateHeadSize_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <utility>
 
 #include "engine/path.h"
 
@@ -29,6 +31,9 @@ FileTime UnpackedTime(std::int64_t packed) {
   return {seconds, static_cast<std::int32_t>(nanoseconds)};
 }
 
+// One group per file met is the bulk of a scan's memory.
+static_assert(sizeof(void*) != 8 || sizeof(DuplicateGroup) <= 72);
+
 }  // namespace
 
 DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime created,
@@ -37,44 +42,117 @@ DuplicateGroup::DuplicateGroup(ArenaString name, std::int64_t size, FileTime cre
       size_(size),
       createdSeconds_(created.seconds),
       createdNanoseconds_(created.nanoseconds),
-      firstModifiedNanoseconds_(first.modified.nanoseconds),
-      locations_(FirstCopy{first.folder, first.device, first.inode, first.modified.seconds,
-                           PackedTime(first.changed)}) {}
+      firstModifiedNanoseconds_(first.modified.nanoseconds) {
+  // A time that no file system gives still comes back as it went in.
+  if (IsListed()) {
+    StartList({first});
+    return;
+  }
+  copies_.first = FirstCopy{first.folder, first.device, first.inode, first.modified.seconds,
+                            PackedTime(first.changed)};
+}
+
+DuplicateGroup::DuplicateGroup(const DuplicateGroup& other)
+    : name_(other.name_),
+      size_(other.size_),
+      createdSeconds_(other.createdSeconds_),
+      createdNanoseconds_(other.createdNanoseconds_),
+      firstModifiedNanoseconds_(other.firstModifiedNanoseconds_) {
+  TakeCopiesOf(other);
+}
+
+DuplicateGroup::DuplicateGroup(DuplicateGroup&& other) noexcept
+    : name_(other.name_),
+      size_(other.size_),
+      createdSeconds_(other.createdSeconds_),
+      createdNanoseconds_(other.createdNanoseconds_),
+      firstModifiedNanoseconds_(other.firstModifiedNanoseconds_) {
+  TakeCopiesOf(std::move(other));
+}
+
+DuplicateGroup& DuplicateGroup::operator=(const DuplicateGroup& other) {
+  if (this != &other) {
+    DuplicateGroup copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+DuplicateGroup& DuplicateGroup::operator=(DuplicateGroup&& other) noexcept {
+  if (this != &other) {
+    DropList();
+    name_ = other.name_;
+    size_ = other.size_;
+    createdSeconds_ = other.createdSeconds_;
+    createdNanoseconds_ = other.createdNanoseconds_;
+    firstModifiedNanoseconds_ = other.firstModifiedNanoseconds_;
+    TakeCopiesOf(std::move(other));
+  }
+  return *this;
+}
+
+DuplicateGroup::~DuplicateGroup() { DropList(); }
+
+// The header is already taken from `other`, so IsListed() tells which member to make.
+void DuplicateGroup::TakeCopiesOf(const DuplicateGroup& other) {
+  if (IsListed()) {
+    std::construct_at(&copies_.listed, other.Listed());
+  } else {
+    copies_.first = other.copies_.first;
+  }
+}
+
+void DuplicateGroup::TakeCopiesOf(DuplicateGroup&& other) noexcept {
+  if (IsListed()) {
+    std::construct_at(&copies_.listed, std::move(other.Listed()));
+  } else {
+    copies_.first = other.copies_.first;
+  }
+}
+
+void DuplicateGroup::DropList() noexcept {
+  if (IsListed()) {
+    std::destroy_at(&copies_.listed);
+    copies_.first = FirstCopy{};
+    firstModifiedNanoseconds_ = 0;
+  }
+}
+
+void DuplicateGroup::StartList(std::vector<Location> locations) {
+  std::construct_at(&copies_.listed, std::move(locations));
+  firstModifiedNanoseconds_ = kListed;
+}
 
 TDateTime DuplicateGroup::Created() const { return FileTimeToDateTime(CreatedUtc()); }
 
 void DuplicateGroup::AddLocation(const Location& location) {
-  if (std::holds_alternative<FirstCopy>(locations_)) {
-    locations_ = std::vector<Location>{LocationAt(0), location};
+  if (IsListed()) {
+    Listed().push_back(location);
   } else {
-    std::get<std::vector<Location>>(locations_).push_back(location);
+    StartList({LocationAt(0), location});
   }
 }
 
 void DuplicateGroup::RemoveLocation(std::size_t index) {
-  if (std::holds_alternative<FirstCopy>(locations_)) {
-    locations_ = std::vector<Location>{};
+  if (!IsListed()) {
+    StartList({});
     return;
   }
-  auto& many = std::get<std::vector<Location>>(locations_);
+  auto& many = Listed();
   many.erase(many.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-std::size_t DuplicateGroup::LocationCount() const {
-  if (std::holds_alternative<FirstCopy>(locations_)) return 1;
-  return std::get<std::vector<Location>>(locations_).size();
-}
+std::size_t DuplicateGroup::LocationCount() const { return IsListed() ? Listed().size() : 1; }
 
 Location DuplicateGroup::LocationAt(std::size_t index) const {
-  if (const auto* first = std::get_if<FirstCopy>(&locations_)) {
-    return {first->folder,
-            ArenaString{},
-            first->device,
-            first->inode,
-            FileTime{first->modifiedSeconds, firstModifiedNanoseconds_},
-            UnpackedTime(first->changedNanoseconds)};
-  }
-  return std::get<std::vector<Location>>(locations_).at(index);
+  if (IsListed()) return Listed().at(index);
+  const FirstCopy& first = copies_.first;
+  return {first.folder,
+          ArenaString{},
+          first.device,
+          first.inode,
+          FileTime{first.modifiedSeconds, firstModifiedNanoseconds_},
+          UnpackedTime(first.changedNanoseconds)};
 }
 
 std::string_view DuplicateGroup::Folder(std::size_t index) const {
@@ -96,10 +174,10 @@ FileIdentity DuplicateGroup::Identity(std::size_t index) const {
 }
 
 void DuplicateGroup::RenewChangeTime(std::size_t index, FileTime changed) {
-  if (auto* first = std::get_if<FirstCopy>(&locations_)) {
-    first->changedNanoseconds = PackedTime(changed);
+  if (IsListed()) {
+    Listed().at(index).changed = changed;
   } else {
-    std::get<std::vector<Location>>(locations_).at(index).changed = changed;
+    copies_.first.changedNanoseconds = PackedTime(changed);
   }
 }
 

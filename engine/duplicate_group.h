@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "engine/datetime.h"
@@ -28,6 +28,11 @@ struct Location {
 class DuplicateGroup {
  public:
   DuplicateGroup(ArenaString name, std::int64_t size, FileTime created, const Location& first);
+  DuplicateGroup(const DuplicateGroup& other);
+  DuplicateGroup(DuplicateGroup&& other) noexcept;
+  DuplicateGroup& operator=(const DuplicateGroup& other);
+  DuplicateGroup& operator=(DuplicateGroup&& other) noexcept;
+  ~DuplicateGroup();
 
   std::string_view FileName() const { return name_.View(); }
   std::int64_t Size() const { return size_; }
@@ -61,6 +66,26 @@ class DuplicateGroup {
     // after 2262, and one word is all that a file that never gets a second copy can spare.
     std::int64_t changedNanoseconds;
   };
+  // Either the inline first copy or the list; which one, firstModifiedNanoseconds_ tells.
+  union Copies {
+    FirstCopy first;
+    std::vector<Location> listed;
+    Copies() : first{} {}
+    ~Copies() {}
+    Copies(const Copies&) = delete;
+    Copies& operator=(const Copies&) = delete;
+  };
+  // No file system gives nanoseconds outside one second: this value marks a group whose copies
+  // are in the list, which holds the first copy's modification time itself.
+  static constexpr std::int32_t kListed = std::numeric_limits<std::int32_t>::min();
+
+  bool IsListed() const { return firstModifiedNanoseconds_ == kListed; }
+  std::vector<Location>& Listed() { return copies_.listed; }
+  const std::vector<Location>& Listed() const { return copies_.listed; }
+  void StartList(std::vector<Location> locations);
+  void TakeCopiesOf(const DuplicateGroup& other);
+  void TakeCopiesOf(DuplicateGroup&& other) noexcept;
+  void DropList() noexcept;
 
   ArenaString name_;
   std::int64_t size_;
@@ -69,7 +94,7 @@ class DuplicateGroup {
   // one word: keeping whole seconds beside them costs the group one word, not two.
   std::int32_t createdNanoseconds_;
   std::int32_t firstModifiedNanoseconds_;
-  std::variant<FirstCopy, std::vector<Location>> locations_;
+  Copies copies_;
 };
 
 }  // namespace corvane

@@ -123,7 +123,8 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
     return AddOutcome::OpenedGroup;
   }
 
-  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity};
+  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity, folder,
+                                  name.View()};
   comparer_.BeginCandidate(candidate, stop);
   const AddOutcome outcome = nextWithSameKey_.contains(first)
                                  ? JoinAmongMany(first, name, folder, facts)
@@ -147,7 +148,8 @@ AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, cons
     keyIndex_.Insert(hash, OpenGroup(name, folder, facts));
     return AddOutcome::OpenedGroup;
   }
-  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity};
+  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity, folder,
+                                  name.View()};
   comparer_.BeginCandidate(candidate, stop);
   comparedAlready_ = GroupKeyIndex::kNone;
   comparedContent_.reset();
@@ -451,7 +453,10 @@ void DuplicateIndex::RebuildKeyIndex() {
   keyIndexStale_ = false;
 }
 
+void DuplicateIndex::DoneAdding() { comparer_.ReleaseFolder(); }
+
 void DuplicateIndex::ClearGroups() {
+  comparer_.ReleaseFolder();
   groups_.clear();
   nextWithSameKey_.clear();
   keyIndex_.Clear();

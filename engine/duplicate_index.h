@@ -68,6 +68,8 @@ class DuplicateIndex {
     return AddEntry(StoreName(name), folder, facts, stop);
   }
 
+  // After the last AddEntry of a run: nothing the index reads stays open.
+  void DoneAdding();
   // Empties the index before a run.
   void ClearGroups();
   // Drops every group left with a single copy, keeping the order of the others.

@@ -29,6 +29,7 @@ void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted) {
       index_.AddEntry(file.name, file.folder, file.facts, &state_.stopRequested);
     }
   }
+  index_.DoneAdding();
 }
 
 void ScanEngine::BeginRun(const ScanHooks& hooks) {

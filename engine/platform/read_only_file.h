@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -15,6 +16,23 @@ namespace corvane::platform {
 // The reason ReadOnlyFile::Open gives for a name that leads neither to a regular file nor to a
 // folder (a device, a FIFO, a socket).
 std::error_code NotRegularFile();
+
+// A folder whose files are opened one after another: its path is walked once, not once for
+// each file. Where it cannot be opened, or the system keeps no such thing, its files are opened
+// by their whole paths.
+class FolderToRead {
+ public:
+  FolderToRead() = default;
+  explicit FolderToRead(std::string path);
+
+  const std::string& Path() const { return path_; }
+
+ private:
+  friend class ReadOnlyFile;
+
+  std::string path_;
+  FileDescriptor descriptor_;
+};
 
 // A regular file opened for reading, read a piece at a time, so that a file of any size can be
 // compared or looked at without holding it in memory. The path is a byte string, as the scan met
@@ -30,6 +48,9 @@ class ReadOnlyFile {
   // Fails unless the path names a regular file with the expected device, inode and size: the
   // file the scan met.
   static ReadOnlyFile OpenExpected(const std::string& path, const FileIdentity& expected);
+  // The same for the file of that name in the folder.
+  static ReadOnlyFile OpenExpectedIn(const FolderToRead& folder, std::string_view name,
+                                     const FileIdentity& expected);
 
   bool IsOpen() const { return descriptor_.IsOpen(); }
   // The size when it was opened.

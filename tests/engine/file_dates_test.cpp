@@ -109,7 +109,8 @@ TEST(FileDates, TheIndexKeepsEveryTimeExactly) {
   }
   // The far ends of the type are kept too, though no calendar shows them.
   for (const FileTime time : {FileTime{std::numeric_limits<std::int64_t>::min(), 0},
-                              FileTime{std::numeric_limits<std::int64_t>::max(), 999'999'999}}) {
+                              FileTime{std::numeric_limits<std::int64_t>::max(), 999'999'999},
+                              FileTime{1, std::numeric_limits<std::int32_t>::min()}}) {
     const FileFacts facts{{1, 99, 7, time, time}, time};
     index.AddEntry("far" + std::to_string(time.seconds), folder, facts);
     EXPECT_EQ(index[index.Count() - 1].Identity(0).modified, time);

@@ -38,6 +38,8 @@ TEST(ReadOnlyFile, OpensOnlyRegularFilesWithoutWaitingOrFollowingALink) {
     EXPECT_FALSE(file.IsOpen()) << test.name;
     EXPECT_EQ(error.message(), test.message) << test.name;
     EXPECT_FALSE(ReadOnlyFile::OpenExpected(tree.Path(test.name), {}).IsOpen()) << test.name;
+    const platform::FolderToRead folder(tree.Root());
+    EXPECT_FALSE(ReadOnlyFile::OpenExpectedIn(folder, test.name, {}).IsOpen()) << test.name;
   }
   std::error_code error;
   EXPECT_TRUE(ReadOnlyFile::Open(tree.Path("plain"), error).IsOpen());
@@ -49,6 +51,8 @@ TEST(ReadOnlyFile, TheComparisonOpensOnlyTheFileTheScanMet) {
   TempTree tree;
   const FileIdentity scanned = IdentityOf(tree.File("copy", "12345"));
   EXPECT_TRUE(ReadOnlyFile::OpenExpected(tree.Path("copy"), scanned).IsOpen());
+  const platform::FolderToRead folder(tree.Root());
+  EXPECT_TRUE(ReadOnlyFile::OpenExpectedIn(folder, "copy", scanned).IsOpen());
 
   FileIdentity otherSize = scanned;
   otherSize.size = 4;
@@ -58,6 +62,7 @@ TEST(ReadOnlyFile, TheComparisonOpensOnlyTheFileTheScanMet) {
   otherDevice.device += 1;
   for (const FileIdentity& expected : {otherSize, otherFile, otherDevice}) {
     EXPECT_FALSE(ReadOnlyFile::OpenExpected(tree.Path("copy"), expected).IsOpen());
+    EXPECT_FALSE(ReadOnlyFile::OpenExpectedIn(folder, "copy", expected).IsOpen());
   }
 }
 

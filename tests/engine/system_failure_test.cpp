@@ -246,6 +246,11 @@ TEST(SystemFailure, AFileThatChangesBeforeOrDuringItsComparisonJoinsNoGroup) {
         if (std::string_view(path).ends_with("/b/x")) ChangeOnce();
         return FakeSystemCalls::Real().open(path, flags);
       };
+      // The later file, b/x, is opened from its folder.
+      fake.Calls().openat = [](int folder, const char* name, int flags) {
+        if (std::string_view(name) == "x") ChangeOnce();
+        return FakeSystemCalls::Real().openat(folder, name, flags);
+      };
     } else {
       fake.Calls().pread = [](int descriptor, void* buffer, std::size_t size, off_t offset) {
         if (offset >= kBlock) ChangeOnce();

@@ -6,18 +6,20 @@
 
 #include <cerrno>
 
+#include "engine/path.h"
 #include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 namespace {
 
-// Opens the path and tells what it leads to; nothing open, and the reason, unless that is a
-// regular file.
-FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::error_code& error) {
+// O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
+constexpr int kOpenToRead = O_RDONLY | O_NONBLOCK;
+
+// Tells what an opened name leads to; nothing open, and the reason, unless that is a regular
+// file.
+FileDescriptor KeepIfRegular(FileDescriptor file, struct stat& facts, std::error_code& error) {
   error.clear();
-  // O_NONBLOCK: should the name now be a FIFO, the open must not wait for a writer.
-  FileDescriptor file = OpenPath(path, O_RDONLY | O_NONBLOCK);
   if (!file.IsOpen() || sys::FileStatus(file.Get(), facts) != 0) {
     error.assign(errno, std::generic_category());
     return {};
@@ -28,6 +30,15 @@ FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::err
     return {};
   }
   return file;
+}
+
+FileDescriptor OpenRegular(const std::string& path, struct stat& facts, std::error_code& error) {
+  return KeepIfRegular(OpenPath(path, kOpenToRead), facts, error);
+}
+
+bool IsExpected(const struct stat& facts, const FileIdentity& expected) {
+  return facts.st_dev == expected.device && facts.st_ino == expected.inode &&
+         facts.st_size == expected.size;
 }
 
 // Reads until `enough` bytes are in (at most `size`), the file ends or a read fails; false when
@@ -61,10 +72,23 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
   struct stat facts {};
   std::error_code ignored;
   FileDescriptor file = OpenRegular(path, facts, ignored);
-  if (!file.IsOpen() || facts.st_dev != expected.device || facts.st_ino != expected.inode ||
-      facts.st_size != expected.size) {
-    return {};
-  }
+  if (!file.IsOpen() || !IsExpected(facts, expected)) return {};
+  return ReadOnlyFile(std::move(file), facts.st_size);
+}
+
+FolderToRead::FolderToRead(std::string path)
+    : path_(std::move(path)), descriptor_(OpenPath(path_, O_PATH | O_DIRECTORY)) {}
+
+ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::string_view name,
+                                          const FileIdentity& expected) {
+  if (!folder.descriptor_.IsOpen()) return OpenExpected(JoinPath(folder.Path(), name), expected);
+  struct stat facts {};
+  std::error_code ignored;
+  FileDescriptor file = KeepIfRegular(
+      FileDescriptor(sys::OpenAt(folder.descriptor_.Get(), std::string(name).c_str(),
+                                 kOpenToRead | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)),
+      facts, ignored);
+  if (!file.IsOpen() || !IsExpected(facts, expected)) return {};
   return ReadOnlyFile(std::move(file), facts.st_size);
 }
 

@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
+#include "engine/path.h"
 #include "engine/platform/windows/handle_facts.h"
 #include "engine/platform/windows/long_path.h"
 #include "engine/platform/windows/system_error.h"
@@ -78,6 +80,14 @@ ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdent
     return {};
   }
   return ReadOnlyFile(std::move(file), status.identity.size);
+}
+
+// Windows opens by whole path: the folder is only where its files are.
+FolderToRead::FolderToRead(std::string path) : path_(std::move(path)) {}
+
+ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::string_view name,
+                                          const FileIdentity& expected) {
+  return OpenExpected(JoinPath(folder.Path(), name), expected);
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
