@@ -100,16 +100,29 @@ bool ContentComparer::LoadCandidate() {
   return candidateUsable_;
 }
 
+std::optional<Fingerprint> ContentComparer::KnownCandidatePrint() const {
+  if (candidateLoaded_) {
+    return candidateUsable_ ? std::optional<Fingerprint>(candidatePrint_) : std::nullopt;
+  }
+  return candidate_->headPrint;
+}
+
 CompareResult ContentComparer::CompareWith(const FileToCompare& first,
                                            std::optional<Fingerprint>& firstPrint) {
-  if (!LoadCandidate()) return CompareResult::Different;
-  if (firstPrint && *firstPrint != candidatePrint_) return CompareResult::Different;
+  if (candidateLoaded_ && !candidateUsable_) return CompareResult::Different;
+  const std::optional<Fingerprint> candidatePrint = KnownCandidatePrint();
+  if (firstPrint && candidatePrint && *firstPrint != *candidatePrint) {
+    return CompareResult::Different;
+  }
 
   auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
   if (!firstFile.IsOpen()) return CompareResult::Different;
   std::int64_t count = ReadBlock(firstFile, 0, firstBuffer_.get());
   if (count < 0) return CompareResult::Different;
   if (!firstPrint) firstPrint = PrintOf(firstBuffer_.get(), count);
+  // A candidate printed before is opened only when it may equal the other file.
+  if (candidatePrint && *firstPrint != *candidatePrint) return CompareResult::Different;
+  if (!LoadCandidate()) return CompareResult::Different;
   if (count != candidateHeadSize_ || !SameBytes(firstBuffer_.get(), candidateHead_.get(), count)) {
     return CompareResult::Different;
   }
@@ -179,6 +192,7 @@ CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
 }
 
 std::optional<Fingerprint> ContentComparer::CandidateHeadPrint() {
+  if (!candidateLoaded_ && candidate_->headPrint) return candidate_->headPrint;
   return LoadCandidate() ? std::optional<Fingerprint>(candidatePrint_) : std::nullopt;
 }
 
@@ -227,6 +241,17 @@ PrintResult ContentComparer::PrintWholeContent(platform::ReadOnlyFile& file, con
   const XXH128_hash_t digest = XXH3_128bits_digest(printState_.get());
   print = {digest.low64, digest.high64};
   return PrintResult::Printed;
+}
+
+std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
+                                         std::string_view name, const FileIdentity& identity,
+                                         std::byte* buffer) {
+  if (identity.size > kFirstBlock) return std::nullopt;
+  const auto file = platform::ReadOnlyFile::OpenExpectedIn(folder, name, identity);
+  if (!file.IsOpen()) return std::nullopt;
+  const std::int64_t count = ReadBlock(file, 0, buffer);
+  if (count < 0) return std::nullopt;
+  return PrintOf(buffer, count);
 }
 
 bool IsIdentical(const std::string& pathA, const std::string& pathB) {

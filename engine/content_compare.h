@@ -22,6 +22,10 @@ enum class CompareResult { Identical, Different, Stopped };
 // How reading a file for a print ended.
 enum class PrintResult { Printed, Unreadable, Stopped };
 
+// A hash of a file's first block. Two files whose prints differ are different; equal prints
+// still need the comparison byte by byte.
+using Fingerprint = std::uint64_t;
+
 // A file to compare: where it is and what the scan met there.
 struct FileToCompare {
   std::string path;
@@ -30,11 +34,10 @@ struct FileToCompare {
   // are then opened from that folder, whose path is walked once.
   ArenaString folder{};
   std::string_view name{};
+  // The print of its first block, where it was read before: a file that cannot equal the other
+  // is then not opened again.
+  std::optional<Fingerprint> headPrint{};
 };
-
-// A hash of a file's first block. Two files whose prints differ are different; equal prints
-// still need the comparison byte by byte.
-using Fingerprint = std::uint64_t;
 
 // A hash of a file's whole content, to tell apart files that share their first block. As with
 // Fingerprint, only unequal prints settle anything.
@@ -95,6 +98,8 @@ class ContentComparer {
   };
 
   bool LoadCandidate();
+  // The candidate's first-block print, where known without reading it now.
+  std::optional<Fingerprint> KnownCandidatePrint() const;
   platform::ReadOnlyFile OpenCandidate();
   // Prints a file whose first block is already in memory, reading the rest into `buffer`.
   PrintResult PrintWholeContent(platform::ReadOnlyFile& file, const std::byte* head,
@@ -118,6 +123,12 @@ class ContentComparer {
   Fingerprint candidatePrint_ = 0;
   std::optional<ContentPrint> candidateContentPrint_;
 };
+
+// The print of the first block of a file of at most one block, opened in `folder`; nothing when
+// it cannot be read or is no longer the file the scan met. `buffer` holds one block.
+std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
+                                         std::string_view name, const FileIdentity& identity,
+                                         std::byte* buffer);
 
 // True when the two regular files at these paths have byte-identical content.
 bool IsIdentical(const std::string& pathA, const std::string& pathB);

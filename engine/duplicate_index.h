@@ -23,6 +23,8 @@ struct FileFacts {
   FileIdentity identity;  // identity.size is the file's size
   FileTime created;
   std::uint32_t linkCount = 1;  // 0 when unknown
+  // The print of the first block, where it was read on the way to the index.
+  std::optional<Fingerprint> headPrint{};
 };
 
 // LeftOut: the file takes no part in the rule (an empty file, or a further name of a file met).

@@ -4,6 +4,7 @@
 
 #include "engine/accepted_file_queue.h"
 #include "engine/folder_walker.h"
+#include "engine/head_printer.h"
 #include "engine/path.h"
 #include "engine/platform/tick_count.h"
 
@@ -50,8 +51,14 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   index_.UseAnyName(options.anyName, options.includeEmpty);
 
   // The walk runs here; the grouping, with its reading of file contents, on a thread of its own.
+  // Under the any-name rule a third thread prints small files on their way to the grouping.
   AcceptedFileQueue accepted;
-  std::jthread grouping([&] { GroupAccepted(accepted); });
+  AcceptedFileQueue printed;
+  std::jthread grouping([&] { GroupAccepted(options.anyName ? printed : accepted); });
+  std::jthread printing;
+  if (options.anyName) {
+    printing = std::jthread([&] { HeadPrinter(state_.stopRequested).Relay(accepted, printed); });
+  }
   {
     const CloseOnExit closeQueue{accepted};
     FolderWalker walker(index_.Strings(), index_.FilesFoundCounter(), accepted, state_, options,
@@ -63,6 +70,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
       }
     }
   }
+  if (printing.joinable()) printing.join();
   grouping.join();
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "engine/accepted_file_queue.h"
+#include "engine/platform/read_only_file.h"
+#include "engine/string_arena.h"
+
+namespace corvane {
+
+// Under the any-name rule nearly every file whose size was met before is read for the print of
+// its first block, and most files are small. Printing the files of one block here, on a thread
+// between the walk and the grouping, spreads the reading over two threads: the grouping then
+// opens only the files that print like another.
+class HeadPrinter {
+ public:
+  explicit HeadPrinter(const std::atomic<bool>& stop);
+
+  // Gives the file its print when a file of its size, at most one block, was met before.
+  void Print(AcceptedFile& file);
+  // Passes every file from the walker's queue on to the grouping's, printed where worth it, and
+  // closes the grouping's queue once the walker's is closed and empty.
+  void Relay(AcceptedFileQueue& walked, AcceptedFileQueue& printed);
+
+ private:
+  const std::atomic<bool>& stop_;
+  std::vector<bool> sizesMet_;  // by size, up to one block
+  ArenaString folderKey_;
+  platform::FolderToRead folder_;
+  std::unique_ptr<std::byte[]> buffer_;
+};
+
+}  // namespace corvane
