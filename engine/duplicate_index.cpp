@@ -205,7 +205,11 @@ AddOutcome DuplicateIndex::JoinByHead(Fingerprint head, ArenaString name, ArenaS
     if (const auto joined = JoinFirstIdentical(headIndex_, hash, name, folder, facts)) {
       return *joined;
     }
-    headIndex_.Insert(hash, OpenGroup(name, folder, facts));
+    // Filed by its bytes as last read: a print made on the way may be older than them.
+    const std::uint32_t opened = OpenGroup(name, folder, facts);
+    if (const std::optional<Fingerprint> now = comparer_.CandidateHeadPrint()) {
+      headIndex_.Insert(HashSizeAndPrint(size, *now), opened);
+    }
     return AddOutcome::OpenedGroup;
   }
   // Larger files: the index holds the first group of each first block. A false match of the

@@ -1,6 +1,8 @@
 // The any-name rule: the same size and bytes make copies, whatever the names.
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,45 @@ TEST(AnyName, StopDuringTheComparisonOfLargeFiles) {
   // Had the comparison run to its end, the two huge files would be a group.
   ASSERT_EQ(engine.Groups().Count(), 1u);
   EXPECT_EQ(engine.Groups()[0].FileName(), "small");
+}
+
+// A print read on the way to the index, before the grouping looks, is a hint: a file whose print
+// matches is still compared byte by byte, and what it holds then decides.
+TEST(AnyName, APrintReadOnTheWayIsOnlyAHint) {
+  TempTree tree;
+  tree.File("a/photo", "photo");
+  tree.File("b/photo", "photO");
+  tree.File("c/photo", "photo");
+  DuplicateIndex index;
+  index.UseAnyName(true, false);
+  std::array<std::byte, ContentComparer::kBlockSize> buffer{};
+  const auto factsOf = [&](const std::string& folder) {
+    platform::NodeStatus status;
+    EXPECT_TRUE(platform::StatPath(tree.Path(folder + "/photo"), status));
+    return FileFacts{status.identity, status.created, status.linkCount};
+  };
+  const FileFacts first = factsOf("a");
+  const std::optional<Fingerprint> firstPrint =
+      OneBlockPrint(platform::FolderToRead(tree.Path("a")), "photo", first.identity, buffer.data());
+  ASSERT_TRUE(firstPrint);
+  EXPECT_EQ(index.AddEntry("photo", index.AddFolder(tree.Path("a")), first),
+            AddOutcome::OpenedGroup);
+
+  // Printed as the first was, though its bytes now differ: not a copy.
+  FileFacts changed = factsOf("b");
+  changed.headPrint = firstPrint;
+  EXPECT_EQ(index.AddEntry("photo", index.AddFolder(tree.Path("b")), changed),
+            AddOutcome::OpenedGroup);
+  FileFacts copy = factsOf("c");
+  copy.headPrint = firstPrint;
+  EXPECT_EQ(index.AddEntry("photo", index.AddFolder(tree.Path("c")), copy),
+            AddOutcome::JoinedGroup);
+  EXPECT_EQ(index[0].LocationCount(), 2u);
+  // The changed file is found by what it holds now.
+  tree.File("d/photo", "photO");
+  EXPECT_EQ(index.AddEntry("photo", index.AddFolder(tree.Path("d")), factsOf("d")),
+            AddOutcome::JoinedGroup);
+  EXPECT_EQ(index[1].LocationCount(), 2u);
 }
 
 }  // namespace
