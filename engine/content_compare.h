@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "engine/file_identity.h"
-#include "engine/string_arena.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/read_only_file.h"
+#include "engine/string_arena.h"
 
 struct XXH3_state_s;
 

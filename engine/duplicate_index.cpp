@@ -124,7 +124,7 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
   }
 
   const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity, folder,
-                                  name.View(), facts.headPrint};
+                                name.View(), facts.headPrint};
   comparer_.BeginCandidate(candidate, stop);
   const AddOutcome outcome = nextWithSameKey_.contains(first)
                                  ? JoinAmongMany(first, name, folder, facts)
@@ -149,7 +149,7 @@ AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, cons
     return AddOutcome::OpenedGroup;
   }
   const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity, folder,
-                                  name.View(), facts.headPrint};
+                                name.View(), facts.headPrint};
   comparer_.BeginCandidate(candidate, stop);
   comparedAlready_ = GroupKeyIndex::kNone;
   comparedContent_.reset();

@@ -1,5 +1,6 @@
 #include "engine/head_printer.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/content_compare.h"
@@ -23,15 +24,18 @@ HeadPrinter::HeadPrinter(const std::atomic<bool>& stop)
 
 // The first file of a size is never read, so it is not printed either. Empty files are left to
 // the grouping, which reads nothing for them.
-void HeadPrinter::Print(AcceptedFile& file) {
+bool HeadPrinter::WorthPrinting(const AcceptedFile& file) {
   const std::int64_t size = file.facts.identity.size;
-  if (size <= 0 || size > kOneBlock) return;
+  if (size <= 0 || size > kOneBlock) return false;
   const auto slot = static_cast<std::size_t>(size);
   if (!sizesMet_[slot]) {
     sizesMet_[slot] = true;
-    return;
+    return false;
   }
-  if (stop_.load(std::memory_order_relaxed)) return;
+  return true;
+}
+
+void HeadPrinter::Print(AcceptedFile& file) {
   if (file.folder != folderKey_) {
     folder_ = platform::FolderToRead(std::string(file.folder.View()));
     folderKey_ = file.folder;
@@ -40,14 +44,36 @@ void HeadPrinter::Print(AcceptedFile& file) {
       OneBlockPrint(folder_, file.name.View(), file.facts.identity, buffer_.get());
 }
 
+void HeadPrinter::PrintBatch(std::vector<AcceptedFile>& batch) {
+  toRead_.clear();
+  for (std::uint32_t i = 0; i < batch.size(); ++i) {
+    if (WorthPrinting(batch[i])) toRead_.push_back(i);
+  }
+  ReadInInodeOrder(batch);
+}
+
+// The walk meets a folder's files in runs, between its subfolders; each run is read by inode.
+void HeadPrinter::ReadInInodeOrder(std::vector<AcceptedFile>& batch) {
+  const auto inodeOf = [&](std::uint32_t i) { return batch[i].facts.identity.inode; };
+  for (auto run = toRead_.begin(); run != toRead_.end();) {
+    const ArenaString folder = batch[*run].folder;
+    const auto runEnd = std::find_if(run, toRead_.end(),
+                                     [&](std::uint32_t i) { return batch[i].folder != folder; });
+    std::sort(run, runEnd,
+              [&](std::uint32_t a, std::uint32_t b) { return inodeOf(a) < inodeOf(b); });
+    for (; run != runEnd; ++run) {
+      if (stop_.load(std::memory_order_relaxed)) return;
+      Print(batch[*run]);
+    }
+  }
+}
+
 void HeadPrinter::Relay(AcceptedFileQueue& walked, AcceptedFileQueue& printed) {
   const CloseOnExit closePrinted{printed};
   std::vector<AcceptedFile> batch;
   while (walked.Pop(batch)) {
-    for (AcceptedFile& file : batch) {
-      Print(file);
-      printed.Push(file);
-    }
+    PrintBatch(batch);
+    for (const AcceptedFile& file : batch) printed.Push(file);
     printed.Flush();
   }
   folder_ = {};

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -19,18 +20,25 @@ class HeadPrinter {
  public:
   explicit HeadPrinter(const std::atomic<bool>& stop);
 
-  // Gives the file its print when a file of its size, at most one block, was met before.
-  void Print(AcceptedFile& file);
+  // Gives each file its print when a file of its size, at most one block, was met before in
+  // walk order. The files of one folder are read by inode number: on a disk with moving heads,
+  // near numbers lie near each other, and the order of the prints changes nothing else.
+  void PrintBatch(std::vector<AcceptedFile>& batch);
   // Passes every file from the walker's queue on to the grouping's, printed where worth it, and
   // closes the grouping's queue once the walker's is closed and empty.
   void Relay(AcceptedFileQueue& walked, AcceptedFileQueue& printed);
 
  private:
+  bool WorthPrinting(const AcceptedFile& file);
+  void Print(AcceptedFile& file);
+  void ReadInInodeOrder(std::vector<AcceptedFile>& batch);
+
   const std::atomic<bool>& stop_;
   std::vector<bool> sizesMet_;  // by size, up to one block
   ArenaString folderKey_;
   platform::FolderToRead folder_;
   std::unique_ptr<std::byte[]> buffer_;
+  std::vector<std::uint32_t> toRead_;  // positions in the batch
 };
 
 }  // namespace corvane

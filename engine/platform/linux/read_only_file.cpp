@@ -84,10 +84,10 @@ ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::strin
   if (!folder.descriptor_.IsOpen()) return OpenExpected(JoinPath(folder.Path(), name), expected);
   struct stat facts {};
   std::error_code ignored;
-  FileDescriptor file = KeepIfRegular(
-      FileDescriptor(sys::OpenAt(folder.descriptor_.Get(), std::string(name).c_str(),
-                                 kOpenToRead | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)),
-      facts, ignored);
+  FileDescriptor file =
+      KeepIfRegular(FileDescriptor(sys::OpenAt(folder.descriptor_.Get(), std::string(name).c_str(),
+                                               kOpenToRead | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)),
+                    facts, ignored);
   if (!file.IsOpen() || !IsExpected(facts, expected)) return {};
   return ReadOnlyFile(std::move(file), facts.st_size);
 }
@@ -102,7 +102,8 @@ std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::s
 
 std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {
   std::size_t filled = 0;
-  if (IsOpen()) Fill(descriptor_.Get(), offset, buffer.data(), buffer.size(), buffer.size(), filled);
+  if (IsOpen())
+    Fill(descriptor_.Get(), offset, buffer.data(), buffer.size(), buffer.size(), filled);
   return filled;
 }
 

@@ -38,8 +38,8 @@ FileDescriptor OpenRegular(const std::string& path, NodeStatus& status, std::err
 
 // Reads until `enough` bytes are in (at most `size`), the file ends or a read fails; false when
 // one failed, with what came before it counted in `filled`.
-bool Fill(HANDLE file, std::int64_t offset, std::byte* buffer, std::size_t size,
-          std::size_t enough, std::size_t& filled) {
+bool Fill(HANDLE file, std::int64_t offset, std::byte* buffer, std::size_t size, std::size_t enough,
+          std::size_t& filled) {
   constexpr std::size_t kLargestRead = std::size_t{1} << 30;
   filled = 0;
   do {
