@@ -42,4 +42,10 @@ class AcceptedFileQueue {
   std::vector<AcceptedFile> filling_;  // the walker's own, outside the lock
 };
 
+// Closes the queue however its filler leaves, so that the thread taking from it ends.
+struct CloseOnExit {
+  AcceptedFileQueue& queue;
+  ~CloseOnExit() { queue.Close(); }
+};
+
 }  // namespace corvane

@@ -10,11 +10,6 @@ namespace {
 
 constexpr auto kOneBlock = static_cast<std::int64_t>(ContentComparer::kBlockSize);
 
-struct CloseOnExit {
-  AcceptedFileQueue& queue;
-  ~CloseOnExit() { queue.Close(); }
-};
-
 }  // namespace
 
 HeadPrinter::HeadPrinter(const std::atomic<bool>& stop)

@@ -11,12 +11,6 @@
 namespace corvane {
 namespace {
 
-// The walker's thread closes the queue however it leaves the walk, so the grouping thread ends.
-struct CloseOnExit {
-  AcceptedFileQueue& queue;
-  ~CloseOnExit() { queue.Close(); }
-};
-
 ScanProgress Snapshot(const ScanState& state, const DuplicateIndex& index) {
   return {state.filesScanned.load(), index.FilesFound()};
 }
