@@ -20,7 +20,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <random>
@@ -28,49 +27,13 @@
 #include <utility>
 #include <vector>
 
+#include "bench/tick_gaps.h"
 #include "bench/timing_window_setup.h"
 #include "ui/cleanup_dialog.h"
 #include "ui/group_bar.h"
 #include "ui/main_window.h"
 
 namespace {
-
-// The longest wait between ticks of a fast timer while it runs.
-class TickGaps {
- public:
-  TickGaps() {
-    ticker_.setInterval(10);
-    ticker_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      longestNs_ = std::max(longestNs_, sinceTick_.nsecsElapsed());
-      sinceTick_.restart();
-      ++ticks_;
-    });
-  }
-  void Start() {
-    longestNs_ = 0;
-    ticks_ = 0;
-    sinceTick_.start();
-    ticker_.start();
-  }
-  // The gap so far, and a fresh start for the next phase.
-  double TakeLongestMs() {
-    const double longest =
-        static_cast<double>(std::max(longestNs_, sinceTick_.nsecsElapsed())) / 1e6;
-    // The event that made the gap has ended: the next phase starts afresh.
-    longestNs_ = 0;
-    sinceTick_.restart();
-    return longest;
-  }
-  void Stop() { ticker_.stop(); }
-  int Ticks() const { return ticks_; }
-
- private:
-  QTimer ticker_;
-  QElapsedTimer sinceTick_;
-  qint64 longestNs_ = 0;
-  int ticks_ = 0;
-};
 
 // Steps run one after the other, each from the event loop, 15 ms apart: a tick can come between.
 class Steps {

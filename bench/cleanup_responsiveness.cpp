@@ -18,12 +18,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "bench/tick_gaps.h"
 #include "bench/timing_window_setup.h"
 #include "ui/cleanup_dialog.h"
 #include "ui/group_bar.h"
@@ -45,49 +45,6 @@ void WhenModalAppears(std::function<void(T&)> action) {
   });
   poll->start();
 }
-
-// The longest wait between ticks of a fast timer while it runs.
-class TickGaps {
- public:
-  TickGaps() {
-    ticker_.setInterval(10);
-    ticker_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&ticker_, &QTimer::timeout, [this] {
-      const qint64 gap = sinceTick_.nsecsElapsed();
-      if (gap > kLongGapNs) {
-        longGaps_.push_back({static_cast<double>(sinceStart_.nsecsElapsed() - gap) / 1e6,
-                             static_cast<double>(gap) / 1e6});
-      }
-      longestNs_ = std::max(longestNs_, gap);
-      sinceTick_.restart();
-      ++ticks_;
-    });
-  }
-  void Start() {
-    sinceStart_.start();
-    sinceTick_.start();
-    ticker_.start();
-  }
-  void Stop() {
-    ticker_.stop();
-    longestNs_ = std::max(longestNs_, sinceTick_.nsecsElapsed());
-  }
-  double LongestMs() const { return static_cast<double>(longestNs_) / 1e6; }
-  double TotalMs() const { return static_cast<double>(sinceStart_.nsecsElapsed()) / 1e6; }
-  int Ticks() const { return ticks_; }
-  // Where the gaps above 50 ms began, and how long they were, in ms.
-  const std::vector<std::pair<double, double>>& LongGaps() const { return longGaps_; }
-
- private:
-  static constexpr qint64 kLongGapNs = 50'000'000;
-
-  QTimer ticker_;
-  QElapsedTimer sinceStart_;
-  QElapsedTimer sinceTick_;
-  qint64 longestNs_ = 0;
-  int ticks_ = 0;
-  std::vector<std::pair<double, double>> longGaps_;
-};
 
 }  // namespace
 
