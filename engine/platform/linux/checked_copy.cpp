@@ -83,6 +83,15 @@ int OpenFolder(const std::string& path, OpenFolders& open, CopyCheck& failure) {
   return -1;
 }
 
+int OpenAndCheck(const std::string& folder, const std::string& name, const FileIdentity& expected,
+                 OpenFolders& open, CopyCheck& check) {
+  const int opened = OpenFolder(folder, open, check);
+  if (opened >= 0) check = CheckInFolder(opened, name, expected);
+  if (check.state == CopyState::AsScanned) return opened;
+  CloseAll(open);
+  return -1;
+}
+
 void CloseAll(OpenFolders& open) {
   for (OpenFolders::Held::Folder& folder : open.Own().folders) folder = {};
 }

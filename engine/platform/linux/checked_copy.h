@@ -30,6 +30,11 @@ int OpenFolder(const std::string& path, OpenFolders& open, CopyCheck& failure);
 // Closes every folder `open` holds: after any doubt the next copy walks its path again.
 void CloseAll(OpenFolders& open);
 
+// Opens the copy's folder and checks the copy in it: the folder, or -1 with every folder `open`
+// holds closed and the reason in `check`.
+int OpenAndCheck(const std::string& folder, const std::string& name, const FileIdentity& expected,
+                 OpenFolders& open, CopyCheck& check);
+
 // Checks the file `name` in an open folder against the scan; `seen` receives its facts.
 CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity& expected,
                         Match match = Match::Whole, struct stat* seen = nullptr);

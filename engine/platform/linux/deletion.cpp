@@ -12,9 +12,7 @@ CopyCheck CheckCopy(const std::string& folder, const std::string& name,
   OpenFolders ownFolders;
   OpenFolders& folders = open != nullptr ? *open : ownFolders;
   CopyCheck check;
-  const int opened = OpenFolder(folder, folders, check);
-  if (opened >= 0) check = CheckInFolder(opened, name, expected);
-  if (check.state != CopyState::AsScanned) CloseAll(folders);
+  OpenAndCheck(folder, name, expected, folders, check);
   return check;
 }
 

@@ -263,12 +263,8 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
   OpenFolders ownFolders;
   OpenFolders& folders = open != nullptr ? *open : ownFolders;
   CopyCheck check;
-  const int opened = OpenFolder(folder, folders, check);
-  if (opened >= 0) check = CheckInFolder(opened, name, expected);
-  if (check.state != CopyState::AsScanned) {
-    CloseAll(folders);
-    return ResultOfCheck<TrashResult>(check);
-  }
+  const int opened = OpenAndCheck(folder, name, expected, folders, check);
+  if (opened < 0) return ResultOfCheck<TrashResult>(check);
   TrashResult result = MoveCheckedToTrash(folder, opened, name, expected);
   if (result.outcome != TrashOutcome::Trashed) CloseAll(folders);
   return result;
