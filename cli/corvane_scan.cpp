@@ -14,6 +14,7 @@
 #include "cli/console.h"
 #include "cli/standard_output.h"
 #include "engine/group_export.h"
+#include "engine/platform/aside_recovery.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "resources/version_info.h"
@@ -263,6 +264,11 @@ int Run(int argc, char** argv) {
   if (roots.empty()) {
     return UsageError("no folder to scan");
   }
+
+  // Before anything else is scanned or acted on: whatever a clean-up that stopped left aside.
+  const std::string recovered =
+      corvane::platform::RecoveryLine(corvane::platform::RecoverLeftAside());
+  if (!recovered.empty()) std::fprintf(stderr, "corvane-scan: %s\n", recovered.c_str());
 
   corvane::ScanEngine engine;
   runningEngine = &engine;

@@ -8,6 +8,7 @@
 
 #include "ui/main_window.h"
 #include "ui/program.h"
+#include "ui/recovery_note.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
 
   corvane::MainWindow window;
   window.show();
+  corvane::RecoverLeftAsideFiles(&window);
   if (!folders.empty()) window.AddFolders(folders);
   return QApplication::exec();
 }

@@ -208,11 +208,16 @@ class ScopedEnvironment {
 // Runs `body` as an unprivileged user when the tests run as root (permission tests mean nothing to
 // root), and returns its exit status. The body reports through its exit status.
 inline int RunUnprivileged(const std::function<int()>& body) {
+  // A state folder that user may write: the journal of a clean-up is kept there.
+  const TempTree state;
+  const bool root = ::geteuid() == 0;
+  if (root && ::chown(state.Root().c_str(), 65534, 65534) != 0) return 101;
   const pid_t child = ::fork();
   if (child == 0) {
-    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+    if (root && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(100);
     }
+    ::setenv("XDG_STATE_HOME", state.Root().c_str(), 1);
     ::_exit(body());
   }
   int status = 0;

@@ -1,0 +1,261 @@
+#include "engine/platform/linux/aside_journal.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <random>
+#include <utility>
+
+#include "engine/path.h"
+#include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/aside_record.h"
+
+namespace corvane::platform {
+namespace {
+
+constexpr mode_t kPrivateFolder = 0700;
+constexpr int kAttempts = 100;
+// A journal whose every step is over is emptied once it holds this many bytes.
+constexpr std::size_t kEmptiedAbove = std::size_t{64} << 10;
+
+std::error_code LastSystemError() { return {errno, std::generic_category()}; }
+
+std::string ParentOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos || slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Creates a folder and the folders above it that are missing, private to the user.
+bool MakeFolders(const std::string& path) {
+  if (::mkdir(path.c_str(), kPrivateFolder) == 0 || errno == EEXIST) return true;
+  if (errno != ENOENT || path == "/") return false;
+  return MakeFolders(ParentOf(path)) &&
+         (::mkdir(path.c_str(), kPrivateFolder) == 0 || errno == EEXIST);
+}
+
+std::string RandomText() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string text;
+  for (int i = 0; i < 12; ++i) text += kDigits[random() % 36];
+  return text;
+}
+
+bool WriteAll(int descriptor, const std::string& text) {
+  std::size_t written = 0;
+  while (written < text.size()) {
+    const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    written += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// The full path of an open folder, as the system knows it now.
+bool FolderPath(int folder, std::string& path) {
+  const std::string link = "/proc/self/fd/" + std::to_string(folder);
+  path.resize(256);
+  for (;;) {
+    const ssize_t length = ::readlink(link.c_str(), path.data(), path.size());
+    if (length < 0) return false;
+    if (static_cast<std::size_t>(length) < path.size()) {
+      path.resize(static_cast<std::size_t>(length));
+      return path.starts_with('/');
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
+// The journal of this process, opened on the first step; a child made by fork opens its own.
+class ProcessJournal {
+ public:
+  static ProcessJournal& Get() {
+    static ProcessJournal journal;
+    return journal;
+  }
+
+  ~ProcessJournal() {
+    // Nothing left to put back: the journal goes with its process.
+    if (file_.IsOpen() && owner_ == ::getpid() && open_ == 0 && left_ == 0) {
+      ::unlinkat(folder_.Get(), name_.c_str(), 0);
+    }
+  }
+
+  std::uint64_t Open(const AsideRecord& record, std::error_code& error) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!Ready(error)) return 0;
+    const std::uint64_t id = nextId_++;
+    if (!Append(RecordLine(id, record))) {
+      error = LastSystemError();
+      return 0;
+    }
+    ++open_;
+    return id;
+  }
+
+  void Close(std::uint64_t id, bool over) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (owner_ != ::getpid()) return;  // a note made before a fork, in the parent's journal
+    --open_;
+    if (!over || !Append(DoneLine(id))) {
+      ++left_;
+      return;
+    }
+    if (open_ == 0 && left_ == 0 && size_ > kEmptiedAbove && ::ftruncate(file_.Get(), 0) == 0) {
+      size_ = 0;
+    }
+  }
+
+ private:
+  ProcessJournal() = default;
+
+  bool Ready(std::error_code& error) {
+    const pid_t self = ::getpid();
+    if (file_.IsOpen() && owner_ == self) return true;
+    // A fork's child: the parent's journal and its lock stay the parent's.
+    Forget();
+    owner_ = self;
+    const std::string folder = JournalFolder();
+    if (folder.empty()) {
+      error = std::make_error_code(std::errc::no_such_file_or_directory);
+      return false;
+    }
+    if (!MakeFolders(folder)) {
+      error = LastSystemError();
+      return false;
+    }
+    folder_ =
+        FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!folder_.IsOpen() || !CreateLockedFile()) {
+      error = LastSystemError();
+      file_ = {};
+      return false;
+    }
+    return true;
+  }
+
+  // The file is made under a name that says it is new, locked, and only then given the name of a
+  // journal, so that a recovery never mistakes it for the journal of a process that ended.
+  bool CreateLockedFile() {
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+      const std::string base = std::to_string(owner_) + "-" + RandomText();
+      const std::string fresh = base + ".new";
+      file_ = FileDescriptor(
+          ::openat(folder_.Get(), fresh.c_str(),
+                   O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (!file_.IsOpen()) {
+        if (errno == EEXIST) continue;
+        return false;
+      }
+      name_ = base + ".journal";
+      if (::flock(file_.Get(), LOCK_EX) == 0 &&
+          ::renameat2(folder_.Get(), fresh.c_str(), folder_.Get(), name_.c_str(),
+                      RENAME_NOREPLACE) == 0) {
+        return true;
+      }
+      const int failure = errno;
+      ::unlinkat(folder_.Get(), fresh.c_str(), 0);
+      errno = failure;
+      // A recovery took the empty file away before it was locked: another name is tried.
+      if (errno != ENOENT && errno != EEXIST) return false;
+    }
+    return false;
+  }
+
+  bool Append(const std::string& line) {
+    if (!WriteAll(file_.Get(), line)) return false;
+    size_ += line.size();
+    return true;
+  }
+
+  void Forget() {
+    file_ = {};
+    folder_ = {};
+    name_.clear();
+    open_ = 0;
+    left_ = 0;
+    size_ = 0;
+  }
+
+  std::mutex mutex_;
+  pid_t owner_ = 0;
+  FileDescriptor folder_;
+  FileDescriptor file_;
+  std::string name_;
+  std::uint64_t nextId_ = 1;
+  std::size_t open_ = 0;  // steps under way
+  std::size_t left_ = 0;  // steps whose file stayed under another name: kept for the next start
+  std::size_t size_ = 0;
+};
+
+AsideNote Note(const AsideRecord& record) {
+  std::error_code error;
+  const std::uint64_t id = ProcessJournal::Get().Open(record, error);
+  return {id, error};
+}
+
+FileIdentity Checked(const FileIdentity& copy) {
+  return {copy.device, copy.inode, copy.size, copy.modified, {}};
+}
+
+}  // namespace
+
+std::string JournalFolder() {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  if (state != nullptr && state[0] == '/') return JoinPath(state, "Corvane");
+  const char* home = std::getenv("HOME");
+  if (home != nullptr && home[0] == '/') return JoinPath(home, ".local/state/Corvane");
+  return {};
+}
+
+AsideNote::~AsideNote() { Finish(); }
+
+AsideNote::AsideNote(AsideNote&& other) noexcept
+    : id_(std::exchange(other.id_, 0)), error_(other.error_) {}
+
+AsideNote& AsideNote::operator=(AsideNote&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    id_ = std::exchange(other.id_, 0);
+    error_ = other.error_;
+  }
+  return *this;
+}
+
+void AsideNote::Leave() {
+  if (id_ != 0) ProcessJournal::Get().Close(std::exchange(id_, 0), false);
+}
+
+void AsideNote::Finish() {
+  if (id_ != 0) ProcessJournal::Get().Close(std::exchange(id_, 0), true);
+}
+
+AsideNote NoteAside(int folder, const std::string& privateName, const std::string& name,
+                    const FileIdentity& copy) {
+  AsideRecord record{AsideKind::Copy, {}, privateName, name, Checked(copy), 0, 0, {}};
+  if (!FolderPath(folder, record.folder)) return {0, LastSystemError()};
+  return Note(record);
+}
+
+AsideNote NoteLink(int folder, const std::string& privateName, const std::string& name,
+                   const FileIdentity& copy, const FileIdentity& kept) {
+  AsideRecord record{AsideKind::Link, {},          privateName, name,
+                     Checked(copy),   kept.device, kept.inode,  {}};
+  if (!FolderPath(folder, record.folder)) return {0, LastSystemError()};
+  return Note(record);
+}
+
+AsideNote NoteTrash(const std::string& trashFolder, const std::string& trashName,
+                    const std::string& fromPath, const FileIdentity& copy,
+                    const std::string& note) {
+  return Note({AsideKind::TrashNote, trashFolder, trashName, fromPath, Checked(copy), 0, 0, note});
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,275 @@
+#include "engine/platform/aside_recovery.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string_view>
+#include <vector>
+
+#include "engine/path.h"
+#include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/aside_journal.h"
+#include "engine/platform/linux/aside_record.h"
+#include "engine/platform/linux/open_path.h"
+#include "engine/platform/linux/system_calls.h"
+
+namespace corvane::platform {
+namespace {
+
+constexpr int kAttempts = 100;
+
+enum class Settled { Nothing, PutBack, Renamed, Finished, NoteRemoved, NotReached };
+
+bool Gone() { return errno == ENOENT || errno == ENOTDIR; }
+
+bool StatAt(int folder, const std::string& name, struct stat& facts) {
+  return sys::StatAt(folder, name.c_str(), facts, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT) == 0;
+}
+
+bool IsNode(const struct stat& facts, std::uint64_t device, std::uint64_t inode) {
+  return facts.st_dev == device && facts.st_ino == inode;
+}
+
+// The copy as the clean-up checked it, but for the change time that its own step moved.
+bool IsCheckedCopy(const struct stat& facts, const FileIdentity& copy) {
+  return IsNode(facts, copy.device, copy.inode) && S_ISREG(facts.st_mode) &&
+         facts.st_size == copy.size && facts.st_mtim.tv_sec == copy.modified.seconds &&
+         facts.st_mtim.tv_nsec == copy.modified.nanoseconds;
+}
+
+// Renames unless `to` is taken. Where the file system refuses the flag (FUSE), a plain rename
+// after finding `to` free.
+bool RenameWithoutReplacing(int folder, const std::string& from, int toFolder,
+                            const std::string& to) {
+  if (sys::RenameAt(folder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno != EINVAL) return false;
+  struct stat facts {};
+  if (StatAt(toFolder, to, facts)) {
+    errno = EEXIST;
+    return false;
+  }
+  return errno == ENOENT && sys::RenameAt(folder, from.c_str(), toFolder, to.c_str(), 0) == 0;
+}
+
+// The file under `privateName` goes back under `name`, or beside it under a recovered name when
+// `name` is taken.
+Settled PutBack(int folder, const std::string& folderPath, const std::string& privateName,
+                const std::string& name, std::string& renamedPath) {
+  if (RenameWithoutReplacing(folder, privateName, folder, name)) return Settled::PutBack;
+  if (errno != EEXIST) return errno == ENOENT ? Settled::Nothing : Settled::NotReached;
+  for (int number = 1; number <= kAttempts; ++number) {
+    const std::string recovered = RecoveredName(name, number);
+    if (RenameWithoutReplacing(folder, privateName, folder, recovered)) {
+      renamedPath = JoinPath(folderPath, recovered);
+      return Settled::Renamed;
+    }
+    if (errno != EEXIST) return errno == ENOENT ? Settled::Nothing : Settled::NotReached;
+  }
+  return Settled::NotReached;
+}
+
+// Removes `privateName` when it is a name of the kept copy that has another name as well.
+bool RemoveExtraLink(int folder, const std::string& privateName, const AsideRecord& record) {
+  struct stat facts {};
+  return StatAt(folder, privateName, facts) && IsNode(facts, record.keptDevice, record.keptInode) &&
+         facts.st_nlink >= 2 && sys::UnlinkAt(folder, privateName.c_str(), 0) == 0;
+}
+
+Settled SettleCopy(int folder, const AsideRecord& record, std::string& renamedPath) {
+  return PutBack(folder, record.folder, record.privateName, record.name, renamedPath);
+}
+
+// The link was made under the private name, then perhaps exchanged with the copy.
+Settled SettleLink(int folder, const AsideRecord& record, std::string& renamedPath) {
+  struct stat aside {};
+  if (!StatAt(folder, record.privateName, aside)) {
+    return Gone() ? Settled::Nothing : Settled::NotReached;
+  }
+  // Not exchanged, or exchanged back: an extra name of the kept copy.
+  if (RemoveExtraLink(folder, record.privateName, record)) return Settled::Nothing;
+  struct stat named {};
+  const bool nameIsKept =
+      StatAt(folder, record.name, named) && IsNode(named, record.keptDevice, record.keptInode);
+  if (IsCheckedCopy(aside, record.copy)) {
+    // Exchanged: the copy's name holds the kept content and the old copy, as checked, is what the
+    // clean-up set out to remove.
+    if (nameIsKept && sys::UnlinkAt(folder, record.privateName.c_str(), 0) == 0) {
+      return Settled::Finished;
+    }
+  } else if (nameIsKept && sys::RenameAt(folder, record.privateName.c_str(), folder,
+                                         record.name.c_str(), RENAME_EXCHANGE) == 0) {
+    // Another file came out of the exchange: it gets its name back, and the link goes.
+    if (RemoveExtraLink(folder, record.privateName, record)) return Settled::PutBack;
+  }
+  return PutBack(folder, record.folder, record.privateName, record.name, renamedPath);
+}
+
+bool ReadAll(int descriptor, std::string& text) {
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(descriptor, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Whether the file `name` in `folder` holds exactly `text`.
+bool HoldsText(int folder, const std::string& name, const std::string& text) {
+  const FileDescriptor file(sys::OpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  std::string held;
+  return file.IsOpen() && ReadAll(file.Get(), held) && held == text;
+}
+
+// The trash folder and the copy's folder by their paths as the trash wrote them, which may lead
+// through a link, as the trash itself reaches them.
+FileDescriptor OpenFolderByPath(const std::string& path) {
+  return FileDescriptor(sys::Open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+}
+
+// The note was written, then perhaps the file moved into the trash.
+Settled SettleTrashNote(int trash, const AsideRecord& record) {
+  const FileDescriptor files(
+      sys::OpenAt(trash, "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const FileDescriptor info(
+      sys::OpenAt(trash, "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!files.IsOpen() || !info.IsOpen()) return Gone() ? Settled::Nothing : Settled::NotReached;
+  const std::string note = record.privateName + ".trashinfo";
+  // Only the note this clean-up wrote: a note of the same name may be another file's.
+  const auto removeNote = [&] {
+    if (!HoldsText(info.Get(), note, record.note)) return Settled::Nothing;
+    if (sys::UnlinkAt(info.Get(), note.c_str(), 0) == 0) return Settled::NoteRemoved;
+    return Gone() ? Settled::Nothing : Settled::NotReached;
+  };
+  struct stat trashed {};
+  if (!StatAt(files.Get(), record.privateName, trashed)) {
+    return Gone() ? removeNote() : Settled::NotReached;
+  }
+  if (IsCheckedCopy(trashed, record.copy)) return Settled::Nothing;  // trashed, as asked
+  // Another file under that name in the trash: the note is not its own, unless it was moved there
+  // from the copy's place.
+  const std::size_t slash = record.name.find_last_of('/');
+  const FileDescriptor from =
+      OpenFolderByPath(slash == 0 ? std::string("/") : record.name.substr(0, slash));
+  const std::string fromName = record.name.substr(slash + 1);
+  struct stat there {};
+  if (!from.IsOpen()) return Settled::Nothing;
+  if (StatAt(from.Get(), fromName, there)) {
+    return IsCheckedCopy(there, record.copy) ? removeNote() : Settled::Nothing;
+  }
+  if (!Gone()) return Settled::NotReached;
+  if (!RenameWithoutReplacing(files.Get(), record.privateName, from.Get(), fromName)) {
+    return Settled::Nothing;
+  }
+  removeNote();
+  return Settled::PutBack;
+}
+
+Settled Settle(const AsideRecord& record, std::string& renamedPath) {
+  const FileDescriptor folder = record.kind == AsideKind::TrashNote
+                                    ? OpenFolderByPath(record.folder)
+                                    : OpenFolderWithoutLinks(record.folder);
+  if (!folder.IsOpen()) return Gone() ? Settled::Nothing : Settled::NotReached;
+  switch (record.kind) {
+    case AsideKind::Copy:
+      return SettleCopy(folder.Get(), record, renamedPath);
+    case AsideKind::Link:
+      return SettleLink(folder.Get(), record, renamedPath);
+    case AsideKind::TrashNote:
+      return SettleTrashNote(folder.Get(), record);
+  }
+  return Settled::NotReached;
+}
+
+void Count(Settled settled, AsideRecovery& recovery) {
+  switch (settled) {
+    case Settled::Nothing:
+      break;
+    case Settled::PutBack:
+      ++recovery.putBack;
+      break;
+    case Settled::Renamed:
+      ++recovery.renamed;
+      break;
+    case Settled::Finished:
+      ++recovery.finished;
+      break;
+    case Settled::NoteRemoved:
+      ++recovery.notesRemoved;
+      break;
+    case Settled::NotReached:
+      ++recovery.notReached;
+      break;
+  }
+}
+
+bool IsJournalName(std::string_view name) {
+  return name.ends_with(".journal") || name.ends_with(".new");
+}
+
+std::vector<std::string> JournalNames(int folder) {
+  std::vector<std::string> names;
+  const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listed < 0) return names;
+  DIR* listing = ::fdopendir(listed);
+  if (listing == nullptr) {
+    ::close(listed);
+    return names;
+  }
+  while (const dirent* entry = ::readdir(listing)) {
+    if (IsJournalName(entry->d_name)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+// Settles the journal `name` when its process has ended; removes it once nothing in it is left.
+void RecoverJournal(int folder, const std::string& name, AsideRecovery& recovery) {
+  const FileDescriptor journal(
+      ::openat(folder, name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+  // Held: its process is running.
+  if (!journal.IsOpen() || ::flock(journal.Get(), LOCK_EX | LOCK_NB) != 0) return;
+  struct stat facts {};
+  // Removed by its process as it ended, between the opening and the lock.
+  if (::fstat(journal.Get(), &facts) != 0 || facts.st_nlink == 0) return;
+  std::string text;
+  if (!ReadAll(journal.Get(), text)) return;
+  bool allSettled = true;
+  for (const NumberedRecord& numbered : UnfinishedRecords(text)) {
+    const Settled settled = Settle(numbered.record, recovery.renamedPath);
+    Count(settled, recovery);
+    if (settled == Settled::NotReached) {
+      allSettled = false;
+    } else {
+      // Written at once: a recovery that is itself stopped does not do it twice.
+      const std::string done = DoneLine(numbered.id);
+      if (::write(journal.Get(), done.data(), done.size()) < 0) allSettled = false;
+    }
+  }
+  if (allSettled) ::unlinkat(folder, name.c_str(), 0);
+}
+
+}  // namespace
+
+AsideRecovery RecoverLeftAside() {
+  AsideRecovery recovery;
+  const std::string folderPath = JournalFolder();
+  if (folderPath.empty()) return recovery;
+  const FileDescriptor folder(
+      ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!folder.IsOpen()) return recovery;
+  for (const std::string& name : JournalNames(folder.Get())) {
+    RecoverJournal(folder.Get(), name, recovery);
+  }
+  return recovery;
+}
+
+}  // namespace corvane::platform
