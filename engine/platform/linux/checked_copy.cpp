@@ -132,6 +132,11 @@ AsideResult SetAside(int folder, const std::string& name, const FileIdentity& ex
   std::string aside;
   for (int attempt = 0;; ++attempt) {
     aside = PrivateName();
+    result.note = NoteAside(folder, aside, name, expected);
+    if (!result.note) {
+      result.check = {CopyState::SystemError, result.note.Error()};
+      return result;
+    }
     if (RenameWithoutReplacing(folder, name, folder, aside)) break;
     if (errno != EEXIST || attempt + 1 == kAttempts) {
       result.check = {CopyState::SystemError, LastError()};
@@ -147,6 +152,7 @@ AsideResult SetAside(int folder, const std::string& name, const FileIdentity& ex
   // Not the scan's file, or not to be told: it gets its name back unless that was taken.
   if (!RenameWithoutReplacing(folder, aside, folder, name) && errno != ENOENT) {
     result.strayName = aside;
+    result.note.Leave();
   }
   return result;
 }

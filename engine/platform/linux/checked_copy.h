@@ -11,6 +11,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/open_folders.h"
 
 namespace corvane::platform {
@@ -51,6 +52,7 @@ struct AsideResult {
   CopyCheck check;
   std::string privateName;  // the copy's name now, when the check passed
   std::string strayName;    // another file met there and left under this name: its own was taken
+  AsideNote note;           // the set-aside, written down until the caller is done with it
 };
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected);
 

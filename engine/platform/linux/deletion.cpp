@@ -23,7 +23,7 @@ DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
   CopyCheck failure;
   const int opened = OpenFolder(folder, folders, failure);
   if (opened < 0) return ResultOfCheck<DeletionResult>(failure);
-  const AsideResult aside = SetAside(opened, name, expected);
+  AsideResult aside = SetAside(opened, name, expected);
   if (aside.check.state != CopyState::AsScanned) {
     CloseAll(folders);
     DeletionResult result = ResultOfCheck<DeletionResult>(aside.check);
@@ -35,6 +35,7 @@ DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
     DeletionResult result{DeletionOutcome::SystemRefused, LastError(), {}};
     if (!RenameWithoutReplacing(opened, aside.privateName, opened, name)) {
       result.movedTo = JoinPath(folder, aside.privateName);
+      aside.note.Leave();
     }
     CloseAll(folders);
     return result;

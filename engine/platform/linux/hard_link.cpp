@@ -17,10 +17,18 @@ namespace {
 
 constexpr int kAttempts = 100;
 
-// Links `keptName` in `keptFolder` under a private name in `folder`; empty when that fails.
-std::string LinkUnderPrivateName(int keptFolder, const std::string& keptName, int folder) {
+// Links `keptName` in `keptFolder` under a private name in `folder`, written down in `note` first;
+// empty when that fails.
+std::string LinkUnderPrivateName(int keptFolder, const std::string& keptName, int folder,
+                                 const ScannedCopy& copy, const FileIdentity& kept,
+                                 AsideNote& note) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     std::string name = PrivateName();
+    note = NoteLink(folder, name, copy.name, copy.identity, kept);
+    if (!note) {
+      errno = note.Error().value();
+      break;
+    }
     if (sys::LinkAt(keptFolder, keptName.c_str(), folder, name.c_str(), 0) == 0) {
       return name;
     }
@@ -66,7 +74,7 @@ class Linker {
 
  private:
   LinkResult LinkAndExchange(int keptFolder) {
-    link_ = LinkUnderPrivateName(keptFolder, kept_.name, folder_);
+    link_ = LinkUnderPrivateName(keptFolder, kept_.name, folder_, copy_, kept_.identity, note_);
     if (link_.empty()) return Fail(LinkOutcome::SystemRefused, LastError());
     // The kept name may have been swapped between its check and the link: the new link must be
     // the file the scan met.
@@ -90,6 +98,7 @@ class Linker {
     if (out.state != CopyState::AsScanned) return Undo(out);
     if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
       // The copy's name holds the kept content already; the old copy stays under the private name.
+      note_.Leave();
       return Fail(LinkOutcome::SystemRefused, LastError(), JoinPath(copy_.folder, link_));
     }
     result_.keptNow = KeptAfterLink(folder_, copy_.name, kept_.identity);
@@ -105,6 +114,7 @@ class Linker {
       RemoveLink();
     } else {
       result.movedTo = JoinPath(copy_.folder, link_);
+      note_.Leave();
     }
     return Fail(std::move(result));
   }
@@ -126,6 +136,7 @@ class Linker {
   OpenFolders& open_;
   int folder_ = -1;
   std::string link_;
+  AsideNote note_;  // the link under its private name, written down until it is settled
   LinkResult result_;
 };
 

@@ -15,6 +15,7 @@
 #include "engine/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/checked_copy.h"
 #include "engine/platform/linux/system_calls.h"
 #include "engine/platform/trash_folders.h"
@@ -288,6 +289,9 @@ TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
   // Numbers go up only: a name taken in "files" or "info" is never tried twice.
   for (int number = 1; number <= kMostNumbers; ++number) {
     const std::string trashName = NumberedName(name, number);
+    const AsideNote note =
+        NoteTrash(bin.folder, trashName, JoinPath(absolute, name), expected, info);
+    if (!note) return {TrashOutcome::SystemRefused, note.Error(), {}, {}};
     if (!ClaimInfo(bin, trashName, info)) {
       if (errno == EEXIST) continue;
       return {TrashOutcome::SystemRefused, LastError(), {}, {}};
