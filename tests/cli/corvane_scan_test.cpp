@@ -24,6 +24,8 @@
 #ifdef _WIN32
 #include "engine/platform/windows/handle_facts.h"
 #include "engine/platform/windows/wide_text.h"
+#else
+#include "engine/platform/linux/aside_record.h"
 #endif
 #include "tests/engine/test_tree.h"
 
@@ -815,6 +817,38 @@ TEST(CorvaneScanWindows, CarriesItsVersionResourceAndManifest) {
   EXPECT_THAT(xml, ::testing::HasSubstr("<longPathAware"));
   EXPECT_THAT(xml, ::testing::HasSubstr(">UTF-8</activeCodePage>"));
   ::FreeLibrary(image);
+}
+#endif
+
+#ifndef _WIN32  // the set-aside journal is Linux's
+TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideWhateverItScansAndSaysSoInOneLine) {
+  TempTree tree;
+  TempTree state;
+  const ScopedEnvironment stateHome("XDG_STATE_HOME", state.Root());
+  tree.File("elsewhere/.corvane-0123456789abcdef", "a copy set aside");
+  tree.File("scanned/x", "1");
+  struct stat facts {};
+  ::lstat(tree.Path("elsewhere/.corvane-0123456789abcdef").c_str(), &facts);
+  const platform::AsideRecord left{platform::AsideKind::Copy,
+                                   tree.Path("elsewhere"),
+                                   ".corvane-0123456789abcdef",
+                                   "x.txt",
+                                   {facts.st_dev, facts.st_ino, facts.st_size, {}, {}},
+                                   0,
+                                   0,
+                                   {}};
+  std::filesystem::create_directories(state.Path("Corvane"));
+  std::ofstream(state.Path("Corvane/1-ended.journal")) << platform::RecordLine(1, left);
+
+  const Outcome first = RunScan({tree.Path("scanned")});
+  const Outcome second = RunScan({tree.Path("scanned")});
+
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.err,
+            "corvane-scan: Put back 1 file left aside by a clean-up that stopped.\n"
+            "Files Scanned: 1\nFiles Found: 0\n");
+  EXPECT_EQ(ReadWhole(tree.Path("elsewhere/x.txt")), "a copy set aside");
+  EXPECT_EQ(second.err, "Files Scanned: 1\nFiles Found: 0\n");
 }
 #endif
 

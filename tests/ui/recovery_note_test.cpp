@@ -1,0 +1,69 @@
+// The note the window shows at its start when a clean-up that stopped left files aside.
+
+#include <sys/stat.h>
+
+#include <QMessageBox>
+#include <QtTest>
+#include <fstream>
+
+#include "engine/platform/linux/aside_record.h"
+#include "ui/recovery_note.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+class RecoveryNoteTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void init() {
+    qputenv("XDG_STATE_HOME", state_.path().toUtf8());
+    QDir().mkpath(state_.filePath(QStringLiteral("Corvane")));
+  }
+
+  void ANoteBesideTheWindowSaysWhatWasPutBackAndHoldsNothingUp() {
+    FileTree tree;
+    tree.File(QStringLiteral("f/.corvane-0123456789abcdef"), "a copy set aside");
+    struct stat facts {};
+    ::lstat(tree.PathBytes(QStringLiteral("f/.corvane-0123456789abcdef")).c_str(), &facts);
+    const platform::AsideRecord left{platform::AsideKind::Copy,
+                                     tree.PathBytes(QStringLiteral("f")),
+                                     ".corvane-0123456789abcdef",
+                                     "x.txt",
+                                     {facts.st_dev, facts.st_ino, facts.st_size, {}, {}},
+                                     0,
+                                     0,
+                                     {}};
+    std::ofstream(state_.filePath(QStringLiteral("Corvane/1-ended.journal")).toStdString())
+        << platform::RecordLine(1, left);
+    QWidget window;
+    window.show();
+
+    RecoverLeftAsideFiles(&window);
+
+    const QList<QMessageBox*> notes = window.findChildren<QMessageBox*>();
+    QCOMPARE(notes.size(), 1);
+    QVERIFY(notes[0]->isVisible());
+    QCOMPARE(notes[0]->windowModality(), Qt::NonModal);
+    QCOMPARE(notes[0]->text(),
+             QStringLiteral("Put back 1 file left aside by a clean-up that stopped."));
+    QVERIFY(QFileInfo::exists(tree.Root() + QStringLiteral("/f/x.txt")));
+  }
+
+  void NothingIsShownWhenNothingWasLeftAside() {
+    QWidget window;
+    window.show();
+    RecoverLeftAsideFiles(&window);
+    QVERIFY(window.findChildren<QMessageBox*>().isEmpty());
+  }
+
+ private:
+  QTemporaryDir state_;
+};
+
+}  // namespace
+
+QTEST_MAIN(RecoveryNoteTest)
+#include "recovery_note_test.moc"
