@@ -1,11 +1,14 @@
 #include "engine/platform/linux/aside_journal.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -59,7 +62,7 @@ bool WriteAll(int descriptor, const std::string& text) {
 }
 
 // The full path of an open folder, as the system knows it now.
-bool FolderPath(int folder, std::string& path) {
+bool SystemPath(int folder, std::string& path) {
   const std::string link = "/proc/self/fd/" + std::to_string(folder);
   path.resize(256);
   for (;;) {
@@ -73,7 +76,55 @@ bool FolderPath(int folder, std::string& path) {
   }
 }
 
-// The journal of this process, opened on the first step; a child made by fork opens its own.
+// The paths of the folders last written down, known by device and inode: a clean-up sets aside
+// many copies in one folder, and asking the system for the path is the dearest part of a record.
+// Asked again after some uses, so that a folder moved meanwhile is soon written by its new path.
+class FolderPaths {
+ public:
+  bool PathOf(int folder, std::string& path) {
+    struct stat facts {};
+    if (::fstat(folder, &facts) != 0) return false;
+    Known* slot = &known_[next_];
+    for (Known& known : known_) {
+      if (known.device == facts.st_dev && known.inode == facts.st_ino) {
+        if (known.uses < kUses) {
+          ++known.uses;
+          path = known.path;
+          return true;
+        }
+        slot = &known;
+      }
+    }
+    if (!SystemPath(folder, path)) return false;
+    if (slot == &known_[next_]) next_ = (next_ + 1) % known_.size();
+    *slot = {facts.st_dev, facts.st_ino, path, 1};
+    return true;
+  }
+
+ private:
+  static constexpr int kUses = 100;
+  struct Known {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+    int uses = 0;
+  };
+  std::array<Known, 4> known_;
+  std::size_t next_ = 0;
+};
+
+bool FolderPath(int folder, std::string& path) {
+  static thread_local FolderPaths paths;
+  return paths.PathOf(folder, path);
+}
+
+// Forks seen by this process: a child made by fork opens a journal of its own, and leaves its
+// parent's alone. Counted rather than asked of the system at every step.
+std::atomic<unsigned> forks{0};
+
+void CountFork() { forks.fetch_add(1, std::memory_order_relaxed); }
+
+// The journal of this process, opened on the first step.
 class ProcessJournal {
  public:
   static ProcessJournal& Get() {
@@ -83,45 +134,51 @@ class ProcessJournal {
 
   ~ProcessJournal() {
     // Nothing left to put back: the journal goes with its process.
-    if (file_.IsOpen() && owner_ == ::getpid() && open_ == 0 && left_ == 0) {
-      ::unlinkat(folder_.Get(), name_.c_str(), 0);
-    }
+    if (IsOwn() && open_ == 0 && left_ == 0) ::unlinkat(folder_.Get(), name_.c_str(), 0);
   }
 
   std::uint64_t Open(const AsideRecord& record, std::error_code& error) {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!Ready(error)) return 0;
     const std::uint64_t id = nextId_++;
-    if (!Append(RecordLine(id, record))) {
+    // The steps over since the last record go with it, in the same write: a done line lost with
+    // its process costs the next start a look at a name already settled, nothing more.
+    if (!Append(doneLines_ + RecordLine(id, record))) {
       error = LastSystemError();
       return 0;
     }
+    doneLines_.clear();
     ++open_;
     return id;
   }
 
   void Close(std::uint64_t id, bool over) {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (owner_ != ::getpid()) return;  // a note made before a fork, in the parent's journal
+    if (!IsOwn()) return;  // a note made before a fork, in the parent's journal
     --open_;
-    if (!over || !Append(DoneLine(id))) {
+    if (!over) {
       ++left_;
       return;
     }
+    doneLines_ += DoneLine(id);
     if (open_ == 0 && left_ == 0 && size_ > kEmptiedAbove && ::ftruncate(file_.Get(), 0) == 0) {
       size_ = 0;
+      doneLines_.clear();
     }
   }
 
  private:
-  ProcessJournal() = default;
+  ProcessJournal() { ::pthread_atfork(nullptr, nullptr, CountFork); }
+
+  bool IsOwn() const {
+    return file_.IsOpen() && generation_ == forks.load(std::memory_order_relaxed);
+  }
 
   bool Ready(std::error_code& error) {
-    const pid_t self = ::getpid();
-    if (file_.IsOpen() && owner_ == self) return true;
+    if (IsOwn()) return true;
     // A fork's child: the parent's journal and its lock stay the parent's.
     Forget();
-    owner_ = self;
+    generation_ = forks.load(std::memory_order_relaxed);
     const std::string folder = JournalFolder();
     if (folder.empty()) {
       error = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -145,7 +202,7 @@ class ProcessJournal {
   // journal, so that a recovery never mistakes it for the journal of a process that ended.
   bool CreateLockedFile() {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-      const std::string base = std::to_string(owner_) + "-" + RandomText();
+      const std::string base = std::to_string(::getpid()) + "-" + RandomText();
       const std::string fresh = base + ".new";
       file_ = FileDescriptor(
           ::openat(folder_.Get(), fresh.c_str(),
@@ -169,9 +226,12 @@ class ProcessJournal {
     return false;
   }
 
-  bool Append(const std::string& line) {
-    if (!WriteAll(file_.Get(), line)) return false;
-    size_ += line.size();
+  bool Append(const std::string& lines) {
+    // A line cut short by a failed write is ended first, so that it takes no record with it.
+    if (cut_ && !WriteAll(file_.Get(), "\n")) return false;
+    cut_ = !WriteAll(file_.Get(), lines);
+    if (cut_) return false;
+    size_ += lines.size();
     return true;
   }
 
@@ -179,13 +239,15 @@ class ProcessJournal {
     file_ = {};
     folder_ = {};
     name_.clear();
+    doneLines_.clear();
     open_ = 0;
     left_ = 0;
     size_ = 0;
+    cut_ = false;
   }
 
   std::mutex mutex_;
-  pid_t owner_ = 0;
+  unsigned generation_ = 0;  // the forks seen when the journal was opened
   FileDescriptor folder_;
   FileDescriptor file_;
   std::string name_;
@@ -193,6 +255,8 @@ class ProcessJournal {
   std::size_t open_ = 0;  // steps under way
   std::size_t left_ = 0;  // steps whose file stayed under another name: kept for the next start
   std::size_t size_ = 0;
+  std::string doneLines_;  // steps over, written with the next record
+  bool cut_ = false;       // the last write was cut short
 };
 
 AsideNote Note(const AsideRecord& record) {
