@@ -7,15 +7,9 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/open_folders.h"
+#include "engine/platform/scanned_copy.h"
 
 namespace corvane::platform {
-
-// A copy as the scan met it: its folder, its name there and what it was.
-struct ScannedCopy {
-  std::string folder;
-  std::string name;
-  FileIdentity identity;
-};
 
 enum class LinkOutcome {
   Linked,
@@ -35,6 +29,8 @@ struct LinkResult {
   // The kept copy as it is after the link: a new link moves its change time. The scan's identity
   // when nothing was linked.
   FileIdentity keptNow;
+  // False when the old copy had other names, which still hold its bytes.
+  bool freedSpace = true;
 };
 
 // Makes the name of `copy` a hard link to `kept`, both checked against the scan first. The link

@@ -335,7 +335,9 @@ TEST(TrashLeftovers, ANameLeftInTheTrashWithoutItsNoteGetsTheNextNumber) {
       {facts.st_ctim.tv_sec, static_cast<std::int32_t>(facts.st_ctim.tv_nsec)}};
   platform::Trash trash(home);
 
-  const platform::TrashResult result = trash.MoveToTrash(tree.Path("A"), "foo.txt", identity);
+  const KeptCopy kept;
+  const platform::TrashResult result =
+      trash.MoveToTrash({tree.Path("A"), "foo.txt", identity}, kept.Scanned());
 
   ASSERT_EQ(result.outcome, platform::TrashOutcome::Trashed) << result.error.message();
   EXPECT_EQ(result.trashedAs, home + "/files/foo.3.txt");

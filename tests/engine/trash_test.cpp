@@ -34,7 +34,8 @@ FileIdentity IdentityOf(const std::string& path) {
 
 platform::TrashResult Trash(platform::Trash& trash, const std::string& folder,
                             const std::string& name) {
-  return trash.MoveToTrash(folder, name, IdentityOf(folder + "/" + name));
+  static const KeptCopy kept;
+  return trash.MoveToTrash({folder, name, IdentityOf(folder + "/" + name)}, kept.Scanned());
 }
 
 unsigned Mode(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,27 @@ CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity&
   return {};
 }
 
+CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open) {
+  CopyCheck check;
+  const int folder = OpenFolder(kept.folder, open, check);
+  if (folder < 0) return check;
+  struct statx fresh {};
+  if (sys::StatX(folder, kept.name.c_str(),
+                 AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS,
+                 fresh) != 0) {
+    return {CopyState::SystemError, LastError()};
+  }
+  if (!S_ISREG(fresh.stx_mode)) return {CopyState::NotPlainFile, {}};
+  struct stat facts {};
+  facts.st_dev = makedev(fresh.stx_dev_major, fresh.stx_dev_minor);
+  facts.st_ino = fresh.stx_ino;
+  facts.st_size = static_cast<off_t>(fresh.stx_size);
+  facts.st_mtim = {fresh.stx_mtime.tv_sec, fresh.stx_mtime.tv_nsec};
+  facts.st_ctim = {fresh.stx_ctime.tv_sec, fresh.stx_ctime.tv_nsec};
+  if (!Matches(facts, kept.identity, Match::Whole)) return {CopyState::Changed, {}};
+  return {};
+}
+
 std::string PrivateName() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -139,16 +161,21 @@ AsideResult SetAside(int folder, const std::string& name, const FileIdentity& ex
     }
   }
   // Whatever stood under the name in the moment of the rename is what moved.
-  result.check = CheckInFolder(folder, aside, expected, Match::SameNode);
+  struct stat facts {};
+  result.check = CheckInFolder(folder, aside, expected, Match::SameNode, &facts);
   if (result.check.state == CopyState::AsScanned) {
     result.privateName = std::move(aside);
+    result.links = facts.st_nlink;
     return result;
   }
   // Not the scan's file, or not to be told: it gets its name back unless that was taken.
-  if (!RenameWithoutReplacing(folder, aside, folder, name) && errno != ENOENT) {
-    result.strayName = aside;
-  }
+  result.strayName = PutBack(folder, aside, name);
   return result;
+}
+
+std::string PutBack(int folder, const std::string& aside, const std::string& name) {
+  if (RenameWithoutReplacing(folder, aside, folder, name) || errno == ENOENT) return {};
+  return aside;
 }
 
 }  // namespace corvane::platform

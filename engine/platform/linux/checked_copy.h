@@ -6,12 +6,14 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/open_folders.h"
+#include "engine/platform/scanned_copy.h"
 
 namespace corvane::platform {
 
@@ -39,6 +41,11 @@ int OpenAndCheck(const std::string& folder, const std::string& name, const FileI
 CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity& expected,
                         Match match = Match::Whole, struct stat* seen = nullptr);
 
+// Whether `kept` still stands at its path exactly as the scan met it, asked of the file system
+// itself rather than of the kernel's caches: a FUSE or network mount may otherwise answer for a
+// name that is gone. On failure the folders `open` holds stay open; the caller closes them.
+CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open);
+
 // A name of our own for a file in a folder: hidden, random, never one the user chose.
 std::string PrivateName();
 
@@ -51,7 +58,12 @@ struct AsideResult {
   CopyCheck check;
   std::string privateName;  // the copy's name now, when the check passed
   std::string strayName;    // another file met there and left under this name: its own was taken
+  std::uint64_t links = 1;  // the copy's number of names, as the check after the rename saw it
 };
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected);
+
+// Gives a file set aside under `aside` its name back; the name it is left under when that name
+// was taken meanwhile, empty when put back (or gone).
+std::string PutBack(int folder, const std::string& aside, const std::string& name);
 
 }  // namespace corvane::platform

@@ -60,7 +60,10 @@ class Linker {
     if (copy_.identity.device != kept_.identity.device) {
       return Fail(LinkOutcome::OtherFileSystem, std::make_error_code(std::errc::cross_device_link));
     }
-    if (copy_.identity.SameFileAs(kept_.identity)) return result_;  // already one file
+    if (copy_.identity.SameFileAs(kept_.identity)) {  // already one file
+      result_.freedSpace = false;
+      return result_;
+    }
     return LinkAndExchange(keptFolder);
   }
 
@@ -86,8 +89,10 @@ class Linker {
       return Fail(LinkOutcome::SystemRefused, error);
     }
     // What came out under the private name is what stood under the copy's name at the exchange.
-    const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode);
+    struct stat outFacts {};
+    const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode, &outFacts);
     if (out.state != CopyState::AsScanned) return Undo(out);
+    result_.freedSpace = outFacts.st_nlink <= 1;
     if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
       // The copy's name holds the kept content already; the old copy stays under the private name.
       return Fail(LinkOutcome::SystemRefused, LastError(), JoinPath(copy_.folder, link_));

@@ -258,24 +258,26 @@ void ForgetInfo(const Bin& bin, const std::string& trashName) {
 
 }  // namespace
 
-TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
-                               const FileIdentity& expected, OpenFolders* open) {
+TrashResult Trash::MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
+                               OpenFolders* open) {
   OpenFolders ownFolders;
   OpenFolders& folders = open != nullptr ? *open : ownFolders;
   CopyCheck check;
-  const int opened = OpenAndCheck(folder, name, expected, folders, check);
+  const int opened = OpenAndCheck(copy.folder, copy.name, copy.identity, folders, check);
   if (opened < 0) return ResultOfCheck<TrashResult>(check);
-  TrashResult result = MoveCheckedToTrash(folder, opened, name, expected);
+  TrashResult result = MoveCheckedToTrash(copy, opened, kept, folders);
   if (result.outcome != TrashOutcome::Trashed) CloseAll(folders);
   return result;
 }
 
-TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
-                                      const std::string& name, const FileIdentity& expected) {
+TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const ScannedCopy& kept,
+                                      OpenFolders& open) {
+  const std::string& name = copy.name;
+  const FileIdentity& expected = copy.identity;
   // The desktop restores from the note alone, so the note's path does not depend on the folder
   // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
   std::error_code unknown;
-  const fs::path full = fs::absolute(folder, unknown);
+  const fs::path full = fs::absolute(copy.folder, unknown);
   if (unknown) {
     return {TrashOutcome::SystemRefused, unknown, {}, {}};
   }
@@ -308,10 +310,16 @@ TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
     const std::string trashedAs = JoinPath(JoinPath(bin.folder, "files"), trashName);
     // What moved is what stood under the name in that moment: it must be the file checked.
     const CopyCheck moved = CheckInFolder(bin.files.Get(), trashName, expected, Match::SameNode);
-    if (moved.state == CopyState::AsScanned) {
+    // With the copy gone from its name, a kept copy that was the same file seen through another
+    // mount is gone from its path too.
+    const CopyCheck keptCheck =
+        moved.state == CopyState::AsScanned ? CheckKeptStays(kept, open) : CopyCheck{};
+    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned) {
       return {TrashOutcome::Trashed, {}, trashedAs, {}};
     }
-    TrashResult refused = ResultOfCheck<TrashResult>(moved);
+    TrashResult refused = moved.state != CopyState::AsScanned
+                              ? ResultOfCheck<TrashResult>(moved)
+                              : TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
     if (RenameWithoutReplacing(bin.files.Get(), trashName, opened, name) || errno == ENOENT) {
       ForgetInfo(bin, trashName);
     } else {

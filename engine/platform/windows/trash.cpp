@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include "engine/platform/check_result.h"
+#include "engine/platform/deletion.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/removal_file_operation.h"
 #include "engine/platform/windows/removal_shell_recycle.h"
@@ -41,14 +42,18 @@ Trash::Trash(std::string) : Trash() {}  // NOLINT(performance-unnecessary-value-
 Trash::~Trash() = default;
 
 // The folders are held for one copy at a time; `open` has nothing to keep on Windows.
-TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
-                               const FileIdentity& expected, OpenFolders* /*open*/) {
+TrashResult Trash::MoveToTrash(const ScannedCopy& target, const ScannedCopy& kept,
+                               OpenFolders* open) {
   // Held, shared for reading and for the shell's move only: nobody writes the copy until it is
   // in the bin, and its folders cannot be swapped.
   removal::CheckedCopy copy;
-  const CopyCheck check = removal::OpenCheckedCopy(folder, name, expected, 0,
+  const CopyCheck check = removal::OpenCheckedCopy(target.folder, target.name, target.identity, 0,
                                                    FILE_SHARE_READ | FILE_SHARE_DELETE, copy);
   if (check.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(check);
+  const CopyCheck keptCheck = CheckCopy(kept.folder, kept.name, kept.identity, open);
+  if (keptCheck.state != CopyState::AsScanned) {
+    return {TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
+  }
 
   const ComApartment apartment;
   if (!apartment.IsUsable()) {
