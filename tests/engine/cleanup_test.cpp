@@ -200,6 +200,28 @@ TEST_F(Cleanup, RefusesHardLinksAcrossFileSystems) {
   EXPECT_EQ(Inode(there.Path("B/name.txt")), engine.Groups()[0].Identity(1).inode);
 }
 
+// One name of a file that keeps another name elsewhere frees nothing when it goes.
+TEST_F(Cleanup, ANameWhoseFileHasOtherNamesFreesNothing) {
+  for (const CleanupAction action : {CleanupAction::Delete, CleanupAction::HardLink}) {
+    SCOPED_TRACE(ActionName(action));
+    TempTree tree;
+    tree.File("a/x.bin", "held twice");
+    tree.Folder("b");
+    fs::create_hard_link(tree.Path("a/x.bin"), tree.Path("b/y.bin"));
+    tree.File("c/z.bin", "held twice");
+    ScanEngine engine;
+    engine.Run({tree.Path("a"), tree.Path("b"), tree.Path("c")}, {.anyName = true});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    ASSERT_EQ(engine.Groups()[0].LocationCount(), 2u);
+
+    const CleanupResult result =
+        CleanUp(engine.Groups(), {KeepRule::Kind::Below, tree.Path("c")}, action);
+
+    EXPECT_EQ(result.copiesDone, 1u);
+    EXPECT_EQ(result.bytesFreed, 0);
+  }
+}
+
 // A protected copy is never acted on, may stay, and a group wholly protected is left out.
 TEST_F(Cleanup, NeverTouchesACopyInAProtectedFolder) {
   TempTree tree;
