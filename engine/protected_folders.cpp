@@ -105,8 +105,7 @@ bool ProtectedFolders::HeldAsWritten(std::string_view folder) const {
   });
 }
 
-bool ProtectedFolders::IsProtected(std::string_view real,
-                                   const std::optional<FolderId>& id) const {
+bool ProtectedFolders::IsProtected(std::string_view real, const std::optional<FolderId>& id) const {
   return std::any_of(folders_.begin(), folders_.end(), [&](const Protected& entry) {
     return (!real.empty() && real == entry.real) || (id && entry.id && *id == *entry.id);
   });
