@@ -220,7 +220,7 @@ void CleanupDialog::OnRuleChanged() {
 // The scan met every file by its real path, so a chosen folder is checked and resolved; `real`
 // gets its real path. Empty when cancelled or refused, with a warning.
 std::string CleanupDialog::ChooseUsableFolder(std::string& real) {
-  const std::string chosen = chooseFolder_(this);
+  std::string chosen = chooseFolder_(this);
   if (chosen.empty()) return {};
   std::error_code error;
   real = platform::ResolveFolder(chosen, error);

@@ -561,7 +561,9 @@ class CleanupDialogTest : public QObject {
       SetModified(root + "/" + path, now.addDays(-daysAgo));
     }
     QVERIFY(ScanAndWait(window));
-    *scanned->chosenFolder = scanned->tree.PathBytes("b");
+    // Chosen through a link: kept and shown as chosen, and known by the folder it leads to.
+    QVERIFY(QFile::link(root + "/b", root + "/to-b"));
+    *scanned->chosenFolder = scanned->tree.PathBytes("to-b");
 
     QStringList seenInDialog;
     const CleanupSeen seen = CleanUpThroughTheDialog(window, [&](CleanupDialog& dialog) {
@@ -582,10 +584,10 @@ class CleanupDialogTest : public QObject {
       ui.deleteCopies->click();
     });
     QCOMPARE(seenInDialog,
-             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/b",
+             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/to-b",
                           "2 copies in 2 groups, 8 bytes moved to the trash", "protected", "2",
                           "2 copies in 2 groups, 6 bytes moved to the trash"}));
-    QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("b")});
+    QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("to-b")});
     QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
     QVERIFY(!QFile::exists(root + "/a/two.txt"));
@@ -598,7 +600,8 @@ class CleanupDialogTest : public QObject {
     bool listed = false;
     WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
       const auto& ui = dialog.parts();
-      listed = ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/b";
+      listed =
+          ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/to-b";
       ui.protectedList->item(0)->setSelected(true);
       QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
       dialog.reject();
