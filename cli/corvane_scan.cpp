@@ -254,7 +254,7 @@ int Run(int argc, char** argv) {
   if (const std::optional<std::string> problem = corvane::cli::RequestProblem(cleanup)) {
     return UsageError(*problem);
   }
-  if (const std::optional<std::string> problem = corvane::cli::ResolveProtectedFolders(cleanup)) {
+  if (const std::optional<std::string> problem = corvane::cli::CheckProtectedFolders(cleanup)) {
     return UsageError(*problem);
   }
   if (options.includeEmpty && !options.anyName) {

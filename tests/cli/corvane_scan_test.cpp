@@ -632,6 +632,26 @@ TEST_F(CorvaneScanCleanup, ProtectedFoldersAreNeverActedOn) {
 }
 #endif
 
+#ifndef _WIN32  // a symbolic link
+// A folder protected through a link holds its copies whichever way the root is written.
+TEST_F(CorvaneScanCleanup, ProtectedThroughALinkWhileTheRootIsRelative) {
+  TempTree tree;
+  tree.File("pr/keep/x.txt", "same");
+  tree.File("pr/prot/x.txt", "same");
+  tree.Symlink(tree.Path("pr/prot"), "to-prot");
+  ASSERT_EQ(::chdir(tree.Root().c_str()), 0);
+
+  const Outcome outcome =
+      RunScan({"--keep", "under:pr/keep", "--delete", "--yes", "--protect", "to-prot", "pr"});
+  ASSERT_EQ(::chdir("/"), 0);
+
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 0\n"));
+  EXPECT_TRUE(Exists(tree.Path("pr/prot/x.txt")));
+  EXPECT_TRUE(Exists(tree.Path("pr/keep/x.txt")));
+}
+#endif
+
 #ifndef _WIN32  // inode numbers
 // Copies under other names made hard links of one file are no longer copies of each other.
 TEST_F(CorvaneScanCleanup, AnyNameTreeLinkedTogetherScansToNoGroup) {

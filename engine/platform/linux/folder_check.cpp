@@ -17,7 +17,7 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
-std::string ResolveFolder(const std::string& path, std::error_code& error) {
+std::string RealFolderPath(const std::string& path, std::error_code& error) {
   error.clear();
   if (path.empty()) {
     error = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -28,8 +28,14 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     error = LastError();
     return {};
   }
+  return real.get();
+}
+
+std::string ResolveFolder(const std::string& path, std::error_code& error) {
+  std::string real = RealFolderPath(path, error);
+  if (error) return {};
   struct stat status {};
-  if (::stat(real.get(), &status) != 0) {
+  if (::stat(real.c_str(), &status) != 0) {
     error = LastError();
     return {};
   }
@@ -38,12 +44,12 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     return {};
   }
   // Readable means listable: the walk will open it the same way.
-  const FileDescriptor listing(sys::Open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor listing(sys::Open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.IsOpen()) {
     error = LastError();
     return {};
   }
-  return real.get();
+  return real;
 }
 
 }  // namespace corvane::platform
