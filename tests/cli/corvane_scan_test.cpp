@@ -164,26 +164,42 @@ TEST(CorvaneScan, AMissingRootIsNamedAndTheOthersAreScanned) {
   tree.File("a/x", "1");
   tree.File("b/x", "1");
   const Outcome outcome = RunScan({tree.Path("a"), tree.Path("gone"), tree.Path("b")});
-  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.status, 3);
   EXPECT_EQ(outcome.out, tree.Path("a/x") + "\n" + tree.Path("b/x") + "\n\n");
-  EXPECT_THAT(outcome.err, ::testing::HasSubstr(tree.Path("gone") + ": No such file or directory"));
-  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
+  EXPECT_THAT(outcome.err,
+              ::testing::EndsWith("Files Found: 1\ncorvane-scan: " + tree.Path("gone") +
+                                  ": No such file or directory\nCould not read 1 folder; their "
+                                  "copies may be missing from the groups.\n"));
 }
 
 #ifndef _WIN32  // permission bits
-TEST(CorvaneScan, AFolderThatCannotBeListedIsNamedAndTheExitStatusSaysSo) {
+TEST(CorvaneScan, WhatCouldNotBeReadIsNamedAfterTheGroupsAndTheExitStatusSaysSo) {
   TempTree tree;
   tree.File("a/open/x", "1");
   tree.File("b/open/x", "1");
   tree.File("a/closed/y", "2");
+  tree.File("a/locked", "3");
+  tree.File("b/locked", "3");
   ::chmod(tree.Path("a/closed").c_str(), 0);
-  const std::string closed = tree.Path("a/closed");
+  ::chmod(tree.Path("a/locked").c_str(), 0);
+  ::chmod(tree.Path("b/open").c_str(), 0777);  // for the clean-up below
   const std::string expectedOut = tree.Path("a/open/x") + "\n" + tree.Path("b/open/x") + "\n\n";
+  const std::string expectedErr = "corvane-scan: " + tree.Path("a/closed") +
+                                  ": Permission denied\ncorvane-scan: " + tree.Path("a/locked") +
+                                  ": Permission denied\nCould not read 1 folder and 1 file; their "
+                                  "copies may be missing from the groups.\n";
   const int status = RunUnprivileged([&] {
-    const Outcome outcome = RunScan({tree.Path("a"), tree.Path("b")});
-    const bool named =
-        outcome.err.find("corvane-scan: " + closed + ": Permission denied\n") != std::string::npos;
-    return outcome.status == 1 && outcome.out == expectedOut && named ? 0 : 1;
+    const Outcome scan = RunScan({tree.Path("a"), tree.Path("b")});
+    const bool scanSaid = scan.status == 3 && scan.out == expectedOut &&
+                          scan.err == "Files Scanned: 4\nFiles Found: 1\n" + expectedErr;
+    // The clean-up acts on what was read and compared all the same.
+    const Outcome cleanup =
+        RunScan({"--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
+    const bool cleanupSaid =
+        cleanup.status == 3 && cleanup.out == expectedOut &&
+        cleanup.err.find(expectedErr + "Copies Done: 1\n") != std::string::npos &&
+        !Exists(tree.Path("b/open/x"));
+    return scanSaid ? (cleanupSaid ? 0 : 2) : 1;
   });
   EXPECT_EQ(status, 0);
 }
@@ -233,7 +249,7 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   const Outcome help = RunScan({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--skip-hidden", "--skip-system", "--skip-exe", "--skip-dll",
-                             "--exe-only", "--dot-files", "Exit status", "130"}) {
+                             "--exe-only", "--dot-files", "Exit status", "3 if", "130"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }
