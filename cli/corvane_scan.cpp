@@ -14,6 +14,7 @@
 #include "cli/console.h"
 #include "cli/standard_output.h"
 #include "engine/group_export.h"
+#include "engine/platform/folder_check.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "resources/version_info.h"
@@ -256,6 +257,10 @@ int Run(int argc, char** argv) {
   }
   if (const std::optional<std::string> problem = corvane::cli::ResolveProtectedFolders(cleanup)) {
     return UsageError(*problem);
+  }
+  // The walk names the folders below a root given through a symbolic link by their real path.
+  if (cleanup.rule && cleanup.rule->kind == corvane::KeepRule::Kind::Below) {
+    cleanup.rule->folder = corvane::platform::PathWithoutLinks(cleanup.rule->folder);
   }
   if (options.includeEmpty && !options.anyName) {
     return UsageError("--include-empty needs --any-name");
