@@ -29,6 +29,14 @@ std::string LinkUnderPrivateName(int keptFolder, const std::string& keptName, in
   return {};
 }
 
+// A folder that takes new names but gives none up (append-only, or immutable): a link of ours
+// made there could not be taken away again.
+bool KeepsEveryName(int folder) {
+  struct statx facts {};
+  return sys::StatX(folder, "", AT_EMPTY_PATH, 0, facts) == 0 &&
+         (facts.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
+}
+
 bool Exchange(int folder, const std::string& one, const std::string& other) {
   return sys::RenameAt(folder, one.c_str(), folder, other.c_str(), RENAME_EXCHANGE) == 0;
 }
@@ -63,6 +71,10 @@ class Linker {
     if (copy_.identity.SameFileAs(kept_.identity)) {  // already one file
       result_.freedSpace = false;
       return result_;
+    }
+    if (KeepsEveryName(folder_)) {
+      return Fail(LinkOutcome::SystemRefused,
+                  std::make_error_code(std::errc::operation_not_permitted));
     }
     return LinkAndExchange(keptFolder);
   }
