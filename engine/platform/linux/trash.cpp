@@ -321,7 +321,7 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
       ForgetInfo(bin, trashName);
       return ResultOfCheck<TrashResult>(recheck);
     }
-    if (!RenameWithoutReplacing(opened, name, bin.files.Get(), trashName)) {
+    if (!RenameWithoutReplacing(opened, name, bin.files.Get(), trashName, expected.device)) {
       const std::error_code error = LastError();
       ForgetInfo(bin, trashName);
       // A file left in the trash without its info holds that name; the next number is tried.
@@ -341,7 +341,7 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
     TrashResult refused = moved.state != CopyState::AsScanned
                               ? ResultOfCheck<TrashResult>(moved)
                               : TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
-    if (RenameWithoutReplacing(bin.files.Get(), trashName, opened, name) || errno == ENOENT) {
+    if (GiveName(bin.files.Get(), trashName, opened, name, expected.device) || errno == ENOENT) {
       ForgetInfo(bin, trashName);
     } else {
       // Its name was taken meanwhile: it stays in the trash, with the info to restore it.
