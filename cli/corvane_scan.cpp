@@ -15,6 +15,7 @@
 #include "cli/standard_output.h"
 #include "cli/unread_report.h"
 #include "engine/group_export.h"
+#include "engine/platform/folder_check.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "resources/version_info.h"
@@ -264,6 +265,10 @@ int Run(int argc, char** argv) {
   }
   if (const std::optional<std::string> problem = corvane::cli::CheckProtectedFolders(cleanup)) {
     return UsageError(*problem);
+  }
+  // The walk names the folders below a root given through a symbolic link by their real path.
+  if (cleanup.rule && cleanup.rule->kind == corvane::KeepRule::Kind::Below) {
+    cleanup.rule->folder = corvane::platform::PathWithoutLinks(cleanup.rule->folder);
   }
   if (options.includeEmpty && !options.anyName) {
     return UsageError("--include-empty needs --any-name");

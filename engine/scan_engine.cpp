@@ -7,6 +7,7 @@
 #include "engine/head_printer.h"
 #include "engine/path.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/folder_check.h"
 #include "engine/platform/tick_count.h"
 
 namespace corvane {
@@ -73,7 +74,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
     FolderWalker walker(index_.Strings(), index_.FilesFoundCounter(), accepted, state_, options,
                         hooks);
     for (const std::string& root : roots) {
-      walker.RecursiveScan(ScanRootOf(root));
+      walker.RecursiveScan(platform::PathWithoutLinks(ScanRootOf(root)));
       if (state_.stopRequested.load()) {
         break;
       }

@@ -15,4 +15,9 @@ std::string ResolveFolder(const std::string& path, std::error_code& error);
 // written as the scan writes folders; nothing is checked beyond that it can be reached.
 std::string RealFolderPath(const std::string& path, std::error_code& error);
 
+// A folder path as written when no symbolic link stands on it, else its real path. Copies are
+// acted on through paths that may hold no link: a scan root given through one is walked by its
+// real path, or no copy below it could be removed.
+std::string PathWithoutLinks(const std::string& path);
+
 }  // namespace corvane::platform

@@ -668,6 +668,30 @@ TEST_F(CorvaneScanCleanup, ProtectedThroughALinkWhileTheRootIsRelative) {
 }
 #endif
 
+// A root given through a symbolic link: its copies are found by their real path and acted on,
+// and a folder for the kept copy written through the link still matches.
+#ifndef _WIN32  // a symbolic link
+TEST_F(CorvaneScanCleanup, CopiesUnderARootGivenThroughALinkAreActedOn) {
+  for (const char* action : {"--delete", "--trash", "--link"}) {
+    SCOPED_TRACE(action);
+    TempTree tree;
+    ::setenv("XDG_DATA_HOME", tree.Path("data").c_str(), 1);
+    tree.File("real/a/x", "1234");
+    tree.File("real/b/x", "1234");
+    tree.Symlink(tree.Path("real"), "link");
+
+    const Outcome outcome = RunScan({"--keep", "under:" + tree.Path("link/a"), action, "--yes",
+                                     tree.Path("link/b"), tree.Path("link/a")});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, tree.Path("real/b/x") + "\n" + tree.Path("real/a/x") + "\n\n");
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 1\nCopies Failed: 0\n"));
+    EXPECT_TRUE(Exists(tree.Path("real/a/x")));
+    EXPECT_EQ(Exists(tree.Path("real/b/x")), std::string(action) == "--link");
+  }
+}
+#endif
+
 #ifndef _WIN32  // inode numbers
 // Copies under other names made hard links of one file are no longer copies of each other.
 TEST_F(CorvaneScanCleanup, AnyNameTreeLinkedTogetherScansToNoGroup) {

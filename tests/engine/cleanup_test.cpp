@@ -222,6 +222,41 @@ TEST_F(Cleanup, ANameWhoseFileHasOtherNamesFreesNothing) {
   }
 }
 
+// A folder that takes new names but gives none up: each action is refused with the system's
+// reason, and no name of ours is left in it.
+TEST_F(Cleanup, AnAppendOnlyFolderKeepsItsCopyAndNoNameOfOurs) {
+  for (const CleanupAction action : kActions) {
+    SCOPED_TRACE(ActionName(action));
+    TempTree tree;
+    tree.File("A/name.txt", "the same");
+    tree.File("B/name.txt", "the same");
+    ScanEngine engine;
+    Scan(tree, engine, {"A", "B"});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    const std::string chattr = "chattr +a '" + tree.Path("B") + "' 2>/dev/null";
+    if (std::system(chattr.c_str()) != 0) {
+      GTEST_SKIP() << "chattr +a refused: needs root and a file system with append-only folders";
+    }
+
+    const CleanupResult result = CleanUp(engine.Groups(), {}, action);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree.Path("B"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::system(("chattr -a '" + tree.Path("B") + "'").c_str());
+
+    ASSERT_EQ(result.notCleaned.size(), 1u);
+    EXPECT_EQ(result.notCleaned[0].because, LeftBecause::SystemRefused);
+    EXPECT_EQ(result.notCleaned[0].error, std::errc::operation_not_permitted);
+    EXPECT_EQ(result.notCleaned[0].movedTo, "");
+    EXPECT_THAT(names, ElementsAre("name.txt"));
+    EXPECT_NE(Inode(tree.Path("B/name.txt")), Inode(tree.Path("A/name.txt")));
+    if (fs::exists(data_.Path("data/Trash/info"))) {
+      EXPECT_TRUE(fs::is_empty(data_.Path("data/Trash/info")));
+    }
+  }
+}
+
 // A protected copy is never acted on, may stay, and a group wholly protected is left out.
 TEST_F(Cleanup, NeverTouchesACopyInAProtectedFolder) {
   TempTree tree;

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <exception>
 #include <functional>
+#include <iostream>
 
 namespace corvane::testing {
 
@@ -23,7 +25,14 @@ inline int WithPrivateMounts(const std::function<int()>& body) {
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
       ::_exit(kCannotMount);
     }
-    ::_exit(body());
+    // An exception must end the child here, not run the rest of the tests in it.
+    int status = 1;
+    try {
+      status = body();
+    } catch (const std::exception& error) {
+      std::cerr << "in the child with private mounts: " << error.what() << "\n";
+    }
+    ::_exit(status);
   }
   int status = 0;
   ::waitpid(child, &status, 0);

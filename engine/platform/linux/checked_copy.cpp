@@ -11,6 +11,7 @@
 
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/open_path.h"
+#include "engine/platform/linux/refused_calls.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -142,9 +143,61 @@ std::string PrivateName() {
   return name;
 }
 
+namespace {
+
+// The plain rename, once `to` is seen free.
+bool RenameToFreeName(int fromFolder, const std::string& from, int toFolder,
+                      const std::string& to) {
+  struct stat facts {};
+  if (sys::StatAt(toFolder, to.c_str(), facts, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0;
+}
+
+// The rename that refuses to replace, in one step; false with errno 0 where the file system does
+// not make it.
+bool RenameInOneStep(int fromFolder, const std::string& from, int toFolder, const std::string& to,
+                     std::uint64_t device) {
+  if (IsRefused(device, Refused::RenameFlags)) {
+    errno = 0;
+    return false;
+  }
+  if (sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (FlagsRefused(errno)) {
+    NoteRefused(device, Refused::RenameFlags);
+    errno = 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
-                            const std::string& to) {
-  return sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0;
+                            const std::string& to, std::uint64_t device) {
+  if (RenameInOneStep(fromFolder, from, toFolder, to, device)) return true;
+  if (errno != 0) return false;
+  return RenameToFreeName(fromFolder, from, toFolder, to);
+}
+
+bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
+              std::uint64_t device) {
+  if (RenameInOneStep(fromFolder, ours, toFolder, name, device)) return true;
+  if (errno != 0) return false;
+  if (!IsRefused(device, Refused::Links)) {
+    if (sys::LinkAt(fromFolder, ours.c_str(), toFolder, name.c_str(), 0) == 0) {
+      // No one else uses `ours`: what it names is the file just linked.
+      sys::UnlinkAt(fromFolder, ours.c_str(), 0);
+      return true;
+    }
+    if (!LinksRefused(errno)) return false;
+    NoteRefused(device, Refused::Links);
+  }
+  return RenameToFreeName(fromFolder, ours, toFolder, name);
 }
 
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected) {
@@ -154,7 +207,7 @@ AsideResult SetAside(int folder, const std::string& name, const FileIdentity& ex
   std::string aside;
   for (int attempt = 0;; ++attempt) {
     aside = PrivateName();
-    if (RenameWithoutReplacing(folder, name, folder, aside)) break;
+    if (RenameWithoutReplacing(folder, name, folder, aside, expected.device)) break;
     if (errno != EEXIST || attempt + 1 == kAttempts) {
       result.check = {CopyState::SystemError, LastError()};
       return result;
@@ -169,12 +222,13 @@ AsideResult SetAside(int folder, const std::string& name, const FileIdentity& ex
     return result;
   }
   // Not the scan's file, or not to be told: it gets its name back unless that was taken.
-  result.strayName = PutBack(folder, aside, name);
+  result.strayName = PutBack(folder, aside, name, expected.device);
   return result;
 }
 
-std::string PutBack(int folder, const std::string& aside, const std::string& name) {
-  if (RenameWithoutReplacing(folder, aside, folder, name) || errno == ENOENT) return {};
+std::string PutBack(int folder, const std::string& aside, const std::string& name,
+                    std::uint64_t device) {
+  if (GiveName(folder, aside, folder, name, device) || errno == ENOENT) return {};
   return aside;
 }
 

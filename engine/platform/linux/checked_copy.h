@@ -49,9 +49,18 @@ CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open);
 // A name of our own for a file in a folder: hidden, random, never one the user chose.
 std::string PrivateName();
 
-// Renames `from` in `fromFolder` to `to` in `toFolder` unless `to` is taken.
+// Renames `from` in `fromFolder` to `to` in `toFolder`, both on `device`, unless `to` is taken.
+// Where the file system refuses to make that one step (FUSE), `to` is looked up and, when free,
+// renamed to plainly: a file made under `to` in between would be replaced, so `to` must be a name
+// no one else chooses (a private name, or a trash name whose note is ours).
 bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
-                            const std::string& to);
+                            const std::string& to, std::uint64_t device);
+
+// Gives the file under `ours`, a name no one else uses, the name `name` unless that is taken.
+// Where the one step is refused, a link under `name` (refused when taken) and the removal of
+// `ours` do it; where links are refused too, the plain rename to a name seen free.
+bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
+              std::uint64_t device);
 
 // A copy checked in full, renamed to a private name in its folder and checked there again.
 struct AsideResult {
@@ -62,8 +71,9 @@ struct AsideResult {
 };
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected);
 
-// Gives a file set aside under `aside` its name back; the name it is left under when that name
-// was taken meanwhile, empty when put back (or gone).
-std::string PutBack(int folder, const std::string& aside, const std::string& name);
+// Gives a file set aside under `aside` on `device` its name back; the name it is left under when
+// that name was taken meanwhile, empty when put back (or gone).
+std::string PutBack(int folder, const std::string& aside, const std::string& name,
+                    std::uint64_t device);
 
 }  // namespace corvane::platform

@@ -21,7 +21,7 @@ namespace {
 // The copy set aside under `aside` goes back to its name; the result says why.
 DeletionResult Restore(int opened, const std::string& aside, const ScannedCopy& copy,
                        DeletionResult result, OpenFolders& folders) {
-  const std::string stray = PutBack(opened, aside, copy.name);
+  const std::string stray = PutBack(opened, aside, copy.name, copy.identity.device);
   if (!stray.empty()) result.movedTo = JoinPath(copy.folder, stray);
   CloseAll(folders);
   return result;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -50,6 +51,12 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     return {};
   }
   return real;
+}
+
+std::string PathWithoutLinks(const std::string& path) {
+  if (OpenFolderWithoutLinks(path).IsOpen() || (errno != ELOOP && errno != ENOTDIR)) return path;
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  return real ? std::string(real.get()) : path;
 }
 
 }  // namespace corvane::platform

@@ -89,4 +89,7 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
   return ScanFormOf(real);
 }
 
+// Removal on Windows reaches copies by the path the scan met them at.
+std::string PathWithoutLinks(const std::string& path) { return path; }
+
 }  // namespace corvane::platform
