@@ -99,14 +99,12 @@ std::optional<std::string> RequestProblem(const CleanupRequest& request) {
   return std::nullopt;
 }
 
-std::optional<std::string> ResolveProtectedFolders(CleanupRequest& request) {
-  const std::size_t written = request.protect.size();
-  for (std::size_t i = 0; i < written; ++i) {
+std::optional<std::string> CheckProtectedFolders(const CleanupRequest& request) {
+  for (const std::string& folder : request.protect) {
     std::error_code error;
-    std::string real = platform::ResolveFolder(request.protect[i], error);
+    platform::ResolveFolder(folder, error);
     // A folder that is not there protects nothing: better to stop than act on a typo.
-    if (error) return "--protect " + request.protect[i] + ": " + error.message();
-    request.protect.push_back(std::move(real));
+    if (error) return "--protect " + folder + ": " + error.message();
   }
   return std::nullopt;
 }

@@ -26,9 +26,8 @@ std::optional<KeepRule> ParseKeepRule(std::string_view text);
 // Nothing when the request is whole, else what is wrong with it.
 std::optional<std::string> RequestProblem(const CleanupRequest& request);
 
-// Adds the real path of every --protect folder to the request, so that a copy in it is protected
-// whichever way the folders to scan were written; nothing when all resolved, else what is wrong.
-std::optional<std::string> ResolveProtectedFolders(CleanupRequest& request);
+// Nothing when every --protect folder is there and can be listed, else what is wrong.
+std::optional<std::string> CheckProtectedFolders(const CleanupRequest& request);
 
 enum class CleanupExit { Done, NotAllDone, Refused, Cancelled };
 

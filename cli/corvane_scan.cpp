@@ -13,8 +13,10 @@
 #include "cli/cleanup_command.h"
 #include "cli/console.h"
 #include "cli/standard_output.h"
+#include "cli/unread_report.h"
 #include "engine/group_export.h"
 #include "engine/platform/aside_recovery.h"
+#include "engine/platform/folder_check.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "resources/version_info.h"
@@ -22,8 +24,9 @@
 namespace {
 
 constexpr int kExitOk = 0;
-constexpr int kExitFolderFailed = 1;
+constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitNotAllRead = 3;
 constexpr int kExitInterrupted = 128 + SIGINT;
 
 constexpr std::string_view kHelp =
@@ -100,12 +103,16 @@ path, so that names holding newlines stay unambiguous.
 
 Ctrl+C stops the scan; the groups found up to then are printed.
 
-A folder that cannot be opened or listed, given or met on the way, is named on standard error
-with the reason; the scan goes on without what it holds.
+A folder that cannot be opened or listed, given or met on the way, a folder given that was
+moved away during the scan, and a file that cannot be opened or read for its comparison are left
+out, and the scan goes on. After the counts, standard error names the first 20 of them with the reason, says
+how many more there were, and ends with a line such as
+  Could not read 3 folders and 2 files; their copies may be missing from the groups.
+A file that changed or went away since it was listed is not counted: nobody refused it.
 
-Exit status: 0 on success, 1 if a folder could not be listed (the groups printed then leave out
-what it holds), 2 for a usage error, 130 when Ctrl+C stopped the scan (the groups printed are
-then only those found up to the stop).
+Exit status: 0 on success, 1 if standard output could not be written, 2 for a usage error, 3 if
+a folder or a file could not be read (the groups printed may then lack some copies), 130 when
+Ctrl+C stopped the scan (the groups printed are then only those found up to the stop).
 
 With --keep, a copy is acted on only while it and the copy that stays are still the files the
 scan met, reached without a symbolic link; any other copy is named on standard error with the
@@ -113,7 +120,9 @@ reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan
 "Bytes Freed: N" go to standard error; with --trash the last is "Bytes Moved to the Trash: N",
 as nothing is freed until the trash is emptied. The exit status is 1 when any copy was not acted
 on or the question was not answered yes, 2 when standard input is not a terminal and --yes was
-not given, and 130 when Ctrl+C stopped the clean-up (what was done stays done).
+not given, and 130 when Ctrl+C stopped the clean-up (what was done stays done); otherwise 3 when
+the scan could not read everything. A file that could not be read is in no group, so it is
+never the copy that stays, and what is acted on was read and compared in full all the same.
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;
@@ -195,13 +204,13 @@ int Run(int argc, char** argv) {
       optionsEnded = true;
     } else if (argument == "--help") {
       out.Write(kHelp);
-      return OutputReached(out) ? kExitOk : kExitFolderFailed;
+      return OutputReached(out) ? kExitOk : kExitFailed;
     } else if (argument == "--version") {
       PrintVersion(out);
-      return OutputReached(out) ? kExitOk : kExitFolderFailed;
+      return OutputReached(out) ? kExitOk : kExitFailed;
     } else if (argument == "--volumes") {
       PrintVolumes(out);
-      return OutputReached(out) ? kExitOk : kExitFolderFailed;
+      return OutputReached(out) ? kExitOk : kExitFailed;
     } else if (argument == "--skip-hidden") {
       options.skipHidden = true;
     } else if (argument == "--skip-system") {
@@ -255,8 +264,12 @@ int Run(int argc, char** argv) {
   if (const std::optional<std::string> problem = corvane::cli::RequestProblem(cleanup)) {
     return UsageError(*problem);
   }
-  if (const std::optional<std::string> problem = corvane::cli::ResolveProtectedFolders(cleanup)) {
+  if (const std::optional<std::string> problem = corvane::cli::CheckProtectedFolders(cleanup)) {
     return UsageError(*problem);
+  }
+  // The walk names the folders below a root given through a symbolic link by their real path.
+  if (cleanup.rule && cleanup.rule->kind == corvane::KeepRule::Kind::Below) {
+    cleanup.rule->folder = corvane::platform::PathWithoutLinks(cleanup.rule->folder);
   }
   if (options.includeEmpty && !options.anyName) {
     return UsageError("--include-empty needs --any-name");
@@ -274,41 +287,36 @@ int Run(int argc, char** argv) {
   runningEngine = &engine;
   corvane::cli::CallOnInterrupt(StopOnInterrupt);
 
-  bool folderFailed = false;
-  const auto reportFolder = [&](const std::string& folder, std::error_code reason) {
-    folderFailed = true;
-    std::fprintf(stderr, "corvane-scan: %s: %s\n", folder.c_str(), reason.message().c_str());
-  };
-  corvane::ScanHooks hooks;
-  hooks.rootFailed = reportFolder;
-  hooks.folderFailed = reportFolder;
-  engine.Run(roots, options, hooks);
+  engine.Run(roots, options);
 
   corvane::WriteGroups(engine.Groups(), format, [&out](std::string_view text) { out.Write(text); });
   const bool written = OutputReached(out);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());
+  const corvane::UnreadSummary unread = engine.Unread();
+  corvane::cli::PrintUnread(unread);
   if (engine.StopRequested()) {
     return kExitInterrupted;
   }
   // Nothing is acted on that the user could not see listed.
   if (!written) {
     if (cleanup.action) std::fputs("corvane-scan: no copy was acted on\n", stderr);
-    return kExitFolderFailed;
+    return kExitFailed;
   }
   if (cleanup.action) {
     switch (corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled)) {
       case corvane::cli::CleanupExit::Done:
         break;
       case corvane::cli::CleanupExit::NotAllDone:
-        return kExitFolderFailed;
+        return kExitFailed;
       case corvane::cli::CleanupExit::Refused:
         return kExitUsage;
       case corvane::cli::CleanupExit::Cancelled:
         return kExitInterrupted;
     }
   }
-  return folderFailed ? kExitFolderFailed : kExitOk;
+  // A copy left unread joined no group, so what the clean-up did was verified all the same.
+  return unread.Any() ? kExitNotAllRead : kExitOk;
 }
 
 }  // namespace
@@ -318,6 +326,6 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     std::fputs("corvane-scan: out of memory\n", stderr);
-    return kExitFolderFailed;
+    return kExitFailed;
   }
 }

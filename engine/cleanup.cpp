@@ -16,32 +16,38 @@ platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) 
           group.Identity(index)};
 }
 
-// Acts on one copy after checking the one that stays; nothing when it was acted on.
+// What became of one copy: left, with the reason, or acted on.
+struct CopyCleaned {
+  std::optional<CopyLeft> left;
+  bool freedSpace = true;  // false when other names of the file still hold its bytes
+};
+
+// Acts on one copy after checking the one that stays.
 class CopyCleaner {
  public:
   explicit CopyCleaner(CleanupAction action) : action_(action) {}
 
-  std::optional<CopyLeft> Clean(DuplicateGroup& group, std::size_t copy, std::size_t kept) {
+  CopyCleaned Clean(DuplicateGroup& group, std::size_t copy, std::size_t kept) {
     const platform::ScannedCopy target = ScannedAt(group, copy);
+    const platform::ScannedCopy keeper = ScannedAt(group, kept);
     if (action_ == CleanupAction::HardLink) {
       // The link checks the kept copy itself, as it makes the link.
-      const platform::LinkResult link =
-          platform::ReplaceByHardLink(target, ScannedAt(group, kept), &open_);
+      const platform::LinkResult link = platform::ReplaceByHardLink(target, keeper, &open_);
       // Each link moves the kept copy's change time; the next copy is checked against the new.
       group.RenewChangeTime(kept, link.keptNow.changed);
-      return LeftBy(link);
+      return {LeftBy(link), link.freedSpace};
     }
     const platform::CopyCheck keptCheck =
-        platform::CheckCopy(std::string(group.Folder(kept)), std::string(group.CopyName(kept)),
-                            group.Identity(kept), &open_);
+        platform::CheckCopy(keeper.folder, keeper.name, keeper.identity, &open_);
     if (keptCheck.state != platform::CopyState::AsScanned) {
-      return CopyLeft{{}, LeftBecause::KeptCopyChanged, keptCheck.error, {}};
+      return {CopyLeft{{}, LeftBecause::KeptCopyChanged, keptCheck.error, {}}};
     }
     if (action_ == CleanupAction::Delete) {
-      return LeftBy(platform::DeleteCopy(target.folder, target.name, target.identity, &open_));
+      const platform::DeletionResult deleted = platform::DeleteCopy(target, keeper, &open_);
+      return {LeftBy(deleted), deleted.freedSpace};
     }
     if (!trash_) trash_ = std::make_unique<platform::Trash>();
-    return LeftBy(trash_->MoveToTrash(target.folder, target.name, target.identity, &open_));
+    return {LeftBy(trash_->MoveToTrash(target, keeper, &open_))};
   }
 
  private:
@@ -75,19 +81,19 @@ class GroupCleanup {
         result_.cancelled = true;
         break;
       }
-      std::optional<CopyLeft> left;
+      CopyCleaned cleaned;
       if (keptChanged) {
-        left = CopyLeft{{}, LeftBecause::KeptCopyChanged, {}, {}};
+        cleaned.left = CopyLeft{{}, LeftBecause::KeptCopyChanged, {}, {}};
       } else {
-        left = cleaner_.Clean(group, i, kept);
-        keptChanged = left && left->because == LeftBecause::KeptCopyChanged;
+        cleaned = cleaner_.Clean(group, i, kept);
+        keptChanged = cleaned.left && cleaned.left->because == LeftBecause::KeptCopyChanged;
       }
-      if (left) {
+      if (std::optional<CopyLeft>& left = cleaned.left) {
         left->path = group.FullPath(i);
         notCleaned.push_back(std::move(*left));
       } else {
         ++result_.copiesDone;
-        result_.bytesFreed += group.Size();
+        if (cleaned.freedSpace) result_.bytesFreed += group.Size();
         groups_.RemoveLocation(groupIndex, i);
         if (i < kept) --kept;
       }

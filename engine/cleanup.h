@@ -39,7 +39,7 @@ struct CleanupHooks {
 struct CleanupResult {
   std::size_t copiesDone = 0;
   // The bytes of the copies acted on: freed when deleted or linked, still held by the trash
-  // when moved there.
+  // when moved there. A copy whose file has other names left frees nothing and counts nothing.
   std::int64_t bytesFreed = 0;
   std::vector<CopyLeft> notCleaned;  // in group and location order
   bool cancelled = false;            // stopped part way; what was done stays done

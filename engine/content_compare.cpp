@@ -26,14 +26,15 @@ constexpr std::int64_t kLaterBlock = std::int64_t{1} << 20;
 // or brings other than the file's size when opened leaves there (a whole block, the rest, or
 // nothing at the end). More says the file has grown since, less that it has shrunk: either way it
 // no longer holds the content the scan met.
+// `error` tells a read that failed from a file that changed.
 std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, std::byte* buffer,
-                       std::int64_t size = kFirstBlock) {
+                       std::error_code& error, std::int64_t size = kFirstBlock) {
   const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, size);
   // One byte more than should be there: a single read then brings the last piece and shows
   // whether the file grew.
   const std::int64_t asked = std::min(size, expected + 1);
   const std::int64_t count = file.ReadAt(offset, buffer, static_cast<std::size_t>(asked),
-                                         static_cast<std::size_t>(expected));
+                                         static_cast<std::size_t>(expected), error);
   return count == expected ? count : -1;
 }
 
@@ -76,14 +77,45 @@ void ContentComparer::ReleaseFolder() {
 // Candidates come in the order walked, so most are in the folder of the one before.
 platform::ReadOnlyFile ContentComparer::OpenCandidate() {
   if (candidate_->folder.IsNull()) {
-    return platform::ReadOnlyFile::OpenExpected(candidate_->path, candidate_->identity);
+    return OpenOther(*candidate_);
   }
   if (candidate_->folder != candidateFolderKey_) {
     candidateFolder_ = platform::FolderToRead(std::string(candidate_->folder.View()));
     candidateFolderKey_ = candidate_->folder;
   }
-  return platform::ReadOnlyFile::OpenExpectedIn(candidateFolder_, candidate_->name,
-                                                candidate_->identity);
+  std::error_code error;
+  platform::ReadOnlyFile file = platform::ReadOnlyFile::OpenExpectedIn(
+      candidateFolder_, candidate_->name, candidate_->identity, error);
+  if (error) NoteUnread(*candidate_, error);
+  return file;
+}
+
+platform::ReadOnlyFile ContentComparer::OpenOther(const FileToCompare& file) const {
+  std::error_code error;
+  platform::ReadOnlyFile opened =
+      platform::ReadOnlyFile::OpenExpected(file.path, file.identity, error);
+  if (error) NoteUnread(file, error);
+  return opened;
+}
+
+std::int64_t ContentComparer::ReadOf(const FileToCompare& file,
+                                     const platform::ReadOnlyFile& opened, std::int64_t offset,
+                                     std::byte* buffer, std::int64_t size) const {
+  std::error_code error;
+  const std::int64_t count = ReadBlock(opened, offset, buffer, error, size);
+  if (error) NoteUnread(file, error);
+  return count;
+}
+
+// Another name of the candidate is the candidate's own file, counted with it; on Windows the
+// open candidate refuses a second opening of it besides.
+void ContentComparer::NoteUnread(const FileToCompare& file, std::error_code reason) const {
+  if (unread_ == nullptr) return;
+  if (candidate_ != nullptr && &file != candidate_ &&
+      file.identity.SameFileAs(candidate_->identity)) {
+    return;
+  }
+  unread_->AddFile(file.path, file.identity, reason);
 }
 
 bool ContentComparer::LoadCandidate() {
@@ -91,7 +123,7 @@ bool ContentComparer::LoadCandidate() {
     candidateLoaded_ = true;
     candidateFile_ = OpenCandidate();
     candidateHeadSize_ =
-        candidateFile_.IsOpen() ? ReadBlock(candidateFile_, 0, candidateHead_.get()) : -1;
+        candidateFile_.IsOpen() ? ReadOf(*candidate_, candidateFile_, 0, candidateHead_.get()) : -1;
     candidateUsable_ = candidateHeadSize_ >= 0;
     if (candidateUsable_) {
       candidatePrint_ = PrintOf(candidateHead_.get(), candidateHeadSize_);
@@ -115,9 +147,9 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
     return CompareResult::Different;
   }
 
-  auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
+  const platform::ReadOnlyFile firstFile = OpenOther(first);
   if (!firstFile.IsOpen()) return CompareResult::Different;
-  std::int64_t count = ReadBlock(firstFile, 0, firstBuffer_.get());
+  std::int64_t count = ReadOf(first, firstFile, 0, firstBuffer_.get());
   if (count < 0) return CompareResult::Different;
   if (!firstPrint) firstPrint = PrintOf(firstBuffer_.get(), count);
   // A candidate printed before is opened only when it may equal the other file.
@@ -129,9 +161,10 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
   for (std::int64_t offset = count, wanted = kFirstBlock; count == wanted; offset += count) {
     if (StopRequested()) return CompareResult::Stopped;
     wanted = kLaterBlock;
-    count = ReadBlock(firstFile, offset, firstBuffer_.get(), wanted);
+    count = ReadOf(first, firstFile, offset, firstBuffer_.get(), wanted);
     const std::int64_t candidateCount =
-        ReadBlock(candidateFile_, offset, candidateBuffer_.get(), wanted);
+        count < 0 ? -1
+                  : ReadOf(*candidate_, candidateFile_, offset, candidateBuffer_.get(), wanted);
     if (count < 0 || count != candidateCount ||
         !SameBytes(firstBuffer_.get(), candidateBuffer_.get(), count)) {
       return CompareResult::Different;
@@ -145,9 +178,9 @@ CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
                                                std::optional<ContentPrint>& firstContent) {
   firstContent.reset();
   if (!LoadCandidate()) return CompareResult::Different;
-  auto firstFile = platform::ReadOnlyFile::OpenExpected(first.path, first.identity);
+  const platform::ReadOnlyFile firstFile = OpenOther(first);
   if (!firstFile.IsOpen()) return CompareResult::Different;
-  const std::int64_t headCount = ReadBlock(firstFile, 0, firstBuffer_.get());
+  const std::int64_t headCount = ReadOf(first, firstFile, 0, firstBuffer_.get());
   if (headCount < 0) return CompareResult::Different;
   firstHead = PrintOf(firstBuffer_.get(), headCount);
   XXH3_128bits_reset(printState_.get());
@@ -164,10 +197,11 @@ CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
        offset += kLaterBlock) {
     if (StopRequested()) return CompareResult::Stopped;
     const std::int64_t count =
-        firstReadable ? ReadBlock(firstFile, offset, firstBuffer_.get(), kLaterBlock) : -1;
+        firstReadable ? ReadOf(first, firstFile, offset, firstBuffer_.get(), kLaterBlock) : -1;
     const std::int64_t candidateCount =
-        candidateReadable ? ReadBlock(candidateFile_, offset, candidateBuffer_.get(), kLaterBlock)
-                          : -1;
+        candidateReadable
+            ? ReadOf(*candidate_, candidateFile_, offset, candidateBuffer_.get(), kLaterBlock)
+            : -1;
     firstReadable = count >= 0;
     candidateReadable = candidateCount >= 0;
     if (firstReadable) {
@@ -199,7 +233,7 @@ std::optional<Fingerprint> ContentComparer::CandidateHeadPrint() {
 PrintResult ContentComparer::CandidateContentPrint(ContentPrint& print) {
   if (!candidateContentPrint_) {
     if (!LoadCandidate()) return PrintResult::Unreadable;
-    const PrintResult result = PrintWholeContent(candidateFile_, candidateHead_.get(),
+    const PrintResult result = PrintWholeContent(*candidate_, candidateFile_, candidateHead_.get(),
                                                  candidateHeadSize_, candidateBuffer_.get(), print);
     if (result != PrintResult::Printed) return result;
     candidateContentPrint_ = print;
@@ -209,32 +243,33 @@ PrintResult ContentComparer::CandidateContentPrint(ContentPrint& print) {
 }
 
 PrintResult ContentComparer::HeadPrintOf(const FileToCompare& file, Fingerprint& print) {
-  auto opened = platform::ReadOnlyFile::OpenExpected(file.path, file.identity);
+  const platform::ReadOnlyFile opened = OpenOther(file);
   if (!opened.IsOpen()) return PrintResult::Unreadable;
-  const std::int64_t count = ReadBlock(opened, 0, firstBuffer_.get());
+  const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
   print = PrintOf(firstBuffer_.get(), count);
   return PrintResult::Printed;
 }
 
 PrintResult ContentComparer::ContentPrintOf(const FileToCompare& file, ContentPrint& print) {
-  auto opened = platform::ReadOnlyFile::OpenExpected(file.path, file.identity);
+  const platform::ReadOnlyFile opened = OpenOther(file);
   if (!opened.IsOpen()) return PrintResult::Unreadable;
-  const std::int64_t count = ReadBlock(opened, 0, firstBuffer_.get());
+  const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
-  return PrintWholeContent(opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
+  return PrintWholeContent(file, opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
 }
 
-PrintResult ContentComparer::PrintWholeContent(platform::ReadOnlyFile& file, const std::byte* head,
-                                               std::int64_t headSize, std::byte* buffer,
-                                               ContentPrint& print) {
+PrintResult ContentComparer::PrintWholeContent(const FileToCompare& whose,
+                                               const platform::ReadOnlyFile& file,
+                                               const std::byte* head, std::int64_t headSize,
+                                               std::byte* buffer, ContentPrint& print) {
   XXH3_128bits_reset(printState_.get());
   XXH3_128bits_update(printState_.get(), head, static_cast<std::size_t>(headSize));
   for (std::int64_t offset = headSize, count = headSize, wanted = kFirstBlock; count == wanted;
        offset += count) {
     if (StopRequested()) return PrintResult::Stopped;
     wanted = kLaterBlock;
-    count = ReadBlock(file, offset, buffer, wanted);
+    count = ReadOf(whose, file, offset, buffer, wanted);
     if (count < 0) return PrintResult::Unreadable;
     XXH3_128bits_update(printState_.get(), buffer, static_cast<std::size_t>(count));
   }
@@ -249,7 +284,8 @@ std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
   if (identity.size > kFirstBlock) return std::nullopt;
   const auto file = platform::ReadOnlyFile::OpenExpectedIn(folder, name, identity);
   if (!file.IsOpen()) return std::nullopt;
-  const std::int64_t count = ReadBlock(file, 0, buffer);
+  std::error_code ignored;  // the grouping reads it again when it must, and says so then
+  const std::int64_t count = ReadBlock(file, 0, buffer, ignored);
   if (count < 0) return std::nullopt;
   return PrintOf(buffer, count);
 }

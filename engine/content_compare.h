@@ -7,11 +7,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/file_identity.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/read_only_file.h"
 #include "engine/string_arena.h"
+#include "engine/unread_items.h"
 
 struct XXH3_state_s;
 
@@ -88,6 +90,9 @@ class ContentComparer {
   PrintResult HeadPrintOf(const FileToCompare& file, Fingerprint& print);
   PrintResult ContentPrintOf(const FileToCompare& file, ContentPrint& print);
   void EndCandidate();
+  // Where the files that could not be opened or read are recorded; none when null. A file that
+  // changed since the scan met it is not recorded: it was not refused.
+  void NoteUnreadIn(UnreadItems* unread) { unread_ = unread; }
   // Lets go of the candidates' folder: at the end of a run, so that nothing stays open, and
   // before the folders' strings are freed.
   void ReleaseFolder();
@@ -101,9 +106,16 @@ class ContentComparer {
   // The candidate's first-block print, where known without reading it now.
   std::optional<Fingerprint> KnownCandidatePrint() const;
   platform::ReadOnlyFile OpenCandidate();
+  platform::ReadOnlyFile OpenOther(const FileToCompare& file) const;
+  // A block of `file`, opened as `opened`, as ReadBlock reads it; a failed read is noted.
+  std::int64_t ReadOf(const FileToCompare& file, const platform::ReadOnlyFile& opened,
+                      std::int64_t offset, std::byte* buffer,
+                      std::int64_t size = static_cast<std::int64_t>(kBlockSize)) const;
+  void NoteUnread(const FileToCompare& file, std::error_code reason) const;
   // Prints a file whose first block is already in memory, reading the rest into `buffer`.
-  PrintResult PrintWholeContent(platform::ReadOnlyFile& file, const std::byte* head,
-                                std::int64_t headSize, std::byte* buffer, ContentPrint& print);
+  PrintResult PrintWholeContent(const FileToCompare& whose, const platform::ReadOnlyFile& file,
+                                const std::byte* head, std::int64_t headSize, std::byte* buffer,
+                                ContentPrint& print);
   bool StopRequested() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
   std::unique_ptr<std::byte[]> firstBuffer_;
@@ -114,6 +126,7 @@ class ContentComparer {
 
   const FileToCompare* candidate_ = nullptr;
   const std::atomic<bool>* stop_ = nullptr;
+  UnreadItems* unread_ = nullptr;
   platform::ReadOnlyFile candidateFile_;
   ArenaString candidateFolderKey_;
   platform::FolderToRead candidateFolder_;

@@ -17,6 +17,8 @@ std::optional<CopyLeft> LeftBy(const platform::DeletionResult& deletion) {
       return Left(LeftBecause::ChangedSinceScan, {}, deletion.movedTo);
     case platform::DeletionOutcome::NotPlainFile:
       return Left(LeftBecause::NotPlainFile, {}, deletion.movedTo);
+    case platform::DeletionOutcome::KeptChanged:
+      return Left(LeftBecause::KeptCopyChanged, deletion.error, deletion.movedTo);
     case platform::DeletionOutcome::SystemRefused:
       break;
   }
@@ -33,6 +35,8 @@ std::optional<CopyLeft> LeftBy(const platform::TrashResult& trashed) {
       return Left(LeftBecause::NotPlainFile, {}, trashed.movedTo);
     case platform::TrashOutcome::NoTrash:
       return Left(LeftBecause::NoTrash, trashed.error, {});
+    case platform::TrashOutcome::KeptChanged:
+      return Left(LeftBecause::KeptCopyChanged, trashed.error, trashed.movedTo);
     case platform::TrashOutcome::SystemRefused:
       break;
   }

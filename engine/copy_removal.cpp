@@ -18,30 +18,35 @@ std::vector<bool> ChosenMask(std::size_t locationCount, std::span<const std::siz
   return mask;
 }
 
+platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
+  return {std::string(group.Folder(index)), std::string(group.CopyName(index)),
+          group.Identity(index)};
+}
+
 bool StillAsScanned(const DuplicateGroup& group, std::size_t index, platform::OpenFolders& open) {
   return platform::CheckCopy(std::string(group.Folder(index)), std::string(group.CopyName(index)),
                              group.Identity(index), &open)
              .state == platform::CopyState::AsScanned;
 }
 
-bool SomeUnchosenCopyStays(const DuplicateGroup& group, const std::vector<bool>& mask,
-                           platform::OpenFolders& open) {
+// The first copy not chosen that is still there as the scan met it.
+std::optional<std::size_t> UnchosenCopyThatStays(const DuplicateGroup& group,
+                                                 const std::vector<bool>& mask,
+                                                 platform::OpenFolders& open) {
   for (std::size_t i = 0; i < mask.size(); ++i) {
-    if (!mask[i] && StillAsScanned(group, i, open)) return true;
+    if (!mask[i] && StillAsScanned(group, i, open)) return i;
   }
-  return false;
+  return std::nullopt;
 }
 
-// Deletes the copy, or moves it to the trash when there is one; nothing when it is gone from
-// its place.
+// Deletes the copy, or moves it to the trash when there is one, while `kept` stays; nothing when
+// it is gone from its place.
 std::optional<CopyLeft> TakeAway(const DuplicateGroup& group, std::size_t index,
-                                 platform::Trash* trash, platform::OpenFolders& open) {
-  const std::string folder(group.Folder(index));
-  const std::string name(group.CopyName(index));
-  if (trash != nullptr) {
-    return LeftBy(trash->MoveToTrash(folder, name, group.Identity(index), &open));
-  }
-  return LeftBy(platform::DeleteCopy(folder, name, group.Identity(index), &open));
+                                 const platform::ScannedCopy& kept, platform::Trash* trash,
+                                 platform::OpenFolders& open) {
+  const platform::ScannedCopy copy = ScannedAt(group, index);
+  if (trash != nullptr) return LeftBy(trash->MoveToTrash(copy, kept, &open));
+  return LeftBy(platform::DeleteCopy(copy, kept, &open));
 }
 
 RemovalResult Refuse(RemovalRefusal why) { return {RemovalOutcome::Refused, why, {}}; }
@@ -59,16 +64,19 @@ RemovalResult RemoveCopiesBy(DuplicateIndex& groups, std::size_t groupIndex,
     return Refuse(RemovalRefusal::EveryCopyChosen);
   }
   platform::OpenFolders open;
-  if (anyChosen && !SomeUnchosenCopyStays(group, mask, open)) {
+  const std::optional<std::size_t> stays =
+      anyChosen ? UnchosenCopyThatStays(group, mask, open) : std::nullopt;
+  if (anyChosen && !stays) {
     return Refuse(RemovalRefusal::NoCopyWouldStay);
   }
+  const platform::ScannedCopy kept = stays ? ScannedAt(group, *stays) : platform::ScannedCopy{};
 
   RemovalResult result;
   // From the highest index down: taking a location out moves only those behind it, which the
   // walk has already passed.
   for (std::size_t i = mask.size(); i-- > 0;) {
     if (!mask[i]) continue;
-    if (std::optional<CopyLeft> left = TakeAway(group, i, trash, open)) {
+    if (std::optional<CopyLeft> left = TakeAway(group, i, kept, trash, open)) {
       left->path = group.FullPath(i);
       result.notDeleted.push_back(std::move(*left));
     } else {

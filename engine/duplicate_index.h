@@ -15,6 +15,7 @@
 #include "engine/duplicate_group.h"
 #include "engine/group_key_index.h"
 #include "engine/string_arena.h"
+#include "engine/unread_items.h"
 
 namespace corvane {
 
@@ -69,6 +70,9 @@ class DuplicateIndex {
                       const std::atomic<bool>* stop = nullptr) {
     return AddEntry(StoreName(name), folder, facts, stop);
   }
+
+  // Where the files that could not be read for a comparison are recorded; none when null.
+  void NoteUnreadIn(UnreadItems* unread) { comparer_.NoteUnreadIn(unread); }
 
   // After the last AddEntry of a run: nothing the index reads stays open.
   void DoneAdding();

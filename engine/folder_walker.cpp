@@ -54,12 +54,14 @@ void FolderWalker::RecursiveScan(const std::string& root) {
   Directory directory = Directory::Open(root, error);
   if (!directory.IsOpen() || !directory.StatSelf(rootStatus_)) {
     if (!error) error = std::make_error_code(std::errc::no_such_file_or_directory);
+    state_.unread.AddFolder(root, error);
     if (hooks_.rootFailed) hooks_.rootFailed(root, error);
     return;
   }
   if (IsTrash({}, rootStatus_, false) || !FirstVisit(rootStatus_)) {
     return;
   }
+  walkedRoots_.push_back({root, rootStatus_.identity.device, rootStatus_.identity.inode});
   rootIsFileSystemTop_ = IsFileSystemTop(directory, rootStatus_);
   askDosAttributes_ =
       (options_.skipHidden || options_.skipSystem) && directory.KeepsDosAttributes();
@@ -252,7 +254,7 @@ std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index,
 }
 
 void FolderWalker::ReportFolder(std::string_view path, std::error_code reason) {
-  state_.foldersNotListed.fetch_add(1, std::memory_order_relaxed);
+  state_.unread.AddFolder(path, reason);
   if (hooks_.folderFailed) hooks_.folderFailed(std::string(path), reason);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/accepted_file_queue.h"
@@ -36,7 +37,15 @@ class FolderWalker {
                AcceptedFileQueue& accepted, ScanState& state, const ScanOptions& options,
                const ScanHooks& hooks);
 
+  // A root walked, and the folder met there.
+  struct WalkedRoot {
+    std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+  };
+
   void RecursiveScan(const std::string& root);
+  std::vector<WalkedRoot> TakeWalkedRoots() { return std::move(walkedRoots_); }
 
  private:
   struct FolderKey {
@@ -98,6 +107,7 @@ class FolderWalker {
   const ScanOptions options_;
   const ScanHooks& hooks_;
   std::unordered_set<FolderKey, FolderKeyHash> walked_;
+  std::vector<WalkedRoot> walkedRoots_;
   platform::NodeStatus rootStatus_;
   std::optional<FolderKey> homeTrash_;
   bool rootIsFileSystemTop_ = false;  // where trash folders lie by name

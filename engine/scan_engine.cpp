@@ -6,6 +6,8 @@
 #include "engine/folder_walker.h"
 #include "engine/head_printer.h"
 #include "engine/path.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/folder_check.h"
 #include "engine/platform/tick_count.h"
 
 namespace corvane {
@@ -13,6 +15,18 @@ namespace {
 
 ScanProgress Snapshot(const ScanState& state, const DuplicateIndex& index) {
   return {state.filesScanned.load(), index.FilesFound()};
+}
+
+// The grouping reads files by their paths: below a root moved away or replaced during the run it
+// found nothing, and the groups may lack those copies.
+void NoteRootsGone(const std::vector<FolderWalker::WalkedRoot>& roots, UnreadItems& unread) {
+  for (const FolderWalker::WalkedRoot& root : roots) {
+    platform::NodeStatus now;
+    if (!platform::StatPath(root.path, now) || now.identity.device != root.device ||
+        now.identity.inode != root.inode) {
+      unread.AddFolder(root.path, std::make_error_code(std::errc::no_such_file_or_directory));
+    }
+  }
 }
 
 }  // namespace
@@ -32,7 +46,8 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   state_.stopRequested.store(false);
   index_.ClearGroups();
   state_.filesScanned.store(0);
-  state_.foldersNotListed.store(0);
+  state_.unread.Clear();
+  index_.NoteUnreadIn(&state_.unread);
   state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
 }
 
@@ -53,19 +68,22 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   if (options.anyName) {
     printing = std::jthread([&] { HeadPrinter(state_.stopRequested).Relay(accepted, printed); });
   }
+  std::vector<FolderWalker::WalkedRoot> walked;
   {
     const CloseOnExit closeQueue{accepted};
     FolderWalker walker(index_.Strings(), index_.FilesFoundCounter(), accepted, state_, options,
                         hooks);
     for (const std::string& root : roots) {
-      walker.RecursiveScan(ScanRootOf(root));
+      walker.RecursiveScan(platform::PathWithoutLinks(ScanRootOf(root)));
       if (state_.stopRequested.load()) {
         break;
       }
     }
+    walked = walker.TakeWalkedRoots();
   }
   if (printing.joinable()) printing.join();
   grouping.join();
+  NoteRootsGone(walked, state_.unread);
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
   index_.PruneGroups();

@@ -23,8 +23,10 @@ class ScanEngine {
   bool Scanning() const { return state_.scanning.load(); }
   bool StopRequested() const { return state_.stopRequested.load(); }
   std::int32_t FilesScanned() const { return state_.filesScanned.load(); }
-  // Folders below the roots that the last run could not list; each went to the folderFailed hook.
-  std::int32_t FoldersNotListed() const { return state_.foldersNotListed.load(); }
+  // The folders (roots among them) that the last run could not open or list, and the files it
+  // could not read to compare them; their copies may be missing from the groups. Read it between
+  // runs.
+  UnreadSummary Unread() const { return state_.unread.Summary(); }
   // Read it between runs; during a run the progress hook carries it.
   std::int32_t FilesFound() const { return index_.FilesFound(); }
   std::uint32_t LastProgress() const { return state_.lastProgress; }

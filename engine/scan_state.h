@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "engine/unread_items.h"
+
 namespace corvane {
 
 struct ScanProgress {
@@ -19,7 +21,8 @@ struct ScanHooks {
   // The two counters: when the run starts, at most once per 500 ms during the walk, and once
   // with the final values.
   std::function<void(const ScanProgress&)> showProgress;
-  // A root that could not be listed; the run goes on with the next one.
+  // A root that could not be listed; the run goes on with the next one. Both kinds of folder are
+  // also counted in the run's record of what it could not read.
   std::function<void(const std::string& root, std::error_code reason)> rootFailed;
   // A folder below a root that could not be opened or listed to its end; the walk goes on
   // without what it holds.
@@ -33,7 +36,7 @@ struct ScanState {
   std::atomic<bool> scanning{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<std::int32_t> filesScanned{0};
-  std::atomic<std::int32_t> foldersNotListed{0};
+  UnreadItems unread;
   std::uint32_t lastProgress = 0;
 };
 

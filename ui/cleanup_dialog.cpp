@@ -217,13 +217,14 @@ void CleanupDialog::OnRuleChanged() {
   }
 }
 
-// The scan met every file by its real path, so a chosen folder is compared by its real path.
-std::string CleanupDialog::ChooseRealFolder() {
-  const std::string chosen = chooseFolder_(this);
+// The scan met every file by its real path, so a chosen folder is checked and resolved; `real`
+// gets its real path. Empty when cancelled or refused, with a warning.
+std::string CleanupDialog::ChooseUsableFolder(std::string& real) {
+  std::string chosen = chooseFolder_(this);
   if (chosen.empty()) return {};
   std::error_code error;
-  std::string real = platform::ResolveFolder(chosen, error);
-  if (!error) return real;
+  real = platform::ResolveFolder(chosen, error);
+  if (!error) return chosen;
   QMessageBox box(QMessageBox::Warning, tr("Warning"),
                   tr("\"%1\" cannot be used: %2.")
                       .arg(DisplayText(chosen), QString::fromLocal8Bit(error.message())),
@@ -233,8 +234,8 @@ std::string CleanupDialog::ChooseRealFolder() {
 }
 
 void CleanupDialog::ChooseFolder() {
-  const std::string real = ChooseRealFolder();
-  if (!real.empty()) {
+  std::string real;
+  if (!ChooseUsableFolder(real).empty()) {
     folder_ = real;
     parts_.folderLabel->setText(DisplayText(folder_));
     if (!parts_.keepBelow->isChecked()) {
@@ -245,14 +246,16 @@ void CleanupDialog::ChooseFolder() {
   UpdatePlan();
 }
 
+// Kept as chosen: the plan knows a protected folder by what it is, however it is written.
 void CleanupDialog::AddProtectedFolder() {
-  const std::string real = ChooseRealFolder();
-  if (real.empty() || std::find(protectedFolders_.begin(), protectedFolders_.end(), real) !=
-                          protectedFolders_.end()) {
+  std::string real;
+  const std::string chosen = ChooseUsableFolder(real);
+  if (chosen.empty() || std::find(protectedFolders_.begin(), protectedFolders_.end(), chosen) !=
+                            protectedFolders_.end()) {
     return;
   }
-  protectedFolders_.push_back(real);
-  parts_.protectedList->addItem(FolderItem(real));
+  protectedFolders_.push_back(chosen);
+  parts_.protectedList->addItem(FolderItem(chosen));
   UpdatePlan();
 }
 
@@ -275,6 +278,7 @@ void CleanupDialog::KeepCurrentCopy() {
 void CleanupDialog::UpdatePlan() {
   planTimer_.stop();
   preview_->Clear();
+  protection_ = ProtectedFolders(protectedFolders_);
   const KeepRule rule = Rule();
   nextGroup_ = rule.kind == KeepRule::Kind::Below && rule.folder.empty() ? groups_.Count() : 0;
   PlanSlice();
@@ -282,16 +286,16 @@ void CleanupDialog::UpdatePlan() {
 
 void CleanupDialog::PlanSlice() {
   const KeepRule rule = Rule();
-  const ProtectedFolders protectedFolders(protectedFolders_);
-  CleanupPlan slice;
   QElapsedTimer spent;
   spent.start();
+  // The preview looks at each copy that goes as it takes it: that counts in the slice's time too.
   while (Planning() && !spent.hasExpired(kPlanSliceMs)) {
     const std::size_t end = std::min(nextGroup_ + kGroupsBetweenLooks, groups_.Count());
-    PlanCleanup(groups_, rule, protectedFolders, nextGroup_, end, slice);
+    CleanupPlan slice;
+    PlanCleanup(groups_, rule, protection_, nextGroup_, end, slice);
+    preview_->Append(slice, protection_);
     nextGroup_ = end;
   }
-  preview_->Append(slice, protectedFolders);
   // The first slice shows at once, the others when the last is planned.
   if (!Planning() || preview_->rowCount() == 0) preview_->ShowAppended();
   if (!Planning() && preview_->rowCount() <= kOpenedGroups) parts_.preview->expandAll();

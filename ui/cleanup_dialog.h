@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/cleanup.h"
+#include "engine/protected_folders.h"
 
 class QLabel;
 class QListWidget;
@@ -51,7 +52,7 @@ class CleanupDialog : public QDialog {
   };
 
   // `chooseFolder` is the desktop's folder chooser: an empty path when the user cancels.
-  // `protectedFolders` are the real paths of the folders never touched, as last kept.
+  // `protectedFolders` are the folders never touched, as the user gave them and as last kept.
   CleanupDialog(const DuplicateIndex& groups,
                 std::function<std::string(QWidget* parent)> chooseFolder,
                 std::vector<std::string> protectedFolders, QWidget* parent);
@@ -89,8 +90,9 @@ class CleanupDialog : public QDialog {
   bool Planning() const { return nextGroup_ < groups_.Count(); }
   void UpdateSummary();
   void UpdateKeepButton();
-  // The real path of a folder from the chooser; empty when cancelled or refused, with a warning.
-  std::string ChooseRealFolder();
+  // A folder from the chooser, as chosen, and its real path in `real`; empty when cancelled or
+  // refused, with a warning.
+  std::string ChooseUsableFolder(std::string& real);
   bool Confirm();
 
   const DuplicateIndex& groups_;
@@ -98,6 +100,7 @@ class CleanupDialog : public QDialog {
   Parts parts_;
   std::string folder_;  // the real path, as bytes; empty until chosen
   std::vector<std::string> protectedFolders_;
+  ProtectedFolders protection_;  // protectedFolders_ as the plan shown now knows them
   CleanupPreviewModel* preview_ = nullptr;
   QTimer planTimer_;
   std::size_t nextGroup_ = 0;  // the first group not planned yet

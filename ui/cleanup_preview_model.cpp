@@ -3,6 +3,7 @@
 #include <QFont>
 #include <algorithm>
 
+#include "engine/copy_names.h"
 #include "engine/datetime.h"
 #include "ui/created_text.h"
 #include "ui/display_text.h"
@@ -15,6 +16,8 @@ namespace {
 constexpr quintptr kGroupRowId = 0;
 
 QString Tr(const char* text) { return CleanupPreviewModel::tr(text); }
+
+QString FreesNothingText() { return Tr("goes (frees nothing: other names hold it)"); }
 
 }  // namespace
 
@@ -71,10 +74,12 @@ void CleanupPreviewModel::AddRows(const CleanupPlan& plan,
       if (copy.mark == Mark::Goes || copy.mark == Mark::LeftAlone) ++row.tickable;
       copies_.push_back(copy);
     }
+    for (const std::size_t going : entry.going) {
+      summary_.bytes += BytesFreed(row, static_cast<int>(going));
+    }
     row.going = static_cast<std::uint32_t>(entry.going.size());
     summary_.copies += row.going;
     ++summary_.groups;
-    summary_.bytes += group.Size() * static_cast<std::int64_t>(row.going);
     rows_.push_back(row);
   }
 }
@@ -89,11 +94,12 @@ bool CleanupPreviewModel::CanKeep(const QModelIndex& index) const {
          Mark::Stays;
 }
 
-void CleanupPreviewModel::SetGoing(GroupRow& row, Copy& copy, bool going) {
+void CleanupPreviewModel::SetGoing(GroupRow& row, int copyRow, bool going) {
+  Copy& copy = CopyAt(row, copyRow);
   if ((copy.mark == Mark::Goes) == going) return;
   copy.mark = going ? Mark::Goes : Mark::LeftAlone;
   const bool wasTouched = row.going > 0;
-  const std::int64_t size = groups_[row.group].Size();
+  const std::int64_t size = BytesFreed(row, copyRow);
   if (going) {
     ++row.going;
     ++summary_.copies;
@@ -106,6 +112,15 @@ void CleanupPreviewModel::SetGoing(GroupRow& row, Copy& copy, bool going) {
   const bool touched = row.going > 0;
   if (touched && !wasTouched) ++summary_.groups;
   if (!touched && wasTouched) --summary_.groups;
+}
+
+std::int64_t CleanupPreviewModel::BytesFreed(const GroupRow& row, int copyRow) {
+  Copy& copy = CopyAt(row, copyRow);
+  if (copy.names == Names::NotAsked) {
+    const bool several = HeldByOtherNames(groups_[row.group], static_cast<std::size_t>(copyRow));
+    copy.names = several ? Names::Several : Names::One;
+  }
+  return copy.names == Names::One ? groups_[row.group].Size() : 0;
 }
 
 void CleanupPreviewModel::GroupChanged(int groupRow) {
@@ -129,11 +144,11 @@ bool CleanupPreviewModel::KeepCopy(const QModelIndex& copy) {
     other.mark = other.inProtectedFolder ? Mark::Protected : Mark::LeftAlone;
     if (!other.inProtectedFolder) {
       ++row.tickable;
-      SetGoing(row, other, true);
+      SetGoing(row, static_cast<int>(i), true);
     }
   }
   if (chosen.mark == Mark::Goes || chosen.mark == Mark::LeftAlone) {
-    SetGoing(row, chosen, false);
+    SetGoing(row, copy.row(), false);
     --row.tickable;
   }
   chosen.mark = Mark::Stays;
@@ -239,12 +254,18 @@ QVariant CleanupPreviewModel::CopyData(const GroupRow& row, int copy, int column
           case Mark::Stays:
             return Tr("stays");
           case Mark::Goes:
-            return Tr("goes");
+            return CopyAt(row, copy).names == Names::Several ? FreesNothingText() : Tr("goes");
           case Mark::LeftAlone:
             return Tr("left alone");
           case Mark::Protected:
             return Tr("protected");
         }
+      }
+      return {};
+    case Qt::ToolTipRole:
+      // The column is narrow for the longer text.
+      if (column == kState && mark == Mark::Goes && CopyAt(row, copy).names == Names::Several) {
+        return FreesNothingText();
       }
       return {};
     case Qt::CheckStateRole:
@@ -270,14 +291,14 @@ bool CleanupPreviewModel::setData(const QModelIndex& index, const QVariant& valu
     GroupRow& row = rows_[static_cast<std::size_t>(groupRow)];
     Copy& copy = CopyAt(row, index.row());
     if (copy.mark != Mark::Goes && copy.mark != Mark::LeftAlone) return false;
-    SetGoing(row, copy, going);
+    SetGoing(row, index.row(), going);
     GroupChanged(groupRow);
     return true;
   }
   GroupRow& row = rows_[static_cast<std::size_t>(index.row())];
   for (std::uint32_t i = 0; i < row.copyCount; ++i) {
-    Copy& copy = copies_[row.firstCopy + i];
-    if (copy.mark == Mark::Goes || copy.mark == Mark::LeftAlone) SetGoing(row, copy, going);
+    const Mark mark = copies_[row.firstCopy + i].mark;
+    if (mark == Mark::Goes || mark == Mark::LeftAlone) SetGoing(row, static_cast<int>(i), going);
   }
   GroupChanged(index.row());
   return true;

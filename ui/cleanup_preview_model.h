@@ -12,8 +12,9 @@ namespace corvane {
 
 // A clean-up's plan as a tree to look at and change before anything happens: a row for each group
 // touched, and under it a row for each of its copies, the one that stays marked. A copy that goes
-// has a check box; unticking it, or its whole group, leaves it alone. It only reads the index,
-// which must not change while the model shows it.
+// has a check box; unticking it, or its whole group, leaves it alone. A copy whose file has other
+// names (hard links) frees nothing and its bytes do not count in the summary. It only reads the
+// index, which must not change while the model shows it.
 class CleanupPreviewModel : public QAbstractItemModel {
   Q_OBJECT
  public:
@@ -58,9 +59,12 @@ class CleanupPreviewModel : public QAbstractItemModel {
 
  private:
   enum class Mark : std::uint8_t { Stays, Goes, LeftAlone, Protected };
+  // Whether the copy's file has other names, asked the first time it goes.
+  enum class Names : std::uint8_t { NotAsked, One, Several };
   struct Copy {
     Mark mark = Mark::Goes;
     bool inProtectedFolder = false;
+    Names names = Names::NotAsked;
   };
   struct GroupRow {
     std::uint32_t group = 0;      // its place in the index
@@ -79,7 +83,9 @@ class CleanupPreviewModel : public QAbstractItemModel {
     return copies_[row.firstCopy + static_cast<std::size_t>(copy)];
   }
   // Ticks or unticks one copy that may go, keeping the counts in step.
-  void SetGoing(GroupRow& row, Copy& copy, bool going);
+  void SetGoing(GroupRow& row, int copyRow, bool going);
+  // The bytes removing a going copy frees: none while other names hold its file.
+  std::int64_t BytesFreed(const GroupRow& row, int copyRow);
   void GroupChanged(int groupRow);
   void AddRows(const CleanupPlan& plan, const ProtectedFolders& protectedFolders);
 

@@ -95,6 +95,11 @@ void GroupBarItem::SetCaption(const QString& caption) {
   update();
 }
 
+void GroupBarItem::SetImage(const QIcon& image) {
+  image_ = image;
+  update();
+}
+
 void GroupBarItem::OnClick(std::function<void()> action) {
   action_ = std::move(action);
   UpdateCursor();

@@ -20,6 +20,7 @@ class GroupBarItem : public QWidget {
 
   QString Caption() const { return caption_; }
   void SetCaption(const QString& caption);
+  void SetImage(const QIcon& image);
   Style CaptionStyle() const { return style_; }
   void OnClick(std::function<void()> action);
   bool HasAction() const { return static_cast<bool>(action_); }

@@ -56,6 +56,7 @@ using namespace Qt::StringLiterals;
 #include "ui/pictures.h"
 #include "ui/removal_question.h"
 #include "ui/removal_report.h"
+#include "ui/unread_note.h"
 #include "ui/window_placement.h"
 
 namespace corvane {
@@ -405,7 +406,7 @@ void MainWindow::BuildScanGroup() {
       group->AddItem(tr("Stop Scanning"), Style::Bold, ItemIcon(ItemPicture::StopScanning),
                      tr("Abort scanning for duplicate files."));
   parts_.stopItem->OnClick([this] { StopScanning(); });
-  group->AddItem();
+  parts_.notReadItem = group->AddItem();
   const QIcon information = ItemIcon(ItemPicture::Information);
   parts_.filesScannedItem = group->AddItem(FilesScannedCaption(), Style::Regular, information,
                                            tr("Number of files which have been scanned."));
@@ -689,6 +690,7 @@ void MainWindow::StartScanning() {
   ShowFoundOrder();
   engine_.BeginRun();
   ShowProgress(0, 0);
+  ShowUnread();
   UpdateGui();
   scan_.Start(SelectedScanRoots(), ScanOptionsFromBoxes());
 }
@@ -698,11 +700,28 @@ void MainWindow::StopScanning() { engine_.StopScanning(); }
 void MainWindow::ScanFinished() {
   scan_.Wait();
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
+  ShowUnread();
   FillList();
   scanning_ = false;
   UpdateGui();
   QGuiApplication::restoreOverrideCursor();
   emit RunEnded();
+}
+
+void MainWindow::ShowUnread() {
+  const UnreadSummary unread = engine_.Unread();
+  GroupBarItem* note = parts_.notReadItem;
+  note->SetCaption(UnreadCaption(unread));
+  note->SetImage(unread.Any() ? ItemIcon(ItemPicture::Warning) : QIcon());
+  note->setToolTip(unread.Any() ? UnreadText(unread) + u'\n' + tr("Click to see which.")
+                                : QString());
+  note->OnClick(unread.Any() ? std::function<void()>([this] { ShowUnreadDetails(); })
+                             : std::function<void()>());
+}
+
+void MainWindow::ShowUnreadDetails() {
+  if (scanning_) return;
+  ShowWarning(this, UnreadDetailsText(engine_.Unread()));
 }
 
 void MainWindow::FillList() {

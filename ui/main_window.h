@@ -109,6 +109,7 @@ class MainWindow : public QWidget {
     GroupBarGroup* scanGroup = nullptr;
     GroupBarItem* startItem = nullptr;
     GroupBarItem* stopItem = nullptr;
+    GroupBarItem* notReadItem = nullptr;  // blank unless the last run could not read everything
     GroupBarItem* filesScannedItem = nullptr;
     GroupBarItem* filesFoundItem = nullptr;
     GroupBarGroup* optionsGroup = nullptr;
@@ -205,6 +206,9 @@ class MainWindow : public QWidget {
   void UncheckSkipExeAndDll();
   void UncheckExeOnly();
   void ScanFinished();
+  // The Scanner group's note of what the last run could not read; blank when it read everything.
+  void ShowUnread();
+  void ShowUnreadDetails();
   void FreeGroups();
   void ShowReminder();
   void OpenInContentWindow(const std::string& path);

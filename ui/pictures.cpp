@@ -57,6 +57,8 @@ QIcon ItemIcon(ItemPicture picture) {
       return PictureIcon(QStringLiteral("add_folder.svg"), size);
     case ItemPicture::Information:
       return PictureIcon(QStringLiteral("info.svg"), size);
+    case ItemPicture::Warning:
+      return PictureIcon(QStringLiteral("warning.svg"), size);
   }
   return {};
 }

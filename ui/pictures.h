@@ -15,7 +15,15 @@ QIcon PictureIcon(const QString& name, const QSize& size);
 QIcon ApplicationIcon();
 
 // The command bar's item pictures.
-enum class ItemPicture { Exit, StartScanning, StopScanning, Drive, AddFolder, Information };
+enum class ItemPicture {
+  Exit,
+  StartScanning,
+  StopScanning,
+  Drive,
+  AddFolder,
+  Information,
+  Warning
+};
 
 // An item picture, 16 by 16.
 QIcon ItemIcon(ItemPicture picture);

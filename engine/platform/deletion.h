@@ -8,6 +8,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/open_folders.h"
+#include "engine/platform/scanned_copy.h"
 
 namespace corvane::platform {
 
@@ -32,6 +33,7 @@ enum class DeletionOutcome {
   Deleted,
   Changed,
   NotPlainFile,
+  KeptChanged,    // the copy that stays is no longer at its path as the scan met it
   SystemRefused,  // the system could not reach or delete the file; see the error
 };
 
@@ -41,12 +43,16 @@ struct DeletionResult {
   // Set when another file stood in the copy's place and could not be given its name back,
   // its name being taken meanwhile: where that file is now.
   std::string movedTo;
+  // False when the file had other names, which still hold its bytes.
+  bool freedSpace = true;
 };
 
-// Deletes the file `name` in `folder` if it is still the one the scan met. The copy is first
-// renamed to a private name in its folder and checked there, so that what is deleted is the very
-// file that was checked; any other file is renamed back.
-DeletionResult DeleteCopy(const std::string& folder, const std::string& name,
-                          const FileIdentity& expected, OpenFolders* open = nullptr);
+// Deletes `copy` if it is still the file the scan met and `kept` still stands at its path as the
+// scan met it. The copy is first renamed to a private name in its folder and checked there, so
+// that what is deleted is the very file that was checked; any other file is renamed back. The
+// kept copy is checked after that rename: were both one file seen through two mounts, the kept
+// one is gone from its path then, and the copy gets its name back.
+DeletionResult DeleteCopy(const ScannedCopy& copy, const ScannedCopy& kept,
+                          OpenFolders* open = nullptr);
 
 }  // namespace corvane::platform

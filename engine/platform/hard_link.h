@@ -7,15 +7,9 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/open_folders.h"
+#include "engine/platform/scanned_copy.h"
 
 namespace corvane::platform {
-
-// A copy as the scan met it: its folder, its name there and what it was.
-struct ScannedCopy {
-  std::string folder;
-  std::string name;
-  FileIdentity identity;
-};
 
 enum class LinkOutcome {
   Linked,
@@ -35,12 +29,16 @@ struct LinkResult {
   // The kept copy as it is after the link: a new link moves its change time. The scan's identity
   // when nothing was linked.
   FileIdentity keptNow;
+  // False when the old copy had other names, which still hold its bytes.
+  bool freedSpace = true;
 };
 
 // Makes the name of `copy` a hard link to `kept`, both checked against the scan first. The link
 // is made under a private name in the copy's folder and exchanged with the copy in one step, so
 // that the copy's name always names either the old copy or the kept content; the file that comes
-// out is checked, and put back when it is not the scan's copy.
+// out is checked, and put back when it is not the scan's copy. Where the file system refuses the
+// exchange (FUSE), the copy is set aside and checked first and the link then takes its name: the
+// name is absent for that moment, and should another file take it then, the copy is put back.
 LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept,
                              OpenFolders* open = nullptr);
 

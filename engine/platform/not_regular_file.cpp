@@ -20,4 +20,10 @@ std::error_code NotRegularFile() {
   return {1, category};
 }
 
+bool IsChangedNotRefused(std::error_code error) {
+  return error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory ||
+         error == std::errc::is_a_directory || error == std::errc::too_many_symbolic_link_levels ||
+         error == NotRegularFile();
+}
+
 }  // namespace corvane::platform

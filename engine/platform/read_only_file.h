@@ -17,6 +17,10 @@ namespace corvane::platform {
 // folder (a device, a FIFO, a socket).
 std::error_code NotRegularFile();
 
+// Whether a failure to open a file says that the name is gone or leads elsewhere now (no such
+// file, a folder, a link, a device): the file changed since it was listed, nobody refused it.
+bool IsChangedNotRefused(std::error_code error);
+
 // A folder whose files are opened one after another: its path is walked once, not once for
 // each file. Where it cannot be opened, or the system keeps no such thing, its files are opened
 // by their whole paths.
@@ -51,6 +55,12 @@ class ReadOnlyFile {
   // The same for the file of that name in the folder.
   static ReadOnlyFile OpenExpectedIn(const FolderToRead& folder, std::string_view name,
                                      const FileIdentity& expected);
+  // The same, with the system's reason when the file could not be opened; clear when it opened,
+  // or when the file changed (see IsChangedNotRefused).
+  static ReadOnlyFile OpenExpected(const std::string& path, const FileIdentity& expected,
+                                   std::error_code& error);
+  static ReadOnlyFile OpenExpectedIn(const FolderToRead& folder, std::string_view name,
+                                     const FileIdentity& expected, std::error_code& error);
 
   bool IsOpen() const { return descriptor_.IsOpen(); }
   // The size when it was opened.
@@ -63,7 +73,13 @@ class ReadOnlyFile {
   // byte beyond where the file should end, a single read both brings its last bytes and shows
   // whether it grew, with no further read to find the end.
   std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
-                      std::size_t enough) const;
+                      std::size_t enough) const {
+    std::error_code ignored;
+    return ReadAt(offset, buffer, size, enough, ignored);
+  }
+  // The same, with the system's reason when a read fails.
+  std::int64_t ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size, std::size_t enough,
+                      std::error_code& error) const;
   // Fills `buffer` from `offset` on and says how many bytes it read: fewer at the end of the
   // file, where it has shrunk since it was opened, or where a read failed.
   std::size_t Read(std::int64_t offset, std::span<std::byte> buffer) const;

@@ -10,6 +10,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/open_folders.h"
+#include "engine/platform/scanned_copy.h"
 
 namespace corvane::platform {
 
@@ -18,6 +19,7 @@ enum class TrashOutcome {
   Changed,        // the copy changed since the scan
   NotPlainFile,   // no longer a regular file reached without a symbolic link
   NoTrash,        // its file system has no trash this user may use; the error says why
+  KeptChanged,    // the copy that stays is no longer at its path as the scan met it
   SystemRefused,  // see the error
 };
 
@@ -40,15 +42,16 @@ class Trash {
   Trash(const Trash&) = delete;
   Trash& operator=(const Trash&) = delete;
 
-  // Moves the file `name` in `folder` to the trash of its file system if it is still the one the
-  // scan met, checked again once it is there; any other file is moved back. Never deletes it
-  // instead. A name already in the trash gets a number: "foo.txt", "foo.2.txt", ...
-  TrashResult MoveToTrash(const std::string& folder, const std::string& name,
-                          const FileIdentity& expected, OpenFolders* open = nullptr);
+  // Moves `copy` to the trash of its file system if it is still the file the scan met, checked
+  // again once it is there, and `kept` still stands at its path as the scan met it; otherwise
+  // it is moved back. Never deletes it instead. A name already in the trash gets a number:
+  // "foo.txt", "foo.2.txt", ...
+  TrashResult MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
+                          OpenFolders* open = nullptr);
 
  private:
-  TrashResult MoveCheckedToTrash(const std::string& folder, int opened, const std::string& name,
-                                 const FileIdentity& expected);
+  TrashResult MoveCheckedToTrash(const ScannedCopy& copy, int opened, const ScannedCopy& kept,
+                                 OpenFolders& open);
 
   class Places;
   std::unique_ptr<Places> places_;

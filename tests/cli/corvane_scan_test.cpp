@@ -166,26 +166,42 @@ TEST(CorvaneScan, AMissingRootIsNamedAndTheOthersAreScanned) {
   tree.File("a/x", "1");
   tree.File("b/x", "1");
   const Outcome outcome = RunScan({tree.Path("a"), tree.Path("gone"), tree.Path("b")});
-  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.status, 3);
   EXPECT_EQ(outcome.out, tree.Path("a/x") + "\n" + tree.Path("b/x") + "\n\n");
-  EXPECT_THAT(outcome.err, ::testing::HasSubstr(tree.Path("gone") + ": No such file or directory"));
-  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Files Found: 1\n"));
+  EXPECT_THAT(outcome.err,
+              ::testing::EndsWith("Files Found: 1\ncorvane-scan: " + tree.Path("gone") +
+                                  ": No such file or directory\nCould not read 1 folder; their "
+                                  "copies may be missing from the groups.\n"));
 }
 
 #ifndef _WIN32  // permission bits
-TEST(CorvaneScan, AFolderThatCannotBeListedIsNamedAndTheExitStatusSaysSo) {
+TEST(CorvaneScan, WhatCouldNotBeReadIsNamedAfterTheGroupsAndTheExitStatusSaysSo) {
   TempTree tree;
   tree.File("a/open/x", "1");
   tree.File("b/open/x", "1");
   tree.File("a/closed/y", "2");
+  tree.File("a/locked", "3");
+  tree.File("b/locked", "3");
   ::chmod(tree.Path("a/closed").c_str(), 0);
-  const std::string closed = tree.Path("a/closed");
+  ::chmod(tree.Path("a/locked").c_str(), 0);
+  ::chmod(tree.Path("b/open").c_str(), 0777);  // for the clean-up below
   const std::string expectedOut = tree.Path("a/open/x") + "\n" + tree.Path("b/open/x") + "\n\n";
+  const std::string expectedErr = "corvane-scan: " + tree.Path("a/closed") +
+                                  ": Permission denied\ncorvane-scan: " + tree.Path("a/locked") +
+                                  ": Permission denied\nCould not read 1 folder and 1 file; their "
+                                  "copies may be missing from the groups.\n";
   const int status = RunUnprivileged([&] {
-    const Outcome outcome = RunScan({tree.Path("a"), tree.Path("b")});
-    const bool named =
-        outcome.err.find("corvane-scan: " + closed + ": Permission denied\n") != std::string::npos;
-    return outcome.status == 1 && outcome.out == expectedOut && named ? 0 : 1;
+    const Outcome scan = RunScan({tree.Path("a"), tree.Path("b")});
+    const bool scanSaid = scan.status == 3 && scan.out == expectedOut &&
+                          scan.err == "Files Scanned: 4\nFiles Found: 1\n" + expectedErr;
+    // The clean-up acts on what was read and compared all the same.
+    const Outcome cleanup =
+        RunScan({"--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
+    const bool cleanupSaid =
+        cleanup.status == 3 && cleanup.out == expectedOut &&
+        cleanup.err.find(expectedErr + "Copies Done: 1\n") != std::string::npos &&
+        !Exists(tree.Path("b/open/x"));
+    return scanSaid ? (cleanupSaid ? 0 : 2) : 1;
   });
   EXPECT_EQ(status, 0);
 }
@@ -235,7 +251,7 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   const Outcome help = RunScan({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--skip-hidden", "--skip-system", "--skip-exe", "--skip-dll",
-                             "--exe-only", "--dot-files", "Exit status", "130"}) {
+                             "--exe-only", "--dot-files", "Exit status", "3 if", "130"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }
@@ -631,6 +647,50 @@ TEST_F(CorvaneScanCleanup, ProtectedFoldersAreNeverActedOn) {
     EXPECT_THAT(usage.err, ::testing::HasSubstr("--protect"));
   }
   EXPECT_TRUE(Exists(tree.Path("a/x")));
+}
+#endif
+
+#ifndef _WIN32  // a symbolic link
+// A folder protected through a link holds its copies whichever way the root is written.
+TEST_F(CorvaneScanCleanup, ProtectedThroughALinkWhileTheRootIsRelative) {
+  TempTree tree;
+  tree.File("pr/keep/x.txt", "same");
+  tree.File("pr/prot/x.txt", "same");
+  tree.Symlink(tree.Path("pr/prot"), "to-prot");
+  ASSERT_EQ(::chdir(tree.Root().c_str()), 0);
+
+  const Outcome outcome =
+      RunScan({"--keep", "under:pr/keep", "--delete", "--yes", "--protect", "to-prot", "pr"});
+  ASSERT_EQ(::chdir("/"), 0);
+
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+  EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 0\n"));
+  EXPECT_TRUE(Exists(tree.Path("pr/prot/x.txt")));
+  EXPECT_TRUE(Exists(tree.Path("pr/keep/x.txt")));
+}
+#endif
+
+// A root given through a symbolic link: its copies are found by their real path and acted on,
+// and a folder for the kept copy written through the link still matches.
+#ifndef _WIN32  // a symbolic link
+TEST_F(CorvaneScanCleanup, CopiesUnderARootGivenThroughALinkAreActedOn) {
+  for (const char* action : {"--delete", "--trash", "--link"}) {
+    SCOPED_TRACE(action);
+    TempTree tree;
+    ::setenv("XDG_DATA_HOME", tree.Path("data").c_str(), 1);
+    tree.File("real/a/x", "1234");
+    tree.File("real/b/x", "1234");
+    tree.Symlink(tree.Path("real"), "link");
+
+    const Outcome outcome = RunScan({"--keep", "under:" + tree.Path("link/a"), action, "--yes",
+                                     tree.Path("link/b"), tree.Path("link/a")});
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.out, tree.Path("real/b/x") + "\n" + tree.Path("real/a/x") + "\n\n");
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 1\nCopies Failed: 0\n"));
+    EXPECT_TRUE(Exists(tree.Path("real/a/x")));
+    EXPECT_EQ(Exists(tree.Path("real/b/x")), std::string(action) == "--link");
+  }
 }
 #endif
 

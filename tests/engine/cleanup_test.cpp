@@ -200,6 +200,63 @@ TEST_F(Cleanup, RefusesHardLinksAcrossFileSystems) {
   EXPECT_EQ(Inode(there.Path("B/name.txt")), engine.Groups()[0].Identity(1).inode);
 }
 
+// One name of a file that keeps another name elsewhere frees nothing when it goes.
+TEST_F(Cleanup, ANameWhoseFileHasOtherNamesFreesNothing) {
+  for (const CleanupAction action : {CleanupAction::Delete, CleanupAction::HardLink}) {
+    SCOPED_TRACE(ActionName(action));
+    TempTree tree;
+    tree.File("a/x.bin", "held twice");
+    tree.Folder("b");
+    fs::create_hard_link(tree.Path("a/x.bin"), tree.Path("b/y.bin"));
+    tree.File("c/z.bin", "held twice");
+    ScanEngine engine;
+    engine.Run({tree.Path("a"), tree.Path("b"), tree.Path("c")}, {.anyName = true});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    ASSERT_EQ(engine.Groups()[0].LocationCount(), 2u);
+
+    const CleanupResult result =
+        CleanUp(engine.Groups(), {KeepRule::Kind::Below, tree.Path("c")}, action);
+
+    EXPECT_EQ(result.copiesDone, 1u);
+    EXPECT_EQ(result.bytesFreed, 0);
+  }
+}
+
+// A folder that takes new names but gives none up: each action is refused with the system's
+// reason, and no name of ours is left in it.
+TEST_F(Cleanup, AnAppendOnlyFolderKeepsItsCopyAndNoNameOfOurs) {
+  for (const CleanupAction action : kActions) {
+    SCOPED_TRACE(ActionName(action));
+    TempTree tree;
+    tree.File("A/name.txt", "the same");
+    tree.File("B/name.txt", "the same");
+    ScanEngine engine;
+    Scan(tree, engine, {"A", "B"});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    const std::string chattr = "chattr +a '" + tree.Path("B") + "' 2>/dev/null";
+    if (std::system(chattr.c_str()) != 0) {
+      GTEST_SKIP() << "chattr +a refused: needs root and a file system with append-only folders";
+    }
+
+    const CleanupResult result = CleanUp(engine.Groups(), {}, action);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(tree.Path("B"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::system(("chattr -a '" + tree.Path("B") + "'").c_str());
+
+    ASSERT_EQ(result.notCleaned.size(), 1u);
+    EXPECT_EQ(result.notCleaned[0].because, LeftBecause::SystemRefused);
+    EXPECT_EQ(result.notCleaned[0].error, std::errc::operation_not_permitted);
+    EXPECT_EQ(result.notCleaned[0].movedTo, "");
+    EXPECT_THAT(names, ElementsAre("name.txt"));
+    EXPECT_NE(Inode(tree.Path("B/name.txt")), Inode(tree.Path("A/name.txt")));
+    if (fs::exists(data_.Path("data/Trash/info"))) {
+      EXPECT_TRUE(fs::is_empty(data_.Path("data/Trash/info")));
+    }
+  }
+}
+
 // A protected copy is never acted on, may stay, and a group wholly protected is left out.
 TEST_F(Cleanup, NeverTouchesACopyInAProtectedFolder) {
   TempTree tree;

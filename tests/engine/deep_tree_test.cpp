@@ -31,7 +31,7 @@ TEST(DeepTree, AChainDeeperThanTheOpenFileLimitAndTheStackIsWalkedToTheBottom) {
   for (const DuplicateGroup& group : engine.Groups()) names.emplace_back(group.FileName());
   EXPECT_THAT(names, UnorderedElementsAre("top.dat", "bottom.dat"));
   EXPECT_EQ(engine.FilesScanned(), 4);
-  EXPECT_EQ(engine.FoldersNotListed(), 0);
+  EXPECT_FALSE(engine.Unread().Any());
   EXPECT_TRUE(failed.empty());
 }
 
@@ -55,7 +55,7 @@ TEST(DeepTree, AFolderThatCannotBeListedIsReportedWithItsReasonAndTheRestIsWalke
     const bool reported = failed ==
                               std::vector<std::pair<std::string, std::error_code>>{
                                   {closed, std::make_error_code(std::errc::permission_denied)}} &&
-                          engine.FoldersNotListed() == 1;
+                          engine.Unread().folders == 1;
     const bool walked = engine.Groups().Count() == 2 && engine.FilesScanned() == 4;
     return reported && walked ? 0 : 1;
   });

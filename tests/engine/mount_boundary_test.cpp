@@ -1,30 +1,11 @@
 // A walk stays on the file system of its root. Needs the right to mount: runs as root in a mount
 // namespace of its own, and is skipped elsewhere.
 
-#include <sched.h>
-#include <sys/mount.h>
-
+#include "tests/engine/private_mounts.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
 namespace {
-
-constexpr int kCannotMount = 77;
-
-// Runs `body` in a child with private mounts, so that nothing mounted outlives it.
-int WithPrivateMounts(const std::function<int()>& body) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-      ::_exit(kCannotMount);
-    }
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
-}
 
 TEST(MountBoundary, AnotherFileSystemBelowTheRootIsNotEntered) {
   TempTree tree;

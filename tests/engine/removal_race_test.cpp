@@ -1,22 +1,27 @@
 // A clean-up against files that change under it: another file swapped into a copy's place at
 // each step of an action is never destroyed and is reported, and an edit in place that puts the
-// modification time back is still seen.
+// modification time back is still seen. The same holds through FUSE, which refuses the rename's
+// flags (bindfs; needs root to mount, skipped elsewhere).
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/cleanup.h"
 #include "engine/platform/trash.h"
+#include "tests/engine/private_mounts.h"
 #include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"
 
@@ -335,7 +340,9 @@ TEST(TrashLeftovers, ANameLeftInTheTrashWithoutItsNoteGetsTheNextNumber) {
       {facts.st_ctim.tv_sec, static_cast<std::int32_t>(facts.st_ctim.tv_nsec)}};
   platform::Trash trash(home);
 
-  const platform::TrashResult result = trash.MoveToTrash(tree.Path("A"), "foo.txt", identity);
+  const KeptCopy kept;
+  const platform::TrashResult result =
+      trash.MoveToTrash({tree.Path("A"), "foo.txt", identity}, kept.Scanned());
 
   ASSERT_EQ(result.outcome, platform::TrashOutcome::Trashed) << result.error.message();
   EXPECT_EQ(result.trashedAs, home + "/files/foo.3.txt");
@@ -347,6 +354,140 @@ TEST(TrashLeftovers, ANameLeftInTheTrashWithoutItsNoteGetsTheNextNumber) {
     notes.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(notes, std::vector<std::string>{"foo.3.txt.trashinfo"});
+}
+
+// Through bindfs, where renameat2 takes no flags: each action is done, and a file swapped in at
+// each step of the plainer forms it takes there is never destroyed. Runs in the child that
+// mounted the view; its exit status says whether any expectation failed.
+int ActThroughFuse(const TempTree& tree) {
+  const std::string view = tree.Folder("view");
+  const std::string command = "bindfs '" + tree.Folder("source") + "' '" + view + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return kCannotMount;
+  const ScopedEnvironment dataHome("XDG_DATA_HOME", tree.Path("data"));
+  int folders = 0;
+  // Two copies in folders of their own, made and scanned through the view.
+  const auto scanTwoCopies = [&](ScanEngine& engine) {
+    const std::string top = view + "/" + std::to_string(++folders);
+    for (const char* folder : {"/A", "/B"}) {
+      fs::create_directories(top + folder);
+      std::ofstream(top + folder + "/name.txt", std::ios::binary) << kContent;
+    }
+    engine.Run({top + "/A", top + "/B"}, {});
+    EXPECT_EQ(engine.Groups().Count(), 1u);
+    return top;
+  };
+  const auto privateNames = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      if (IsPrivate(entry.path().filename().string())) names.push_back(entry.path().string());
+    }
+    return names;
+  };
+
+  for (const CleanupAction action :
+       {CleanupAction::Delete, CleanupAction::MoveToTrash, CleanupAction::HardLink}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    ScanEngine engine;
+    const std::string top = scanTwoCopies(engine);
+    const CleanupResult result = CleanUp(engine.Groups(), {}, action);
+    EXPECT_EQ(result.copiesDone, 1u);
+    for (const CopyLeft& left : result.notCleaned) ADD_FAILURE() << left.error.message();
+    EXPECT_EQ(fs::exists(top + "/B/name.txt"), action == CleanupAction::HardLink);
+    if (action == CleanupAction::HardLink) {
+      EXPECT_EQ(Inode(top + "/B/name.txt"), Inode(top + "/A/name.txt"));
+    }
+    EXPECT_EQ(ReadText(top + "/A/name.txt"), kContent);
+    EXPECT_TRUE(privateNames(top + "/B").empty());
+  }
+  EXPECT_EQ(ReadText(view + "/.Trash-" + std::to_string(::getuid()) + "/files/name.txt"), kContent);
+
+  struct Case {
+    const char* what;
+    CleanupAction action;
+    std::function<bool(const Moment&)> when;
+    bool nameTaken;  // a file took the copy's name while it was free: the copy stays aside
+    bool afterTheCall = false;  // the swap comes once the call was made: of the name it made
+  };
+  const auto plainRenameOfTheCopy = [](const Moment& at) {
+    return std::string(at.call) == "renameat2" && at.flags == 0 && at.name == "name.txt";
+  };
+  const std::vector<Case> cases = {
+      {"delete: before the rename aside", CleanupAction::Delete, plainRenameOfTheCopy, false},
+      // The first look at the private name finds it free; the swap comes at the second.
+      {"delete: after the rename aside", CleanupAction::Delete,
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && at.flags == 0 && IsPrivate(at.to);
+       },
+       false, true},
+      {"trash: before the rename into the trash", CleanupAction::MoveToTrash, plainRenameOfTheCopy,
+       false},
+      {"link: before the rename aside", CleanupAction::HardLink, plainRenameOfTheCopy, false},
+      {"link: while the copy's name is free", CleanupAction::HardLink,
+       [](const Moment& at) { return std::string(at.call) == "linkat" && at.to == "name.txt"; },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScanEngine engine;
+    const std::string top = scanTwoCopies(engine);
+    const std::string copy = top + "/B/name.txt";
+    const std::string moved = top + "/B/moved.txt";
+    CleanupResult result;
+    {
+      const Swapper swapper;
+      const auto swap = [&](const Moment& at) {
+        if (c.nameTaken) {
+          std::ofstream(copy, std::ios::binary) << kOther;
+        } else {
+          SwapIn(at.folder + "/" + at.name, moved);
+        }
+      };
+      oneShot = {c.when, [&](const Moment& first) {
+                   if (!c.afterTheCall) return swap(first);
+                   oneShot = {[to = first.to](const Moment& at) { return at.name == to; },
+                              [&](const Moment& at) { swap(at); }};
+                 }};
+      result = CleanUp(engine.Groups(), {}, c.action);
+      EXPECT_FALSE(oneShot.when) << "the moment never came";
+    }
+
+    EXPECT_EQ(ReadText(copy), kOther);
+    EXPECT_EQ(ReadText(top + "/A/name.txt"), kContent);
+    EXPECT_EQ(result.copiesDone, 0u);
+    if (result.notCleaned.size() != 1) {
+      ADD_FAILURE() << "copies left: " << result.notCleaned.size();
+      continue;
+    }
+    const CopyLeft& left = result.notCleaned[0];
+    EXPECT_EQ(left.path, copy);
+    if (c.nameTaken) {
+      EXPECT_EQ(left.error, std::errc::file_exists);
+      EXPECT_EQ(privateNames(top + "/B"), std::vector<std::string>{left.movedTo});
+      EXPECT_EQ(ReadText(left.movedTo), kContent);
+    } else {
+      EXPECT_EQ(left.because, LeftBecause::ChangedSinceScan);
+      EXPECT_EQ(left.movedTo, "");
+      EXPECT_EQ(ReadText(moved), kContent);
+      EXPECT_TRUE(privateNames(top + "/B").empty());
+    }
+  }
+  // Every note in the trash has its file.
+  const std::string trash = view + "/.Trash-" + std::to_string(::getuid());
+  for (const auto& note : fs::directory_iterator(trash + "/info")) {
+    const std::string name = note.path().filename().string();
+    EXPECT_TRUE(fs::exists(trash + "/files/" + name.substr(0, name.size() - 10))) << name;
+  }
+  ::umount2(view.c_str(), MNT_DETACH);
+  return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(RemovalThroughFuse, EveryActionIsDoneAndASwappedInFileIsNeverDestroyed) {
+  TempTree tree;
+  const int status = WithPrivateMounts([&] { return ActThroughFuse(tree); });
+  if (status == kCannotMount) {
+    GTEST_SKIP() << "cannot mount bindfs here (needs root and the bindfs package)";
+  }
+  EXPECT_EQ(status, 0) << "see the failures the child printed above";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,65 @@ TEST(ScanRun, ARootThatCannotBeListedIsReportedAndTheOthersAreWalked) {
   EXPECT_EQ(failures[0].second, std::errc::no_such_file_or_directory);
   EXPECT_EQ(failures[1].first, tree.Path("plain-file"));
   EXPECT_EQ(failures[1].second, std::errc::not_a_directory);
+  const UnreadSummary unread = engine.Unread();
+  EXPECT_EQ(unread.folders, 2);
+  EXPECT_EQ(unread.files, 0);
+  ASSERT_EQ(unread.examples.size(), 2u);
+  EXPECT_EQ(unread.examples[0].path, tree.Path("missing"));
+  EXPECT_EQ(unread.examples[1].reason, failures[1].second);
+}
+
+#ifndef _WIN32  // a folder open on Windows cannot be moved
+TEST(ScanRun, ARootMovedAwayDuringTheRunIsCountedAsNotRead) {
+  TempTree tree;
+  tree.File("root/a/x", "1");
+  tree.File("root/b/x", "1");
+  const std::string root = tree.Path("root");
+  int reports = 0;
+  std::uint32_t now = 0;
+  ScanHooks hooks;
+  hooks.tickCount = [&] { return now += 1000; };
+  // The walk's first report comes at its first entry, before any file is handed on.
+  hooks.showProgress = [&](const ScanProgress&) {
+    if (++reports == 2) std::filesystem::rename(root, tree.Path("elsewhere"));
+  };
+  ScanEngine engine;
+  engine.Run({root}, {}, hooks);
+  ASSERT_GT(reports, 2);
+  // The copies were no longer where the walk met them.
+  EXPECT_EQ(engine.Groups().Count(), 0u);
+  const UnreadSummary unread = engine.Unread();
+  EXPECT_EQ(unread.folders, 1);
+  EXPECT_EQ(unread.files, 0);
+  EXPECT_EQ(unread.examples,
+            (std::vector<UnreadItem>{
+                {root, std::make_error_code(std::errc::no_such_file_or_directory), true}}));
+
+  // A run that reads everything says nothing.
+  std::filesystem::rename(tree.Path("elsewhere"), root);
+  engine.Run({root}, {});
+  EXPECT_EQ(engine.Groups().Count(), 1u);
+  EXPECT_FALSE(engine.Unread().Any());
+}
+#endif
+
+TEST(ScanRun, WhatWasNotReadIsCountedInFullAndTheFirstTwentyAreKept) {
+  UnreadItems unread;
+  const auto busy = std::make_error_code(std::errc::device_or_resource_busy);
+  for (std::uint64_t inode = 1; inode <= 25; ++inode) {
+    FileIdentity file;
+    file.device = 7;
+    file.inode = inode;
+    unread.AddFile("f" + std::to_string(inode), file, busy);
+    unread.AddFile("another name of f" + std::to_string(inode), file, busy);
+  }
+  unread.AddFolder("folder", busy);
+  const UnreadSummary summary = unread.Summary();
+  EXPECT_EQ(summary.files, 25);
+  EXPECT_EQ(summary.folders, 1);
+  ASSERT_EQ(summary.examples.size(), UnreadItems::kExamplesKept);
+  EXPECT_EQ(summary.examples.back().path, "f20");
+  EXPECT_EQ(summary.NotShown(), 6);
 }
 
 TEST(ScanRun, ProgressAtStartAtMostEvery500TicksAndAtTheEnd) {

@@ -1,6 +1,7 @@
 // Failures of the system in the middle of a run, made at a chosen moment by fakes of the platform
-// layer's system calls: interrupted calls, reads that fail or come back short, files that change
-// between the listing and their comparison, and file systems that report a birth time of zero.
+// layer's system calls: interrupted calls, reads that fail or come back short, files and folders
+// the system refuses (which fail for root too, unlike permission bits), files that change between
+// the listing and their comparison, and file systems that report a birth time of zero.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,7 +147,7 @@ ssize_t ReadThatFails(int descriptor, void* buffer, std::size_t size, off_t offs
   return FakeSystemCalls::Real().pread(descriptor, buffer, size, offset);
 }
 
-TEST(SystemFailure, AFileWhoseReadFailsJoinsNoGroupAndTheOthersStillDo) {
+TEST(SystemFailure, AFileWhoseReadFailsJoinsNoGroupIsNamedAndTheOthersStillGroup) {
   TempTree tree;
   const std::vector<std::string> names = {"a/x", "b/x", "c/x"};
   for (const std::string& name : names) tree.File(name, Content(3 * kBlock));
@@ -163,7 +164,15 @@ TEST(SystemFailure, AFileWhoseReadFailsJoinsNoGroupAndTheOthersStillDo) {
       }
       FakeSystemCalls fake;
       fake.Calls().pread = ReadThatFails;
-      EXPECT_EQ(ScanGroups(roots), expected);
+      ScanEngine engine;
+      engine.Run(roots, {});
+      EXPECT_EQ(GroupPaths(engine.Groups()), expected);
+      const UnreadSummary unread = engine.Unread();
+      EXPECT_EQ(unread.folders, 0);
+      EXPECT_EQ(unread.files, 1);
+      EXPECT_EQ(unread.examples,
+                (std::vector<UnreadItem>{{tree.Path(names[failing]),
+                                          std::make_error_code(std::errc::io_error), false}}));
     }
   }
 }
@@ -187,6 +196,107 @@ TEST(SystemFailure, ShortReadsAreReadOnToTheEndOfTheFile) {
             (Groups{{tree.Path("a/same"), tree.Path("b/same")}}));
   EXPECT_TRUE(IsIdentical(tree.Path("a/same"), tree.Path("b/same")));
   EXPECT_FALSE(IsIdentical(tree.Path("a/differ"), tree.Path("b/differ")));
+}
+
+// Names the system refuses to open, as a file without read permission or a folder without
+// access, and the inode whose listing fails part way.
+constexpr std::string_view kRefusedFile = "locked.dat";
+constexpr std::string_view kRefusedFolder = "closed";
+ino_t listingFault = 0;
+
+bool Refused(std::string_view name, int flags) {
+  return name == ((flags & O_DIRECTORY) != 0 ? kRefusedFolder : kRefusedFile);
+}
+
+int OpenRefusing(const char* path, int flags) {
+  const std::string_view whole(path);
+  if (Refused(whole.substr(whole.rfind('/') + 1), flags)) {
+    errno = EACCES;
+    return -1;
+  }
+  return FakeSystemCalls::Real().open(path, flags);
+}
+
+int OpenAtRefusing(int folder, const char* name, int flags) {
+  if (Refused(name, flags)) {
+    errno = EACCES;
+    return -1;
+  }
+  return FakeSystemCalls::Real().openat(folder, name, flags);
+}
+
+ssize_t ListingThatFails(int descriptor, void* buffer, std::size_t size) {
+  if (InodeOf(descriptor) == listingFault) {
+    errno = EIO;
+    return -1;
+  }
+  return FakeSystemCalls::Real().getdents64(descriptor, buffer, size);
+}
+
+TEST(SystemFailure, WhatCouldNotBeReadIsCountedOnceAndNamedWithTheSystemsReason) {
+  TempTree tree;
+  for (const char* root : {"a", "b", "c"}) {
+    tree.File(std::string(root) + "/locked.dat", Content(2 * kBlock));
+    tree.File(std::string(root) + "/free.dat", "free");
+  }
+  tree.File("a/closed/inside.dat", "in");
+  tree.File("b/open/inside.dat", "in");
+  const std::vector<std::string> roots = {tree.Path("a"), tree.Path("b"), tree.Path("c")};
+  const std::vector<std::string> freeGroup = {tree.Path("a/free.dat"), tree.Path("b/free.dat"),
+                                              tree.Path("c/free.dat")};
+  const std::vector<std::string> insideGroup = {tree.Path("a/closed/inside.dat"),
+                                                tree.Path("b/open/inside.dat")};
+  const std::vector<std::string> lockedGroup = {
+      tree.Path("a/locked.dat"), tree.Path("b/locked.dat"), tree.Path("c/locked.dat")};
+  ASSERT_THAT(ScanGroups(roots),
+              ::testing::UnorderedElementsAre(freeGroup, insideGroup, lockedGroup));
+  listingFault = InodeOf(tree.Path("a/closed"));
+
+  const auto denied = std::make_error_code(std::errc::permission_denied);
+  const auto ioError = std::make_error_code(std::errc::io_error);
+  const UnreadItem closed = {tree.Path("a/closed"), denied, true};
+  struct Case {
+    const char* what;
+    bool refuseOpening;
+    bool failListing;
+    Groups groups;
+    UnreadSummary unread;
+  };
+  const Case cases[] = {
+      // Each copy counts once, though the first is tried again for each later one.
+      {"files and a folder refused",
+       true,
+       false,
+       {freeGroup},
+       {1,
+        3,
+        {closed,
+         {tree.Path("a/locked.dat"), denied, false},
+         {tree.Path("b/locked.dat"), denied, false},
+         {tree.Path("c/locked.dat"), denied, false}}}},
+      {"a listing that fails",
+       false,
+       true,
+       {freeGroup, lockedGroup},
+       {1, 0, {{tree.Path("a/closed"), ioError, true}}}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.what);
+    FakeSystemCalls fake;
+    if (test.refuseOpening) {
+      fake.Calls().open = OpenRefusing;
+      fake.Calls().openat = OpenAtRefusing;
+    }
+    if (test.failListing) fake.Calls().getdents64 = ListingThatFails;
+    ScanEngine engine;
+    engine.Run(roots, {});
+    EXPECT_THAT(GroupPaths(engine.Groups()), ::testing::UnorderedElementsAreArray(test.groups));
+    const UnreadSummary unread = engine.Unread();
+    EXPECT_EQ(unread.folders, test.unread.folders);
+    EXPECT_EQ(unread.files, test.unread.files);
+    // The walk and the grouping note what they meet on threads of their own.
+    EXPECT_THAT(unread.examples, ::testing::UnorderedElementsAreArray(test.unread.examples));
+  }
 }
 
 // What happens to both copies, once, at the chosen moment.
@@ -257,9 +367,12 @@ TEST(SystemFailure, AFileThatChangesBeforeOrDuringItsComparisonJoinsNoGroup) {
         return FakeSystemCalls::Real().pread(descriptor, buffer, size, offset);
       };
     }
-    const Groups groups = ScanGroups({tree.Path("a"), tree.Path("b")});
+    ScanEngine engine;
+    engine.Run({tree.Path("a"), tree.Path("b")}, {});
     EXPECT_TRUE(changed);
-    EXPECT_EQ(groups, (test.grouped ? Groups{{a, b}} : Groups{}));
+    EXPECT_EQ(GroupPaths(engine.Groups()), (test.grouped ? Groups{{a, b}} : Groups{}));
+    // A file that changed was not refused: nothing is said to be unread.
+    EXPECT_FALSE(engine.Unread().Any());
   }
 }
 

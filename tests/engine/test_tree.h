@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/path.h"
+#include "engine/platform/file_system.h"
+#include "engine/platform/scanned_copy.h"
 #include "engine/scan_engine.h"
 
 namespace corvane::testing {
@@ -202,6 +204,20 @@ class ScopedEnvironment {
 
   const char* name_;
   std::optional<std::string> saved_;
+};
+
+// A copy that stays, in a tree of its own, for removals whose test is about the copy that goes.
+class KeptCopy {
+ public:
+  KeptCopy() { tree_.File("kept.txt", "kept"); }
+  platform::ScannedCopy Scanned() const {
+    platform::NodeStatus status;
+    EXPECT_TRUE(platform::StatPath(tree_.Path("kept.txt"), status));
+    return {tree_.Root(), "kept.txt", status.identity};
+  }
+
+ private:
+  TempTree tree_;
 };
 
 #ifndef _WIN32

@@ -34,7 +34,8 @@ FileIdentity IdentityOf(const std::string& path) {
 
 platform::TrashResult Trash(platform::Trash& trash, const std::string& folder,
                             const std::string& name) {
-  return trash.MoveToTrash(folder, name, IdentityOf(folder + "/" + name));
+  static const KeptCopy kept;
+  return trash.MoveToTrash({folder, name, IdentityOf(folder + "/" + name)}, kept.Scanned());
 }
 
 unsigned Mode(const std::string& path) {
@@ -75,6 +76,54 @@ TEST(HomeTrash, HoldsTheFileAndANoteOfWhereItWasAndWhen) {
   ASSERT_TRUE(end != nullptr && *end == '\0') << date;
   local.tm_isdst = -1;
   EXPECT_NEAR(static_cast<double>(std::mktime(&local)), static_cast<double>(before), 60.0);
+}
+
+// A name near the longest a folder entry holds: its trash form, and its note's name with
+// ".trashinfo", are shortened before the extension; the note still names the file in full.
+TEST(HomeTrash, ALongNameIsShortenedInTheTrashButNotInItsNote) {
+  struct Case {
+    const char* what;
+    std::string stem;
+    std::string extension;
+  };
+  std::string umlauts;
+  for (int i = 0; i < 123; ++i) umlauts += "\xC3\xBC";
+  const std::vector<Case> cases = {
+      {"the longest name", std::string(251, 'n'), ".txt"},
+      {"two-byte characters", umlauts, ".jpeg"},
+      {"no extension", std::string(250, 'n'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const std::string home = tree.Path("data/Trash");
+    const std::string name = c.stem + c.extension;
+    tree.File("A/" + name, "one");
+    tree.File("B/" + name, "two");
+    platform::Trash trash(home);
+
+    const platform::TrashResult first = Trash(trash, tree.Path("A"), name);
+    const platform::TrashResult second = Trash(trash, tree.Path("B"), name);
+
+    for (const platform::TrashResult* result : {&first, &second}) {
+      ASSERT_EQ(result->outcome, platform::TrashOutcome::Trashed) << result->error.message();
+      const std::string trashName = fs::path(result->trashedAs).filename().string();
+      const std::string ending = (result == &second ? ".2" : "") + c.extension;
+      ASSERT_TRUE(trashName.ends_with(ending)) << trashName;
+      const std::string kept = trashName.substr(0, trashName.size() - ending.size());
+      EXPECT_TRUE(name.starts_with(kept)) << trashName;
+      EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << "a character cut";
+      EXPECT_LE(trashName.size() + std::string(".trashinfo").size(), 255u);
+      const std::string note = ReadText(home + "/info/" + trashName + ".trashinfo");
+      std::string encoded = name;
+      for (std::size_t at = 0; (at = encoded.find("\xC3\xBC", at)) != std::string::npos;) {
+        encoded.replace(at, 2, "%C3%BC");
+      }
+      const std::string folder = result == &first ? "A" : "B";
+      EXPECT_THAT(note, ::testing::HasSubstr("\nPath=" + tree.Path(folder) + "/" + encoded + "\n"));
+    }
+    EXPECT_EQ(ReadText(second.trashedAs), "two");
+  }
 }
 
 TEST(HomeTrash, IsFoundThroughTheUsersDataFolder) {

@@ -2,6 +2,7 @@
 // driven through the real widgets after real scans.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QLabel>
 #include <QListWidget>
@@ -73,10 +74,15 @@ struct ScannedWindow {
       std::make_shared<std::vector<std::string>>();
 };
 
-std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&)>& build) {
+std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&)>& build,
+                                        bool anyName = false) {
   auto scanned = std::make_unique<ScannedWindow>();
   build(scanned->tree);
   MainWindowSetup setup;
+  if (anyName) {
+    setup.recallRule = [] { return RememberedRule{.anyName = true}; };
+    setup.rememberRule = [](const RememberedRule&) {};
+  }
   const std::string root = scanned->tree.RootBytes();
   setup.drives = [root] { return std::vector<Volume>{MakeVolume(root)}; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
@@ -555,7 +561,9 @@ class CleanupDialogTest : public QObject {
       SetModified(root + "/" + path, now.addDays(-daysAgo));
     }
     QVERIFY(ScanAndWait(window));
-    *scanned->chosenFolder = scanned->tree.PathBytes("b");
+    // Chosen through a link: kept and shown as chosen, and known by the folder it leads to.
+    QVERIFY(QFile::link(root + "/b", root + "/to-b"));
+    *scanned->chosenFolder = scanned->tree.PathBytes("to-b");
 
     QStringList seenInDialog;
     const CleanupSeen seen = CleanUpThroughTheDialog(window, [&](CleanupDialog& dialog) {
@@ -576,10 +584,10 @@ class CleanupDialogTest : public QObject {
       ui.deleteCopies->click();
     });
     QCOMPARE(seenInDialog,
-             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/b",
+             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/to-b",
                           "2 copies in 2 groups, 8 bytes moved to the trash", "protected", "2",
                           "2 copies in 2 groups, 6 bytes moved to the trash"}));
-    QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("b")});
+    QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("to-b")});
     QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
     QVERIFY(!QFile::exists(root + "/a/two.txt"));
@@ -592,7 +600,8 @@ class CleanupDialogTest : public QObject {
     bool listed = false;
     WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
       const auto& ui = dialog.parts();
-      listed = ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/b";
+      listed =
+          ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/to-b";
       ui.protectedList->item(0)->setSelected(true);
       QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
       dialog.reject();
@@ -600,6 +609,55 @@ class CleanupDialogTest : public QObject {
     QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(listed);
     QVERIFY(scanned->protectedFolders->empty());
+  }
+
+  // Removing one name of a file that has others frees nothing: the preview says so and leaves
+  // its bytes out of the summary, also once another copy is kept in its place.
+  void ACopyWhoseFileHasOtherNamesFreesNothing() {
+    const auto scanned = ScanTree(
+        [](const FileTree& tree) {
+          tree.File("a/x.bin", QByteArray(1000, 'x'));
+          tree.File("c/z.bin", QByteArray(1000, 'x'));
+          tree.Folder("b");
+          QCOMPARE(::link(tree.PathBytes("a/x.bin").c_str(), tree.PathBytes("b/y.bin").c_str()), 0);
+          tree.File("a/w.txt", "plain");
+          tree.File("c/w.txt", "plain");
+        },
+        true);
+    QVERIFY(scanned);
+    const QString root = scanned->tree.Root();
+    *scanned->chosenFolder = scanned->tree.PathBytes("c");
+    QStringList seen;
+    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+      const auto& ui = dialog.parts();
+      ui.keepBelow->click();
+      QAbstractItemModel& preview = *ui.preview->model();
+      QModelIndex linked;
+      for (int row = 0; row < preview.rowCount(); ++row) {
+        const QModelIndex group = preview.index(row, 0);
+        if (CopyTexts(preview, group, 0).join(",").contains(".bin")) linked = group;
+      }
+      const int linkedCopy = static_cast<int>(
+          CopyTexts(preview, linked, 0).indexOf(QRegularExpression(".*/(a/x|b/y)\\.bin")));
+      const QModelIndex copy = preview.index(linkedCopy, CleanupPreviewModel::kState, linked);
+      seen << copy.data().toString() << copy.data(Qt::ToolTipRole).toString()
+           << ui.summaryLabel->text();
+      ui.deleteCopies->click();
+      seen << ui.summaryLabel->text();
+      // The copy in c goes in its place and frees its bytes.
+      ui.preview->setCurrentIndex(copy.siblingAtColumn(0));
+      QTest::mouseClick(ui.keepCopyButton, Qt::LeftButton);
+      QStringList states = CopyTexts(preview, linked, CleanupPreviewModel::kState);
+      states.sort();
+      seen << states.join(",") << ui.summaryLabel->text();
+      dialog.reject();
+    });
+    QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
+    const QString freesNothing = "goes (frees nothing: other names hold it)";
+    QCOMPARE(seen, (QStringList{freesNothing, freesNothing,
+                                "2 copies in 2 groups, 5 bytes moved to the trash",
+                                "2 copies in 2 groups, 5 bytes freed", "goes,stays",
+                                "2 copies in 2 groups, 1005 bytes freed"}));
   }
 
   // The oldest copy stays; of copies modified together, the shortest path, then the first found.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QStyle>
 #include <QTableView>
 #include <QToolButton>
@@ -442,6 +443,43 @@ class MainWindowTest : public QObject {
     QVERIFY(ended.wait(20000));
     QCOMPARE(ui.groupList->model()->rowCount(), 2);
     QVERIFY(!ui.showContentButton->isEnabled());
+  }
+
+  // A volume that is gone stands for anything a scan cannot read: it fails for root too.
+  void ARunThatCouldNotReadEverythingSaysSoUntilTheNextRun() {
+    FileTree tree;
+    BuildSmallTree(tree);
+    const std::string gone = tree.PathBytes(QStringLiteral("unplugged"));
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(gone)});
+    QVERIFY(window);
+    const auto& ui = window->parts();
+    QCOMPARE(ui.notReadItem->Caption(), QString());
+    QVERIFY(!ui.notReadItem->HasAction());
+
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(ui.groupList->model()->rowCount(), 2);
+    QCOMPARE(ui.notReadItem->Caption(), QString("Not Read: 1"));
+    QCOMPARE(ui.notReadItem->toolTip(),
+             QString("Could not read 1 folder; their copies may be missing from the groups.\n"
+                     "Click to see which."));
+    QString details;
+    const auto shown = WhenModalAppears<QMessageBox>([&](QMessageBox& box) {
+      details = box.text();
+      box.accept();
+    });
+    ClickItem(ui.notReadItem);
+    QVERIFY(*shown);
+    QCOMPARE(details,
+             QString::fromStdString(
+                 "Could not read 1 folder; their copies may be missing from the groups.\n\n" +
+                 gone + ": No such file or directory"));
+
+    ui.driveList->item(1)->setSelected(false);
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(ui.notReadItem->Caption(), QString());
+    QCOMPARE(ui.notReadItem->toolTip(), QString());
+    QVERIFY(!ui.notReadItem->HasAction());
   }
 
   void StopEndsARunOfALargeTreePromptly() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
@@ -10,6 +11,7 @@
 
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/open_path.h"
+#include "engine/platform/linux/refused_calls.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -112,6 +114,27 @@ CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity&
   return {};
 }
 
+CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open) {
+  CopyCheck check;
+  const int folder = OpenFolder(kept.folder, open, check);
+  if (folder < 0) return check;
+  struct statx fresh {};
+  if (sys::StatX(folder, kept.name.c_str(),
+                 AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS,
+                 fresh) != 0) {
+    return {CopyState::SystemError, LastError()};
+  }
+  if (!S_ISREG(fresh.stx_mode)) return {CopyState::NotPlainFile, {}};
+  struct stat facts {};
+  facts.st_dev = makedev(fresh.stx_dev_major, fresh.stx_dev_minor);
+  facts.st_ino = fresh.stx_ino;
+  facts.st_size = static_cast<off_t>(fresh.stx_size);
+  facts.st_mtim = {fresh.stx_mtime.tv_sec, fresh.stx_mtime.tv_nsec};
+  facts.st_ctim = {fresh.stx_ctime.tv_sec, fresh.stx_ctime.tv_nsec};
+  if (!Matches(facts, kept.identity, Match::Whole)) return {CopyState::Changed, {}};
+  return {};
+}
+
 std::string PrivateName() {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
@@ -120,9 +143,61 @@ std::string PrivateName() {
   return name;
 }
 
+namespace {
+
+// The plain rename, once `to` is seen free.
+bool RenameToFreeName(int fromFolder, const std::string& from, int toFolder,
+                      const std::string& to) {
+  struct stat facts {};
+  if (sys::StatAt(toFolder, to.c_str(), facts, AT_SYMLINK_NOFOLLOW) == 0) {
+    errno = EEXIST;
+    return false;
+  }
+  if (errno != ENOENT) return false;
+  return sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), 0) == 0;
+}
+
+// The rename that refuses to replace, in one step; false with errno 0 where the file system does
+// not make it.
+bool RenameInOneStep(int fromFolder, const std::string& from, int toFolder, const std::string& to,
+                     std::uint64_t device) {
+  if (IsRefused(device, Refused::RenameFlags)) {
+    errno = 0;
+    return false;
+  }
+  if (sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (FlagsRefused(errno)) {
+    NoteRefused(device, Refused::RenameFlags);
+    errno = 0;
+  }
+  return false;
+}
+
+}  // namespace
+
 bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
-                            const std::string& to) {
-  return sys::RenameAt(fromFolder, from.c_str(), toFolder, to.c_str(), RENAME_NOREPLACE) == 0;
+                            const std::string& to, std::uint64_t device) {
+  if (RenameInOneStep(fromFolder, from, toFolder, to, device)) return true;
+  if (errno != 0) return false;
+  return RenameToFreeName(fromFolder, from, toFolder, to);
+}
+
+bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
+              std::uint64_t device) {
+  if (RenameInOneStep(fromFolder, ours, toFolder, name, device)) return true;
+  if (errno != 0) return false;
+  if (!IsRefused(device, Refused::Links)) {
+    if (sys::LinkAt(fromFolder, ours.c_str(), toFolder, name.c_str(), 0) == 0) {
+      // No one else uses `ours`: what it names is the file just linked.
+      sys::UnlinkAt(fromFolder, ours.c_str(), 0);
+      return true;
+    }
+    if (!LinksRefused(errno)) return false;
+    NoteRefused(device, Refused::Links);
+  }
+  return RenameToFreeName(fromFolder, ours, toFolder, name);
 }
 
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected) {
@@ -137,24 +212,30 @@ AsideResult SetAside(int folder, const std::string& name, const FileIdentity& ex
       result.check = {CopyState::SystemError, result.note.Error()};
       return result;
     }
-    if (RenameWithoutReplacing(folder, name, folder, aside)) break;
+    if (RenameWithoutReplacing(folder, name, folder, aside, expected.device)) break;
     if (errno != EEXIST || attempt + 1 == kAttempts) {
       result.check = {CopyState::SystemError, LastError()};
       return result;
     }
   }
   // Whatever stood under the name in the moment of the rename is what moved.
-  result.check = CheckInFolder(folder, aside, expected, Match::SameNode);
+  struct stat facts {};
+  result.check = CheckInFolder(folder, aside, expected, Match::SameNode, &facts);
   if (result.check.state == CopyState::AsScanned) {
     result.privateName = std::move(aside);
+    result.links = facts.st_nlink;
     return result;
   }
   // Not the scan's file, or not to be told: it gets its name back unless that was taken.
-  if (!RenameWithoutReplacing(folder, aside, folder, name) && errno != ENOENT) {
-    result.strayName = aside;
-    result.note.Leave();
-  }
+  result.strayName = PutBack(folder, aside, name, expected.device);
+  if (!result.strayName.empty()) result.note.Leave();
   return result;
+}
+
+std::string PutBack(int folder, const std::string& aside, const std::string& name,
+                    std::uint64_t device) {
+  if (GiveName(folder, aside, folder, name, device) || errno == ENOENT) return {};
+  return aside;
 }
 
 }  // namespace corvane::platform

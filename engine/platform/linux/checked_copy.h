@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <system_error>
 
@@ -13,6 +14,7 @@
 #include "engine/platform/deletion.h"
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/open_folders.h"
+#include "engine/platform/scanned_copy.h"
 
 namespace corvane::platform {
 
@@ -40,20 +42,40 @@ int OpenAndCheck(const std::string& folder, const std::string& name, const FileI
 CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity& expected,
                         Match match = Match::Whole, struct stat* seen = nullptr);
 
+// Whether `kept` still stands at its path exactly as the scan met it, asked of the file system
+// itself rather than of the kernel's caches: a FUSE or network mount may otherwise answer for a
+// name that is gone. On failure the folders `open` holds stay open; the caller closes them.
+CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open);
+
 // A name of our own for a file in a folder: hidden, random, never one the user chose.
 std::string PrivateName();
 
-// Renames `from` in `fromFolder` to `to` in `toFolder` unless `to` is taken.
+// Renames `from` in `fromFolder` to `to` in `toFolder`, both on `device`, unless `to` is taken.
+// Where the file system refuses to make that one step (FUSE), `to` is looked up and, when free,
+// renamed to plainly: a file made under `to` in between would be replaced, so `to` must be a name
+// no one else chooses (a private name, or a trash name whose note is ours).
 bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolder,
-                            const std::string& to);
+                            const std::string& to, std::uint64_t device);
+
+// Gives the file under `ours`, a name no one else uses, the name `name` unless that is taken.
+// Where the one step is refused, a link under `name` (refused when taken) and the removal of
+// `ours` do it; where links are refused too, the plain rename to a name seen free.
+bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
+              std::uint64_t device);
 
 // A copy checked in full, renamed to a private name in its folder and checked there again.
 struct AsideResult {
   CopyCheck check;
   std::string privateName;  // the copy's name now, when the check passed
   std::string strayName;    // another file met there and left under this name: its own was taken
+  std::uint64_t links = 1;  // the copy's number of names, as the check after the rename saw it
   AsideNote note;           // the set-aside, written down until the caller is done with it
 };
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected);
+
+// Gives a file set aside under `aside` on `device` its name back; the name it is left under when
+// that name was taken meanwhile, empty when put back (or gone).
+std::string PutBack(int folder, const std::string& aside, const std::string& name,
+                    std::uint64_t device);
 
 }  // namespace corvane::platform

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -17,7 +18,7 @@ std::error_code LastError() { return {errno, std::generic_category()}; }
 
 }  // namespace
 
-std::string ResolveFolder(const std::string& path, std::error_code& error) {
+std::string RealFolderPath(const std::string& path, std::error_code& error) {
   error.clear();
   if (path.empty()) {
     error = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -28,8 +29,14 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     error = LastError();
     return {};
   }
+  return real.get();
+}
+
+std::string ResolveFolder(const std::string& path, std::error_code& error) {
+  std::string real = RealFolderPath(path, error);
+  if (error) return {};
   struct stat status {};
-  if (::stat(real.get(), &status) != 0) {
+  if (::stat(real.c_str(), &status) != 0) {
     error = LastError();
     return {};
   }
@@ -38,12 +45,18 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
     return {};
   }
   // Readable means listable: the walk will open it the same way.
-  const FileDescriptor listing(sys::Open(real.get(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const FileDescriptor listing(sys::Open(real.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!listing.IsOpen()) {
     error = LastError();
     return {};
   }
-  return real.get();
+  return real;
+}
+
+std::string PathWithoutLinks(const std::string& path) {
+  if (OpenFolderWithoutLinks(path).IsOpen() || (errno != ELOOP && errno != ENOTDIR)) return path;
+  const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
+  return real ? std::string(real.get()) : path;
 }
 
 }  // namespace corvane::platform

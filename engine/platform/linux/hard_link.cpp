@@ -10,6 +10,7 @@
 #include "engine/platform/check_result.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/refused_calls.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -35,6 +36,14 @@ std::string LinkUnderPrivateName(int keptFolder, const std::string& keptName, in
     if (errno != EEXIST) break;
   }
   return {};
+}
+
+// A folder that takes new names but gives none up (append-only, or immutable): a link of ours
+// made there could not be taken away again.
+bool KeepsEveryName(int folder) {
+  struct statx facts {};
+  return sys::StatX(folder, "", AT_EMPTY_PATH, 0, facts) == 0 &&
+         (facts.stx_attributes & (STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE)) != 0;
 }
 
 bool Exchange(int folder, const std::string& one, const std::string& other) {
@@ -68,7 +77,14 @@ class Linker {
     if (copy_.identity.device != kept_.identity.device) {
       return Fail(LinkOutcome::OtherFileSystem, std::make_error_code(std::errc::cross_device_link));
     }
-    if (copy_.identity.SameFileAs(kept_.identity)) return result_;  // already one file
+    if (copy_.identity.SameFileAs(kept_.identity)) {  // already one file
+      result_.freedSpace = false;
+      return result_;
+    }
+    if (KeepsEveryName(folder_)) {
+      return Fail(LinkOutcome::SystemRefused,
+                  std::make_error_code(std::errc::operation_not_permitted));
+    }
     return LinkAndExchange(keptFolder);
   }
 
@@ -88,18 +104,55 @@ class Linker {
       RemoveLink();
       return Fail(ResultOfCheck<LinkResult>(check));
     }
+    const std::uint64_t device = copy_.identity.device;
+    if (IsRefused(device, Refused::RenameFlags)) return ReplaceThroughAside();
     if (!Exchange(folder_, link_, copy_.name)) {
       const std::error_code error = LastError();
+      if (FlagsRefused(error.value())) {
+        NoteRefused(device, Refused::RenameFlags);
+        return ReplaceThroughAside();
+      }
       RemoveLink();
       return Fail(LinkOutcome::SystemRefused, error);
     }
     // What came out under the private name is what stood under the copy's name at the exchange.
-    const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode);
+    struct stat outFacts {};
+    const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode, &outFacts);
     if (out.state != CopyState::AsScanned) return Undo(out);
+    result_.freedSpace = outFacts.st_nlink <= 1;
     if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
       // The copy's name holds the kept content already; the old copy stays under the private name.
       note_.Leave();
       return Fail(LinkOutcome::SystemRefused, LastError(), JoinPath(copy_.folder, link_));
+    }
+    result_.keptNow = KeptAfterLink(folder_, copy_.name, kept_.identity);
+    return result_;
+  }
+
+  // Where the exchange is refused (FUSE): the copy is set aside under a private name and checked
+  // there, and the link takes its name, unless someone else took the name in the moment it was
+  // free; then the copy is put back.
+  LinkResult ReplaceThroughAside() {
+    const AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
+    if (aside.check.state != CopyState::AsScanned) {
+      RemoveLink();
+      LinkResult result = ResultOfCheck<LinkResult>(aside.check);
+      if (!aside.strayName.empty()) result.movedTo = JoinPath(copy_.folder, aside.strayName);
+      return Fail(std::move(result));
+    }
+    if (sys::LinkAt(folder_, link_.c_str(), folder_, copy_.name.c_str(), 0) != 0) {
+      const std::error_code error = LastError();
+      const std::string stray =
+          PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
+      RemoveLink();
+      return Fail(LinkOutcome::SystemRefused, error,
+                  stray.empty() ? std::string() : JoinPath(copy_.folder, stray));
+    }
+    RemoveLink();
+    result_.freedSpace = aside.links <= 1;
+    if (sys::UnlinkAt(folder_, aside.privateName.c_str(), 0) != 0) {
+      return Fail(LinkOutcome::SystemRefused, LastError(),
+                  JoinPath(copy_.folder, aside.privateName));
     }
     result_.keptNow = KeptAfterLink(folder_, copy_.name, kept_.identity);
     return result_;

@@ -41,6 +41,15 @@ bool IsExpected(const struct stat& facts, const FileIdentity& expected) {
          facts.st_size == expected.size;
 }
 
+// Whether the file opened is the one the scan met. The reason is kept only when the system refused
+// the file; a name that is gone, or now leads to a folder, a device or a symbolic link, is a file
+// that changed.
+bool IsExpectedFile(const FileDescriptor& file, const struct stat& facts,
+                    const FileIdentity& expected, std::error_code& error) {
+  if (IsChangedNotRefused(error)) error.clear();
+  return file.IsOpen() && IsExpected(facts, expected);
+}
+
 // Reads until `enough` bytes are in (at most `size`), the file ends or a read fails; false when
 // one failed, with what came before it counted in `filled`. A file system may hand back less than
 // asked for before the end of the file; only a read of nothing says the end has come.
@@ -69,10 +78,15 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path, std::error_code& error)
 }
 
 ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected) {
-  struct stat facts {};
   std::error_code ignored;
-  FileDescriptor file = OpenRegular(path, facts, ignored);
-  if (!file.IsOpen() || !IsExpected(facts, expected)) return {};
+  return OpenExpected(path, expected, ignored);
+}
+
+ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected,
+                                        std::error_code& error) {
+  struct stat facts {};
+  FileDescriptor file = OpenRegular(path, facts, error);
+  if (!IsExpectedFile(file, facts, expected, error)) return {};
   return ReadOnlyFile(std::move(file), facts.st_size);
 }
 
@@ -81,23 +95,33 @@ FolderToRead::FolderToRead(std::string path)
 
 ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::string_view name,
                                           const FileIdentity& expected) {
-  if (!folder.descriptor_.IsOpen()) return OpenExpected(JoinPath(folder.Path(), name), expected);
-  struct stat facts {};
   std::error_code ignored;
+  return OpenExpectedIn(folder, name, expected, ignored);
+}
+
+ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::string_view name,
+                                          const FileIdentity& expected, std::error_code& error) {
+  if (!folder.descriptor_.IsOpen()) {
+    return OpenExpected(JoinPath(folder.Path(), name), expected, error);
+  }
+  struct stat facts {};
   FileDescriptor file =
       KeepIfRegular(FileDescriptor(sys::OpenAt(folder.descriptor_.Get(), std::string(name).c_str(),
                                                kOpenToRead | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY)),
-                    facts, ignored);
-  if (!file.IsOpen() || !IsExpected(facts, expected)) return {};
+                    facts, error);
+  if (!IsExpectedFile(file, facts, expected, error)) return {};
   return ReadOnlyFile(std::move(file), facts.st_size);
 }
 
 std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
-                                  std::size_t enough) const {
+                                  std::size_t enough, std::error_code& error) const {
   std::size_t filled = 0;
-  return Fill(descriptor_.Get(), offset, buffer, size, enough, filled)
-             ? static_cast<std::int64_t>(filled)
-             : -1;
+  error.clear();
+  if (Fill(descriptor_.Get(), offset, buffer, size, enough, filled)) {
+    return static_cast<std::int64_t>(filled);
+  }
+  error.assign(errno, std::generic_category());
+  return -1;
 }
 
 std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {

@@ -230,18 +230,39 @@ std::string InfoPath(const Bin& bin, const std::string& path) {
   return path.substr(bin.pathsBelow.size() + 1);
 }
 
-// The name's `number`th form in the trash: "foo.txt", "foo.2.txt", "foo.3.txt", ...
+constexpr std::string_view kInfoEnding = ".trashinfo";
+// The longest name a folder entry holds on the file systems met here.
+constexpr std::size_t kLongestName = 255;
+
+// The first `size` bytes of `text`, less any part of a character cut in two.
+std::string WholeCharacters(const std::string& text, std::size_t size) {
+  if (size >= text.size()) return text;
+  while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) --size;
+  return text.substr(0, size);
+}
+
+// The name's `number`th form in the trash: "foo.txt", "foo.2.txt", "foo.3.txt", ... The part
+// before the extension is shortened where the form, or its note's name in "info", would be too
+// long for a folder entry; the note keeps the full path.
 std::string NumberedName(const std::string& name, int number) {
-  if (number < 2) return name;
+  const std::size_t longest = kLongestName - kInfoEnding.size();
+  const std::string suffix = number < 2 ? "" : "." + std::to_string(number);
   const std::size_t dot = name.find_last_of('.');
-  const std::string suffix = "." + std::to_string(number);
-  if (dot == std::string::npos || dot == 0) return name + suffix;
-  return name.substr(0, dot) + suffix + name.substr(dot);
+  const bool hasExtension = dot != std::string::npos && dot != 0;
+  std::string stem = hasExtension ? name.substr(0, dot) : name;
+  std::string extension = hasExtension ? name.substr(dot) : "";
+  if (stem.size() + suffix.size() + extension.size() <= longest) return stem + suffix + extension;
+  // An extension too long to leave room for the rest is no extension.
+  if (extension.size() + suffix.size() >= longest / 2) {
+    stem = name;
+    extension.clear();
+  }
+  return WholeCharacters(stem, longest - suffix.size() - extension.size()) + suffix + extension;
 }
 
 // Writes the ".trashinfo" of the name, if that name is free in "info"; false with errno set.
 bool ClaimInfo(const Bin& bin, const std::string& trashName, const std::string& info) {
-  const std::string infoName = trashName + ".trashinfo";
+  const std::string infoName = trashName + std::string(kInfoEnding);
   const FileDescriptor written(::openat(bin.info.Get(), infoName.c_str(),
                                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                                         0600));
@@ -254,29 +275,31 @@ bool ClaimInfo(const Bin& bin, const std::string& trashName, const std::string& 
 }
 
 void ForgetInfo(const Bin& bin, const std::string& trashName) {
-  sys::UnlinkAt(bin.info.Get(), (trashName + ".trashinfo").c_str(), 0);
+  sys::UnlinkAt(bin.info.Get(), (trashName + std::string(kInfoEnding)).c_str(), 0);
 }
 
 }  // namespace
 
-TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
-                               const FileIdentity& expected, OpenFolders* open) {
+TrashResult Trash::MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
+                               OpenFolders* open) {
   OpenFolders ownFolders;
   OpenFolders& folders = open != nullptr ? *open : ownFolders;
   CopyCheck check;
-  const int opened = OpenAndCheck(folder, name, expected, folders, check);
+  const int opened = OpenAndCheck(copy.folder, copy.name, copy.identity, folders, check);
   if (opened < 0) return ResultOfCheck<TrashResult>(check);
-  TrashResult result = MoveCheckedToTrash(folder, opened, name, expected);
+  TrashResult result = MoveCheckedToTrash(copy, opened, kept, folders);
   if (result.outcome != TrashOutcome::Trashed) CloseAll(folders);
   return result;
 }
 
-TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
-                                      const std::string& name, const FileIdentity& expected) {
+TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const ScannedCopy& kept,
+                                      OpenFolders& open) {
+  const std::string& name = copy.name;
+  const FileIdentity& expected = copy.identity;
   // The desktop restores from the note alone, so the note's path does not depend on the folder
   // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
   std::error_code unknown;
-  const fs::path full = fs::absolute(folder, unknown);
+  const fs::path full = fs::absolute(copy.folder, unknown);
   if (unknown) {
     return {TrashOutcome::SystemRefused, unknown, {}, {}};
   }
@@ -302,7 +325,7 @@ TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
       ForgetInfo(bin, trashName);
       return ResultOfCheck<TrashResult>(recheck);
     }
-    if (!RenameWithoutReplacing(opened, name, bin.files.Get(), trashName)) {
+    if (!RenameWithoutReplacing(opened, name, bin.files.Get(), trashName, expected.device)) {
       const std::error_code error = LastError();
       ForgetInfo(bin, trashName);
       // A file left in the trash without its info holds that name; the next number is tried.
@@ -312,11 +335,17 @@ TrashResult Trash::MoveCheckedToTrash(const std::string& folder, int opened,
     const std::string trashedAs = JoinPath(JoinPath(bin.folder, "files"), trashName);
     // What moved is what stood under the name in that moment: it must be the file checked.
     const CopyCheck moved = CheckInFolder(bin.files.Get(), trashName, expected, Match::SameNode);
-    if (moved.state == CopyState::AsScanned) {
+    // With the copy gone from its name, a kept copy that was the same file seen through another
+    // mount is gone from its path too.
+    const CopyCheck keptCheck =
+        moved.state == CopyState::AsScanned ? CheckKeptStays(kept, open) : CopyCheck{};
+    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned) {
       return {TrashOutcome::Trashed, {}, trashedAs, {}};
     }
-    TrashResult refused = ResultOfCheck<TrashResult>(moved);
-    if (RenameWithoutReplacing(bin.files.Get(), trashName, opened, name) || errno == ENOENT) {
+    TrashResult refused = moved.state != CopyState::AsScanned
+                              ? ResultOfCheck<TrashResult>(moved)
+                              : TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
+    if (GiveName(bin.files.Get(), trashName, opened, name, expected.device) || errno == ENOENT) {
       ForgetInfo(bin, trashName);
     } else {
       // Its name was taken meanwhile: it stays in the trash, with the info to restore it.

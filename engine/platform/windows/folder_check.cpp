@@ -45,6 +45,25 @@ std::error_code CheckListable(const std::wstring& folder) {
 
 }  // namespace
 
+std::string RealFolderPath(const std::string& path, std::error_code& error) {
+  error.clear();
+  if (path.empty()) {
+    error = std::make_error_code(std::errc::no_such_file_or_directory);
+    return {};
+  }
+  const ScopedHandle opened(::CreateFileW(LongPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                          nullptr));
+  if (!opened.IsOpen()) {
+    error = LastError();
+    return {};
+  }
+  std::wstring real;
+  if ((error = FinalPathOf(opened.Get(), real))) return {};
+  return ScanFormOf(real);
+}
+
 std::string ResolveFolder(const std::string& path, std::error_code& error) {
   error.clear();
   if (path.empty()) {
@@ -69,5 +88,8 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
   if ((error = FinalPathOf(opened.Get(), real)) || (error = CheckListable(real))) return {};
   return ScanFormOf(real);
 }
+
+// Removal on Windows reaches copies by the path the scan met them at.
+std::string PathWithoutLinks(const std::string& path) { return path; }
 
 }  // namespace corvane::platform

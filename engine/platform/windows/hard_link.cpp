@@ -1,36 +1,20 @@
 #include "engine/platform/hard_link.h"
 
-#include <random>
-
+#include "engine/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/windows/removal_checked_copy.h"
+#include "engine/platform/windows/removal_set_aside.h"
+#include "engine/platform/windows/removal_steps.h"
 #include "engine/platform/windows/system_error.h"
+#include "engine/platform/windows/wide_text.h"
 
 namespace corvane::platform {
 namespace {
 
-std::wstring TemporaryName() {
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-  std::wstring name = L".corvane-link-";
-  for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
-  return name;
-}
-
-// Links `kept` under a fresh name in `folder`; empty when that fails, with the last error set.
-std::wstring LinkUnderTemporaryName(const std::wstring& kept, const removal::HeldFolder& folder) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring path = folder.Child(TemporaryName());
-    if (::CreateHardLinkW(path.c_str(), kept.c_str(), nullptr)) return path;
-    if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
-  }
-  return {};
-}
-
-// The new link must be the kept file as the scan met it, whatever happened to its name. The link
-// itself moved the file's change time: the kept copy's identity from now on, set in `now`.
-bool IsKeptFile(const std::wstring& link, const FileIdentity& kept, FileIdentity& now) {
-  const ScopedHandle opened = OpenForFacts(link);
+// Whether the file at `path` is the kept copy as the scan met it, but for its change time, which a
+// new link moves; its identity now in `now`.
+bool IsKeptFile(const std::wstring& path, const FileIdentity& kept, FileIdentity& now) {
+  const ScopedHandle opened = OpenForFacts(path);
   NodeStatus status;
   if (!opened.IsOpen() || !StatHandle(opened.Get(), status)) return false;
   FileIdentity linked = status.identity;
@@ -40,53 +24,93 @@ bool IsKeptFile(const std::wstring& link, const FileIdentity& kept, FileIdentity
   return true;
 }
 
+class Linker {
+ public:
+  Linker(const ScannedCopy& copy, const ScannedCopy& kept) : copy_(copy), kept_(kept) {
+    result_.keptNow = kept.identity;
+  }
+
+  LinkResult Run() {
+    // Shared for reading only: nobody writes, renames or deletes the copy while it is held.
+    const CopyCheck check = removal::OpenCheckedCopy(copy_.folder, copy_.name, copy_.identity,
+                                                     DELETE, FILE_SHARE_READ, target_);
+    if (check.state != CopyState::AsScanned) return Fail(ResultOfCheck<LinkResult>(check));
+    if (copy_.identity.device != kept_.identity.device) {
+      return Fail({LinkOutcome::OtherFileSystem, ErrorFromWin32(ERROR_NOT_SAME_DEVICE), {}, {}});
+    }
+    if (copy_.identity.SameFileAs(kept_.identity)) {  // already one file
+      result_.freedSpace = false;
+      return result_;
+    }
+    removal::Reached(removal::Step::CopyChecked);
+    if (!removal::SetAside(target_)) return Fail(LinkOutcome::SystemRefused, LastError());
+    removal::Reached(removal::Step::CopySetAside);
+    // The kept copy, checked with the copy away from its name, is held for reading until the link
+    // is made: nobody writes, renames or deletes it meanwhile.
+    removal::CheckedCopy keptCopy;
+    const CopyCheck keptCheck = removal::OpenCheckedCopy(kept_.folder, kept_.name, kept_.identity,
+                                                         FILE_READ_DATA, FILE_SHARE_READ, keptCopy);
+    if (keptCheck.state != CopyState::AsScanned) {
+      return Restore(LinkOutcome::KeptChanged, keptCheck.error);
+    }
+    BY_HANDLE_FILE_INFORMATION facts{};
+    if (!::GetFileInformationByHandle(target_.file.Get(), &facts)) {
+      return Restore(LinkOutcome::SystemRefused, LastError());
+    }
+    // The copy's own name is free while the copy is set aside, unless someone took it meanwhile.
+    if (!::CreateHardLinkW(target_.path.c_str(), keptCopy.path.c_str(), nullptr)) {
+      return Restore(LinkOutcome::SystemRefused, LastError());
+    }
+    FileIdentity keptNow;
+    const bool linkedKept = IsKeptFile(target_.path, kept_.identity, keptNow);
+    keptCopy.file = {};
+    if (!linkedKept) {
+      ::DeleteFileW(target_.path.c_str());
+      return Restore(LinkOutcome::KeptChanged, {});
+    }
+    // The old copy, under its private name, goes through the handle that was checked.
+    FILE_DISPOSITION_INFO disposition{};
+    disposition.DeleteFile = TRUE;
+    if (!::SetFileInformationByHandle(target_.file.Get(), FileDispositionInfo, &disposition,
+                                      sizeof disposition)) {
+      // The copy's name holds the kept content already; the old copy stays under its private name.
+      return Fail({LinkOutcome::SystemRefused, LastError(), AsideName(), {}});
+    }
+    result_.keptNow = keptNow;
+    result_.freedSpace = facts.nNumberOfLinks <= 1;
+    return result_;
+  }
+
+ private:
+  std::string AsideName() const { return JoinPath(copy_.folder, ToWtf8(target_.asideName)); }
+
+  // The copy set aside goes back to its name, unless that was taken meanwhile.
+  LinkResult Restore(LinkOutcome outcome, std::error_code error) {
+    LinkResult result{outcome, error, {}, {}};
+    if (!removal::PutBack(target_)) result.movedTo = AsideName();
+    return Fail(std::move(result));
+  }
+
+  LinkResult Fail(LinkOutcome outcome, std::error_code error) {
+    return Fail({outcome, error, {}, {}});
+  }
+
+  LinkResult Fail(LinkResult result) const {
+    result.keptNow = kept_.identity;
+    return result;
+  }
+
+  const ScannedCopy& copy_;
+  const ScannedCopy& kept_;
+  removal::CheckedCopy target_;
+  LinkResult result_;
+};
+
 }  // namespace
 
 LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept,
                              OpenFolders* /*open*/) {
-  // The kept copy is held, shared for reading only, until the link is in place: nobody writes,
-  // renames or deletes it in the meantime.
-  removal::CheckedCopy keptCopy;
-  const CopyCheck keptCheck =
-      removal::OpenCheckedCopy(kept.folder, kept.name, kept.identity, 0, FILE_SHARE_READ, keptCopy);
-  if (keptCheck.state != CopyState::AsScanned) {
-    return {LinkOutcome::KeptChanged, keptCheck.error, {}, kept.identity};
-  }
-  removal::CheckedCopy target;
-  const CopyCheck check =
-      removal::OpenCheckedCopy(copy.folder, copy.name, copy.identity, 0,
-                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, target);
-  if (check.state != CopyState::AsScanned) {
-    LinkResult result = ResultOfCheck<LinkResult>(check);
-    result.keptNow = kept.identity;
-    return result;
-  }
-  if (copy.identity.device != kept.identity.device) {
-    return {LinkOutcome::OtherFileSystem, ErrorFromWin32(ERROR_NOT_SAME_DEVICE), {}, kept.identity};
-  }
-  if (copy.identity.SameFileAs(kept.identity)) {
-    return {LinkOutcome::Linked, {}, {}, kept.identity};  // already one file
-  }
-  // A file that is open cannot be replaced by a rename; its folders stay held.
-  target.file = {};
-
-  const std::wstring temporary = LinkUnderTemporaryName(keptCopy.path, target.folder);
-  if (temporary.empty()) return {LinkOutcome::SystemRefused, LastError(), {}, kept.identity};
-  FileIdentity keptNow;
-  if (!IsKeptFile(temporary, kept.identity, keptNow)) {
-    ::DeleteFileW(temporary.c_str());
-    return {LinkOutcome::KeptChanged, {}, {}, kept.identity};
-  }
-  if (!::MoveFileExW(temporary.c_str(), target.path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-    const std::error_code error = LastError();
-    ::DeleteFileW(temporary.c_str());
-    return {LinkOutcome::SystemRefused, error, {}, kept.identity};
-  }
-  // The rename moved the change time once more: the kept copy's identity is read where it now
-  // stands, should nobody have swapped it meanwhile.
-  FileIdentity renamed;
-  if (IsKeptFile(target.path, kept.identity, renamed)) keptNow = renamed;
-  return {LinkOutcome::Linked, {}, {}, keptNow};
+  return Linker(copy, kept).Run();
 }
 
 }  // namespace corvane::platform

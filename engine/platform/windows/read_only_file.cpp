@@ -72,9 +72,15 @@ ReadOnlyFile ReadOnlyFile::Open(const std::string& path, std::error_code& error)
 // The identity (volume serial and file index) is checked on the open handle: a hard link to a
 // copy already open is the same file, which share mode 0 refuses anyway.
 ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected) {
-  NodeStatus status;
   std::error_code ignored;
-  FileDescriptor file = OpenRegular(path, status, ignored);
+  return OpenExpected(path, expected, ignored);
+}
+
+ReadOnlyFile ReadOnlyFile::OpenExpected(const std::string& path, const FileIdentity& expected,
+                                        std::error_code& error) {
+  NodeStatus status;
+  FileDescriptor file = OpenRegular(path, status, error);
+  if (IsChangedNotRefused(error)) error.clear();
   if (!file.IsOpen() || status.identity.device != expected.device ||
       status.identity.inode != expected.inode || status.identity.size != expected.size) {
     return {};
@@ -90,12 +96,20 @@ ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::strin
   return OpenExpected(JoinPath(folder.Path(), name), expected);
 }
 
+ReadOnlyFile ReadOnlyFile::OpenExpectedIn(const FolderToRead& folder, std::string_view name,
+                                          const FileIdentity& expected, std::error_code& error) {
+  return OpenExpected(JoinPath(folder.Path(), name), expected, error);
+}
+
 std::int64_t ReadOnlyFile::ReadAt(std::int64_t offset, std::byte* buffer, std::size_t size,
-                                  std::size_t enough) const {
+                                  std::size_t enough, std::error_code& error) const {
   std::size_t filled = 0;
-  return Fill(HandleOf(descriptor_), offset, buffer, size, enough, filled)
-             ? static_cast<std::int64_t>(filled)
-             : -1;
+  error.clear();
+  if (Fill(HandleOf(descriptor_), offset, buffer, size, enough, filled)) {
+    return static_cast<std::int64_t>(filled);
+  }
+  error = LastError();
+  return -1;
 }
 
 std::size_t ReadOnlyFile::Read(std::int64_t offset, std::span<std::byte> buffer) const {

@@ -72,8 +72,14 @@ CopyCheck HeldFolder::Open(const std::string& folder) {
   path_ = LongPath(folder);
   for (const std::wstring& step : FoldersDownTo(path_)) {
     // Without FILE_SHARE_DELETE nobody can rename or remove the folder while it is held, so the
-    // path keeps leading where it was checked to lead.
-    ScopedHandle handle = OpenUnfollowed(step, 0, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    // path keeps leading where it was checked to lead. The system heeds a handle's sharing only
+    // when it may read, write or delete: the folder is held for listing, or, where this user may
+    // not list it, held no more than open.
+    ScopedHandle handle =
+        OpenUnfollowed(step, FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    if (!handle.IsOpen() && ::GetLastError() == ERROR_ACCESS_DENIED) {
+      handle = OpenUnfollowed(step, 0, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    }
     if (!handle.IsOpen()) return {CopyState::SystemError, LastError()};
     NodeStatus status;
     CopyCheck failure;

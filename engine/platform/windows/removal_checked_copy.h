@@ -41,6 +41,10 @@ struct CheckedCopy {
   HeldFolder folder;
   std::wstring path;  // the copy's own `\\?\` path
   ScopedHandle file;
+  std::wstring asideName;  // its private name while it is set aside
+
+  // Where the copy stands now: its private name while set aside, else its own.
+  std::wstring Current() const { return asideName.empty() ? path : folder.Child(asideName); }
 };
 
 CopyCheck OpenCheckedCopy(const std::string& folder, const std::string& name,

@@ -19,12 +19,27 @@ std::wstring SpareName() {
   return name;
 }
 
+// Whether the file at `path` is the one open as `file`.
+bool IsOpenFile(const std::wstring& path, HANDLE file) {
+  const ScopedHandle opened = OpenForFacts(path);
+  NodeStatus atPath;
+  NodeStatus open;
+  return opened.IsOpen() && StatHandle(opened.Get(), atPath) && StatHandle(file, open) &&
+         atPath.identity.SameFileAs(open.identity);
+}
+
 // A second name for the copy in its folder; empty when none can be made (no hard links on this
 // file system), with the last error set.
 std::wstring MakeSpareName(const CheckedCopy& copy) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring spare = copy.folder.Child(SpareName());
-    if (::CreateHardLinkW(spare.c_str(), copy.path.c_str(), nullptr)) return spare;
+    if (::CreateHardLinkW(spare.c_str(), copy.Current().c_str(), nullptr)) {
+      // Made by path: it must name the very file that is held.
+      if (IsOpenFile(spare, copy.file.Get())) return spare;
+      ::DeleteFileW(spare.c_str());
+      ::SetLastError(ERROR_FILE_INVALID);
+      return {};
+    }
     if (::GetLastError() != ERROR_ALREADY_EXISTS) break;
   }
   return {};
@@ -68,11 +83,12 @@ TrashResult RecycleWithShellCall(CheckedCopy& copy) {
   }
   const std::wstring spare = MakeSpareName(copy);
   if (spare.empty()) return {TrashOutcome::NoTrash, LastError(), {}, {}};
-  const int shellResult = ShellRecycle(copy.path);
+  const std::wstring path = copy.Current();
+  const int shellResult = ShellRecycle(path);
   // A file deleted while it was held is gone once the last handle closes.
   copy.file = {};
 
-  if (::GetFileAttributesW(copy.path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
     // Still in its place: the shell did nothing.
     ::DeleteFileW(spare.c_str());
     return {TrashOutcome::SystemRefused,
@@ -87,7 +103,7 @@ TrashResult RecycleWithShellCall(CheckedCopy& copy) {
     return {TrashOutcome::Trashed, {}, {}, {}};
   }
   // Deleted for good: the bin could not take it. The spare name puts it back.
-  if (!::MoveFileExW(spare.c_str(), copy.path.c_str(), 0)) {
+  if (!::MoveFileExW(spare.c_str(), path.c_str(), 0)) {
     return {TrashOutcome::SystemRefused, LastError(), {}, {}};
   }
   return {TrashOutcome::NoTrash, ErrorFromWin32(ERROR_NOT_SUPPORTED), {}, {}};

@@ -9,7 +9,7 @@
 
 namespace corvane::platform::removal {
 
-// `copy` was checked and is held open; it is closed here.
+// `copy` was checked and is held open; it is recycled where it stands now, and closed here.
 TrashResult RecycleWithShellCall(CheckedCopy& copy);
 
 }  // namespace corvane::platform::removal

@@ -2,11 +2,16 @@
 
 #include <objbase.h>
 
+#include "engine/path.h"
 #include "engine/platform/check_result.h"
+#include "engine/platform/deletion.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/removal_file_operation.h"
+#include "engine/platform/windows/removal_set_aside.h"
 #include "engine/platform/windows/removal_shell_recycle.h"
+#include "engine/platform/windows/removal_steps.h"
 #include "engine/platform/windows/system_error.h"
+#include "engine/platform/windows/wide_text.h"
 
 namespace corvane::platform {
 namespace {
@@ -40,16 +45,19 @@ Trash::Trash() : places_(std::make_unique<Places>()) {}
 Trash::Trash(std::string) : Trash() {}  // NOLINT(performance-unnecessary-value-param)
 Trash::~Trash() = default;
 
-// The folders are held for one copy at a time; `open` has nothing to keep on Windows.
-TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& name,
-                               const FileIdentity& expected, OpenFolders* /*open*/) {
-  // Held, shared for reading and for the shell's move only: nobody writes the copy until it is
-  // in the bin, and its folders cannot be swapped.
-  removal::CheckedCopy copy;
-  const CopyCheck check = removal::OpenCheckedCopy(folder, name, expected, 0,
-                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, copy);
-  if (check.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(check);
+namespace {
 
+// The copy set aside goes back to its name; the result says why.
+TrashResult Restore(removal::CheckedCopy& copy, const ScannedCopy& target, TrashResult result) {
+  if (!removal::PutBack(copy)) result.movedTo = JoinPath(target.folder, ToWtf8(copy.asideName));
+  return result;
+}
+
+}  // namespace
+
+// The folders are held for one copy at a time; `open` has nothing to keep on Windows.
+TrashResult Trash::MoveToTrash(const ScannedCopy& target, const ScannedCopy& kept,
+                               OpenFolders* open) {
   const ComApartment apartment;
   if (!apartment.IsUsable()) {
     return {TrashOutcome::NoTrash,
@@ -57,9 +65,34 @@ TrashResult Trash::MoveToTrash(const std::string& folder, const std::string& nam
             {},
             {}};
   }
+  // Held until it is in the bin, shared for reading and for the bin's move only: nobody writes
+  // the copy meanwhile. The bin's move needs leave to rename it, which others then have too.
+  removal::CheckedCopy copy;
+  const CopyCheck check =
+      removal::OpenCheckedCopy(target.folder, target.name, target.identity, DELETE,
+                               FILE_SHARE_READ | FILE_SHARE_DELETE, copy);
+  if (check.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(check);
+  removal::Reached(removal::Step::CopyChecked);
+  // Set aside through the handle that was checked, wherever another program moved it meanwhile.
+  if (!removal::SetAside(copy)) return {TrashOutcome::SystemRefused, LastError(), {}, {}};
+  removal::Reached(removal::Step::CopySetAside);
+  const CopyCheck keptCheck = CheckCopy(kept.folder, kept.name, kept.identity, open);
+  if (keptCheck.state != CopyState::AsScanned) {
+    return Restore(copy, target, {TrashOutcome::KeptChanged, keptCheck.error, {}, {}});
+  }
+  // The bin keeps the name the file had, so the copy gets its own name back first. Should another
+  // file have taken it meanwhile, that file stays, and the copy goes to the bin under its private
+  // name.
+  removal::PutBack(copy);
+
   TrashResult result;
-  if (removal::RecycleWithFileOperation(copy.path, result)) return result;
-  return removal::RecycleWithShellCall(copy);
+  if (!removal::RecycleWithFileOperation(copy.Current(), result)) {
+    result = removal::RecycleWithShellCall(copy);
+  }
+  if (result.outcome != TrashOutcome::Trashed && !copy.asideName.empty()) {
+    result.movedTo = JoinPath(target.folder, ToWtf8(copy.asideName));
+  }
+  return result;
 }
 
 }  // namespace corvane::platform

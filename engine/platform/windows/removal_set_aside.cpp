@@ -1,0 +1,64 @@
+#include "engine/platform/windows/removal_set_aside.h"
+
+#include <cstddef>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace corvane::platform::removal {
+namespace {
+
+constexpr int kAttempts = 100;
+
+// A name of our own for a file in a folder: random, never one the user chose.
+std::wstring PrivateName() {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  constexpr wchar_t kDigits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+  std::wstring name = L".corvane-";
+  for (int i = 0; i < 16; ++i) name += kDigits[random() % 36];
+  return name;
+}
+
+// The system's own form of a `\\?\` path, the one a rename by handle takes. A bare name would be
+// taken from the current folder by Wine, not from the file's own.
+std::wstring SystemPathOf(const std::wstring& path) {
+  if (path.starts_with(L"\\\\?\\")) return L"\\??\\" + path.substr(4);
+  return path;
+}
+
+}  // namespace
+
+bool RenameByHandle(HANDLE file, const std::wstring& to) {
+  const std::wstring target = SystemPathOf(to);
+  const std::size_t bytes = target.size() * sizeof(wchar_t);
+  std::vector<std::byte> buffer(sizeof(FILE_RENAME_INFO) + bytes);
+  FILE_RENAME_INFO info{};
+  info.ReplaceIfExists = FALSE;
+  info.RootDirectory = nullptr;
+  info.FileNameLength = static_cast<DWORD>(bytes);
+  std::memcpy(buffer.data(), &info, offsetof(FILE_RENAME_INFO, FileName));
+  std::memcpy(buffer.data() + offsetof(FILE_RENAME_INFO, FileName), target.data(), bytes);
+  return ::SetFileInformationByHandle(file, FileRenameInfo, buffer.data(),
+                                      static_cast<DWORD>(buffer.size())) != 0;
+}
+
+bool SetAside(CheckedCopy& copy) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    std::wstring name = PrivateName();
+    if (RenameByHandle(copy.file.Get(), copy.folder.Child(name))) {
+      copy.asideName = std::move(name);
+      return true;
+    }
+    const DWORD reason = ::GetLastError();
+    if (reason != ERROR_ALREADY_EXISTS && reason != ERROR_FILE_EXISTS) return false;
+  }
+  return false;
+}
+
+bool PutBack(CheckedCopy& copy) {
+  if (!RenameByHandle(copy.file.Get(), copy.path)) return false;
+  copy.asideName.clear();
+  return true;
+}
+
+}  // namespace corvane::platform::removal
