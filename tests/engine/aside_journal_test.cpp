@@ -223,6 +223,35 @@ TEST_F(AsideJournal, EachLeftoverIsSettledByWhatItsNamesHoldNow) {
   }
 }
 
+// Where a rename cannot refuse to replace (FUSE), a name is given back by a link and the private
+// name removed, and a copy is replaced by a link through a set-aside rather than an exchange.
+TEST_F(AsideJournal, StepsTakenByLinksWhereRenamesCannotRefuseAreFinished) {
+  const std::string f = tree_.Folder("f");
+  std::ofstream(f + "/x.txt") << "content";
+  const FileIdentity copy = IdentityAt(f + "/x.txt");
+  fs::create_hard_link(f + "/x.txt", f + "/.corvane-a");
+  LeaveJournal({{AsideKind::Copy, f, ".corvane-a", "x.txt", copy, 0, 0, {}}});
+
+  EXPECT_EQ(RecoverLeftAside().putBack, 1u);
+  EXPECT_FALSE(Exists(f + "/.corvane-a"));
+  EXPECT_EQ(ReadText(f + "/x.txt"), "content");
+
+  std::ofstream(f + "/kept.txt") << "content";
+  const FileIdentity kept = IdentityAt(f + "/kept.txt");
+  fs::rename(f + "/x.txt", f + "/.corvane-a");
+  fs::create_hard_link(f + "/kept.txt", f + "/x.txt");
+  LeaveJournal({{AsideKind::Link, f, ".corvane-l", "x.txt", copy, kept.device, kept.inode, {}},
+                {AsideKind::Copy, f, ".corvane-a", "x.txt", copy, 0, 0, {}}});
+
+  const AsideRecovery recovery = RecoverLeftAside();
+
+  EXPECT_EQ(recovery.finished, 1u);
+  EXPECT_EQ(recovery.renamed, 0u);
+  EXPECT_FALSE(Exists(f + "/.corvane-a"));
+  EXPECT_EQ(IdentityAt(f + "/x.txt").inode, kept.inode);
+  EXPECT_FALSE(JournalsLeft());
+}
+
 TEST_F(AsideJournal, TheJournalOfARunningProcessIsLeftToIt) {
   const std::string folder = tree_.Folder("f");
   std::ofstream(folder + "/x.txt") << "content";

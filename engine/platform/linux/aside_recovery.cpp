@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,15 @@ Settled PutBack(int folder, const std::string& folderPath, const std::string& pr
                 const std::string& name, std::string& renamedPath) {
   if (RenameWithoutReplacing(folder, privateName, folder, name)) return Settled::PutBack;
   if (errno != EEXIST) return errno == ENOENT ? Settled::Nothing : Settled::NotReached;
+  // Given its name by a link, as where a rename cannot refuse to replace, and stopped before the
+  // private name went: the file is under its name already.
+  struct stat aside {};
+  struct stat named {};
+  if (StatAt(folder, privateName, aside) && StatAt(folder, name, named) &&
+      IsNode(named, aside.st_dev, aside.st_ino)) {
+    return sys::UnlinkAt(folder, privateName.c_str(), 0) == 0 ? Settled::PutBack
+                                                              : Settled::NotReached;
+  }
   for (int number = 1; number <= kAttempts; ++number) {
     const std::string recovered = RecoveredName(name, number);
     if (RenameWithoutReplacing(folder, privateName, folder, recovered)) {
@@ -82,7 +92,28 @@ bool RemoveExtraLink(int folder, const std::string& privateName, const AsideReco
          facts.st_nlink >= 2 && sys::UnlinkAt(folder, privateName.c_str(), 0) == 0;
 }
 
-Settled SettleCopy(int folder, const AsideRecord& record, std::string& renamedPath) {
+// A copy set aside for a link where the exchange is refused (FUSE): the link then takes the
+// copy's name, and the copy set aside goes. When its name holds the kept copy of a link written
+// down for it, and the private name the copy as checked, that is what the clean-up set out to do.
+bool LinkTookName(int folder, const AsideRecord& record, const std::vector<AsideRecord>& links) {
+  struct stat aside {};
+  struct stat named {};
+  if (!StatAt(folder, record.privateName, aside) || !IsCheckedCopy(aside, record.copy) ||
+      !StatAt(folder, record.name, named)) {
+    return false;
+  }
+  return std::any_of(links.begin(), links.end(), [&](const AsideRecord& link) {
+    return link.folder == record.folder && link.name == record.name &&
+           IsNode(named, link.keptDevice, link.keptInode);
+  });
+}
+
+Settled SettleCopy(int folder, const AsideRecord& record, const std::vector<AsideRecord>& links,
+                   std::string& renamedPath) {
+  if (LinkTookName(folder, record, links)) {
+    return sys::UnlinkAt(folder, record.privateName.c_str(), 0) == 0 ? Settled::Finished
+                                                                     : Settled::NotReached;
+  }
   return PutBack(folder, record.folder, record.privateName, record.name, renamedPath);
 }
 
@@ -173,14 +204,15 @@ Settled SettleTrashNote(int trash, const AsideRecord& record) {
   return Settled::PutBack;
 }
 
-Settled Settle(const AsideRecord& record, std::string& renamedPath) {
+Settled Settle(const AsideRecord& record, const std::vector<AsideRecord>& links,
+               std::string& renamedPath) {
   const FileDescriptor folder = record.kind == AsideKind::TrashNote
                                     ? OpenFolderByPath(record.folder)
                                     : OpenFolderWithoutLinks(record.folder);
   if (!folder.IsOpen()) return Gone() ? Settled::Nothing : Settled::NotReached;
   switch (record.kind) {
     case AsideKind::Copy:
-      return SettleCopy(folder.Get(), record, renamedPath);
+      return SettleCopy(folder.Get(), record, links, renamedPath);
     case AsideKind::Link:
       return SettleLink(folder.Get(), record, renamedPath);
     case AsideKind::TrashNote:
@@ -242,9 +274,14 @@ void RecoverJournal(int folder, const std::string& name, AsideRecovery& recovery
   if (::fstat(journal.Get(), &facts) != 0 || facts.st_nlink == 0) return;
   std::string text;
   if (!ReadAll(journal.Get(), text)) return;
+  const std::vector<NumberedRecord> unfinished = UnfinishedRecords(text);
+  std::vector<AsideRecord> links;
+  for (const NumberedRecord& numbered : unfinished) {
+    if (numbered.record.kind == AsideKind::Link) links.push_back(numbered.record);
+  }
   bool allSettled = true;
-  for (const NumberedRecord& numbered : UnfinishedRecords(text)) {
-    const Settled settled = Settle(numbered.record, recovery.renamedPath);
+  for (const NumberedRecord& numbered : unfinished) {
+    const Settled settled = Settle(numbered.record, links, recovery.renamedPath);
     Count(settled, recovery);
     if (settled == Settled::NotReached) {
       allSettled = false;
