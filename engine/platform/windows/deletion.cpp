@@ -36,7 +36,8 @@ DeletionResult DeleteCopy(const ScannedCopy& target, const ScannedCopy& kept, Op
                                                    DELETE, FILE_SHARE_READ, copy);
   if (check.state != CopyState::AsScanned) return ResultOfCheck<DeletionResult>(check);
   removal::Reached(removal::Step::CopyChecked);
-  if (!removal::SetAside(copy)) return {DeletionOutcome::SystemRefused, LastError(), {}};
+  const CopyCheck aside = removal::SetAside(copy);
+  if (aside.state != CopyState::AsScanned) return ResultOfCheck<DeletionResult>(aside);
   removal::Reached(removal::Step::CopySetAside);
   // With the copy away from its name, a kept copy that was the same file seen by another path is
   // gone from its path too, and one replaced meanwhile shows.

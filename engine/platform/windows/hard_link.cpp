@@ -43,7 +43,8 @@ class Linker {
       return result_;
     }
     removal::Reached(removal::Step::CopyChecked);
-    if (!removal::SetAside(target_)) return Fail(LinkOutcome::SystemRefused, LastError());
+    const CopyCheck aside = removal::SetAside(target_);
+    if (aside.state != CopyState::AsScanned) return Fail(ResultOfCheck<LinkResult>(aside));
     removal::Reached(removal::Step::CopySetAside);
     // The kept copy, checked with the copy away from its name, is held for reading until the link
     // is made: nobody writes, renames or deletes it meanwhile.

@@ -74,7 +74,8 @@ TrashResult Trash::MoveToTrash(const ScannedCopy& target, const ScannedCopy& kep
   if (check.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(check);
   removal::Reached(removal::Step::CopyChecked);
   // Set aside through the handle that was checked, wherever another program moved it meanwhile.
-  if (!removal::SetAside(copy)) return {TrashOutcome::SystemRefused, LastError(), {}, {}};
+  const CopyCheck aside = removal::SetAside(copy);
+  if (aside.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(aside);
   removal::Reached(removal::Step::CopySetAside);
   const CopyCheck keptCheck = CheckCopy(kept.folder, kept.name, kept.identity, open);
   if (keptCheck.state != CopyState::AsScanned) {
