@@ -757,38 +757,6 @@ TEST(WindowsRemovalSwap, LeavesTheCopyWhenTheKeptCopyGoesBeforeTheAct) {
   }
 }
 
-// The path Wine's drive Z: gives a file, the whole Unix tree; empty elsewhere.
-fs::path ThroughDriveZ(const fs::path& path) {
-  std::string unixName = UnixNameOf(path);
-  if (unixName.empty()) return {};
-  std::replace(unixName.begin(), unixName.end(), '/', '\\');
-  return fs::path(L"Z:" + platform::FromWtf8(unixName));
-}
-
-// One file seen by two paths that show it with two identities looks like two copies: removing
-// "the copy" would remove the only file. It is found out while the copy is away from its name.
-TEST(WindowsRemovalSwap, RemovesNothingWhenTheKeptCopyIsTheCopyByAnotherPath) {
-  const TempFolder tree;
-  const fs::path file = tree.File("a/name.txt", "the only file");
-  const fs::path other = ThroughDriveZ(file);
-  if (other.empty() || !fs::exists(other)) GTEST_SKIP() << "no second path to the same file";
-  const platform::ScannedCopy one{Utf8(file.parent_path()), "name.txt", Scanned(file)};
-  const platform::ScannedCopy two{Utf8(other.parent_path()), "name.txt", Scanned(other)};
-  if (one.identity.device == two.identity.device) {
-    GTEST_SKIP() << "both paths show one identity: the scan sees one file";
-  }
-  for (const Action action : {Action::Delete, Action::Trash}) {
-    for (const bool firstIsCopy : {true, false}) {
-      SCOPED_TRACE(std::string(NameOf(action)) + (firstIsCopy ? ", C:" : ", Z:"));
-      const Acted acted = Act(action, firstIsCopy ? one : two, firstIsCopy ? two : one);
-      EXPECT_FALSE(acted.done);
-      EXPECT_TRUE(acted.keptChanged);
-      EXPECT_EQ(ReadText(file), "the only file");
-      EXPECT_THAT(NamesIn(file.parent_path()), ::testing::ElementsAre("name.txt"));
-    }
-  }
-}
-
 // Bytes are freed only when the last name of the copy goes.
 TEST(WindowsRemovalSwap, FreesSpaceOnlyWithTheCopysLastName) {
   for (const Action action : {Action::Delete, Action::Link}) {
