@@ -53,6 +53,25 @@ TrashResult Restore(removal::CheckedCopy& checked, const ScannedCopy& copy, Tras
   return result;
 }
 
+// The bin's move opens the copy for deleting while sharing it for reading, as programs do, but
+// perhaps not for deleting: from here the copy is held for reading, which still keeps others from
+// writing it, and no longer for deleting. Changed when what stands there is not the copy held.
+CopyCheck HoldForReading(removal::CheckedCopy& checked) {
+  ScopedHandle reading(
+      ::CreateFileW(checked.Current().c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  NodeStatus now;
+  NodeStatus held;
+  if (!reading.IsOpen() || !StatHandle(reading.Get(), now) ||
+      !StatHandle(checked.file.Get(), held)) {
+    return {CopyState::SystemError, LastError()};
+  }
+  if (!now.identity.SameFileAs(held.identity)) return {CopyState::Changed, {}};
+  checked.file = std::move(reading);
+  return {};
+}
+
 }  // namespace
 
 // The folders are held for one copy at a time; `open` has nothing to keep on Windows.
@@ -87,7 +106,10 @@ TrashResult Trash::MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
   removal::PutBack(checked);
 
   TrashResult result;
-  if (!removal::RecycleWithFileOperation(checked.Current(), result)) {
+  const CopyCheck held = HoldForReading(checked);
+  if (held.state != CopyState::AsScanned) {
+    result = ResultOfCheck<TrashResult>(held);
+  } else if (!removal::RecycleWithFileOperation(checked.Current(), result)) {
     result = removal::RecycleWithShellCall(checked);
   }
   if (result.outcome != TrashOutcome::Trashed && !checked.asideName.empty()) {
