@@ -736,6 +736,26 @@ TEST(WindowsRemovalSwap, ActsOnTheCheckedCopyWhateverIsSwappedInAtItsName) {
   }
 }
 
+// Nor can the copy's folder be moved away while the copy is worked on, so no other folder comes
+// to stand at its path.
+TEST(WindowsRemovalSwap, HoldsTheCopysFolder) {
+  for (const Action action : {Action::Delete, Action::Trash, Action::Link}) {
+    SCOPED_TRACE(NameOf(action));
+    const TwoCopies copies;
+    const fs::path folder = copies.copy.parent_path();
+    bool moved = true;
+    Acted acted;
+    {
+      const AtStep move(platform::removal::Step::CopySetAside, [&] {
+        moved = ::MoveFileExW(folder.c_str(), (folder.wstring() + L" moved").c_str(), 0) != 0;
+      });
+      acted = Act(action, copies.scanned, copies.kept);
+    }
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(acted.done);
+  }
+}
+
 // The kept copy goes at the moment the copy stands under its private name: nothing is done, and
 // the copy is back under its own name, as it was.
 TEST(WindowsRemovalSwap, LeavesTheCopyWhenTheKeptCopyGoesBeforeTheAct) {
