@@ -335,6 +335,14 @@ TEST_F(WindowsRemoval, LeavesACopyThatAnotherProgramHoldsOpenWithoutSharing) {
   EXPECT_EQ(ReadText(copy_), "the same content");
 }
 
+// The names in a folder.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(Utf8(entry.path().filename()));
+  return names;
+}
+
 // Windows deletes no read-only file; the system's refusal is reported, as for any other.
 TEST_F(WindowsRemoval, LeavesAReadOnlyCopy) {
   ASSERT_TRUE(::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_READONLY));
@@ -344,6 +352,14 @@ TEST_F(WindowsRemoval, LeavesAReadOnlyCopy) {
   EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
   EXPECT_EQ(result.error, std::errc::permission_denied) << result.error.message();
   EXPECT_EQ(ReadText(copy_), "the same content");
+  // Nor is one linked over, which would leave it under its private name.
+  const fs::path other = tree_.File("b/name.txt", "the same content");
+  const platform::LinkResult linked = platform::ReplaceByHardLink(
+      Copy(Scanned(copy_)), {Utf8(other.parent_path()), "name.txt", Scanned(other)});
+  EXPECT_EQ(linked.outcome, LinkOutcome::SystemRefused);
+  EXPECT_EQ(linked.error, std::errc::permission_denied) << linked.error.message();
+  EXPECT_EQ(ReadText(copy_), "the same content");
+  EXPECT_THAT(NamesIn(copy_.parent_path()), ::testing::ElementsAre("name.txt"));
   ::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -377,14 +393,6 @@ TEST_F(WindowsRemoval, ReachesNothingThroughAJunction) {
   std::error_code error;
   EXPECT_EQ(platform::ResolveFolder(through, error), platform::ResolveFolder(Folder(), error))
       << error.message();
-}
-
-// The names in a folder.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(Utf8(entry.path().filename()));
-  return names;
 }
 
 TEST_F(WindowsRemoval, ReplacesACopyByAHardLinkToTheKeptCopy) {

@@ -58,6 +58,10 @@ class Linker {
     if (!::GetFileInformationByHandle(target_.file.Get(), &facts)) {
       return Restore(LinkOutcome::SystemRefused, LastError());
     }
+    // Windows deletes no read-only file: the old copy could not go once the link took its name.
+    if ((facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Restore(LinkOutcome::SystemRefused, ErrorFromWin32(ERROR_ACCESS_DENIED));
+    }
     // The copy's own name is free while the copy is set aside, unless someone took it meanwhile.
     if (!::CreateHardLinkW(target_.path.c_str(), keptCopy.path.c_str(), nullptr)) {
       return Restore(LinkOutcome::SystemRefused, LastError());
