@@ -65,8 +65,9 @@ Options (--skip-... and --exe-only filter files, never folders):
   --protect FOLDER
                   never act on a copy in FOLDER or below it, whatever the rule; such a copy
                   may still be the one that stays, and a group whose every copy is protected
-                  is left alone. FOLDER must exist; it is matched against the paths as
-                  printed and by its real path. May be given more than once
+                  is left alone. FOLDER must exist; it is known by what it is, however
+                  it or the folders to scan are written (a symbolic link, "..", a bind
+                  mount). May be given more than once
   --trash         move the other copies to the desktop's trash, from which it can put them back
   --delete        delete the other copies for good
   --link          replace the other copies by hard links to the copy that stays (only on the

@@ -25,8 +25,7 @@ constexpr std::int64_t kLaterBlock = std::int64_t{1} << 20;
 // Reads the block of `size` bytes at `offset`: how many bytes it holds, or -1 when the read fails
 // or brings other than the file's size when opened leaves there (a whole block, the rest, or
 // nothing at the end). More says the file has grown since, less that it has shrunk: either way it
-// no longer holds the content the scan met.
-// `error` tells a read that failed from a file that changed.
+// no longer holds the content the scan met. `error` is set only when a read failed.
 std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, std::byte* buffer,
                        std::error_code& error, std::int64_t size = kFirstBlock) {
   const std::int64_t expected = std::clamp<std::int64_t>(file.Size() - offset, 0, size);

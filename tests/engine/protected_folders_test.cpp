@@ -1,10 +1,13 @@
 // A protected folder is known by what it is, however it is written: the same folder through
 // another path, a link or a mount holds its copies as the folder itself does.
 
+#ifndef _WIN32
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -15,8 +18,6 @@
 
 namespace corvane::testing {
 namespace {
-
-constexpr int kCannotMount = 77;
 
 // x.txt in pr/keep (which stays), in pr/prot and pr/prot/sub (which a protection must hold) and
 // in pr/other (which always goes).
@@ -32,12 +33,14 @@ std::set<std::string> GoingPaths(const std::vector<std::string>& roots,
   ScanEngine engine;
   engine.Run(roots, {});
   const DuplicateIndex& groups = engine.Groups();
-  const CleanupPlan plan =
-      PlanCleanup(groups, {KeepRule::Kind::Below, "pr/keep"}, ProtectedFolders(protect));
+  const CleanupPlan plan = PlanCleanup(groups, {KeepRule::Kind::Below, WithSeparators("pr/keep")},
+                                       ProtectedFolders(protect));
   std::set<std::string> going;
   for (const GroupPlan& group : plan.groups) {
     for (const std::size_t location : group.going) {
-      going.insert(groups[group.group].FullPath(location));
+      std::string path = groups[group.group].FullPath(location);
+      std::replace(path.begin(), path.end(), kPathSeparator, '/');
+      going.insert(std::move(path));
     }
   }
   return going;
@@ -48,9 +51,12 @@ class ProtectedFolderWritings : public ::testing::Test {
  protected:
   void SetUp() override {
     BuildCopies(tree_);
+    tree_.Folder("pr/pro");
+#ifndef _WIN32
     tree_.Symlink(tree_.Path("pr/prot"), "link");
     tree_.Symlink("pr", "relative");
-    ASSERT_EQ(::chdir(tree_.Root().c_str()), 0);
+#endif
+    std::filesystem::current_path(NativePath(tree_.Root()));
   }
   void TearDown() override { std::filesystem::current_path(before_); }
 
@@ -71,18 +77,24 @@ TEST_F(ProtectedFolderWritings, EachWritingOfTheFolderHoldsItsCopies) {
       {"pr/prot/", held},             // a trailing one
       {"pr/keep/../prot", held},      // up and down again
       {"./pr/prot", held},            // from "."
-      {"link", held},                 // a symbolic link to it
-      {"relative/prot", held},        // below a symbolic link to its parent
-      {tree_.Path("pr"), {}},         // a folder above it holds everything below
+#ifdef _WIN32
+      {"PR/Prot", held},  // in other letter case, where the file system ignores it
+#else
+      {"link", held},           // a symbolic link to it
+      {"relative/prot", held},  // below a symbolic link to its parent
+#endif
+      {tree_.Path("pr"), {}},                                // a folder above it holds all below
       {"pr/prot/sub", {"pr/other/x.txt", "pr/prot/x.txt"}},  // a folder below it, only that
       {"pr/keep", none},                                     // another folder
-      {"pr/pro", none},  // not there: a name that begins the same holds nothing
+      {"pr/pro", none},  // a name that begins the same holds nothing
   };
-  tree_.Folder("pr/pro");
   for (const auto& [protect, going] : cases) {
-    EXPECT_EQ(GoingPaths({"pr"}, {protect}), going) << protect;
+    EXPECT_EQ(GoingPaths({"pr"}, {WithSeparators(protect)}), going) << protect;
   }
 }
+
+#ifndef _WIN32
+constexpr int kCannotMount = 77;
 
 // The same folder through a bind mount: the scan meets it through one path, the user names it
 // through the other. Needs the right to mount: runs as root in a mount namespace of its own.
@@ -112,6 +124,7 @@ TEST(ProtectedFolderMounts, AFolderBoundElsewhereIsTheSameFolder) {
   if (code == kCannotMount) GTEST_SKIP() << "binding a folder is not allowed here (needs root)";
   EXPECT_EQ(code, 0);
 }
+#endif
 
 }  // namespace
 }  // namespace corvane::testing

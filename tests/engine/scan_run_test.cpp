@@ -97,15 +97,16 @@ TEST(ScanRun, WhatWasNotReadIsCountedInFullAndTheFirstTwentyAreKept) {
     FileIdentity file;
     file.device = 7;
     file.inode = inode;
-    unread.AddFile("f" + std::to_string(inode), file, busy);
-    unread.AddFile("another name of f" + std::to_string(inode), file, busy);
+    const std::string name = std::to_string(inode) + ".txt";
+    unread.AddFile(name, file, busy);
+    unread.AddFile(name + " by another name", file, busy);
   }
   unread.AddFolder("folder", busy);
   const UnreadSummary summary = unread.Summary();
   EXPECT_EQ(summary.files, 25);
   EXPECT_EQ(summary.folders, 1);
   ASSERT_EQ(summary.examples.size(), UnreadItems::kExamplesKept);
-  EXPECT_EQ(summary.examples.back().path, "f20");
+  EXPECT_EQ(summary.examples.back().path, "20.txt");
   EXPECT_EQ(summary.NotShown(), 6);
 }
 

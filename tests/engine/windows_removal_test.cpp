@@ -24,8 +24,10 @@
 #include "engine/platform/folder_check.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/trash.h"
+#include "engine/platform/windows/removal_steps.h"
 #include "engine/platform/windows/wide_text.h"
 #include "engine/scan_engine.h"
+#include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
 namespace {
@@ -54,6 +56,18 @@ FileIdentity Scanned(const fs::path& path) {
   platform::NodeStatus status;
   EXPECT_TRUE(platform::StatPath(Utf8(path), status)) << path;
   return status.identity;
+}
+
+// A copy renamed aside and back has a new change time; the rest is as the scan met it.
+bool AsScannedButForChangeTime(FileIdentity now, const FileIdentity& scanned) {
+  now.changed = scanned.changed;
+  return now == scanned;
+}
+
+// Wine, which gives Unix names for its paths.
+bool UnderWine() {
+  return ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name") !=
+         nullptr;
 }
 
 // A folder of its own in the system's temporary folder, gone with the test.
@@ -180,10 +194,14 @@ class WindowsRemoval : public ::testing::Test {
       : copy_(tree_.File("a/name.txt", "the same content")), scanned_(Scanned(copy_)) {}
 
   std::string Folder() const { return Utf8(copy_.parent_path()); }
+  platform::ScannedCopy Copy(const FileIdentity& identity) const {
+    return {Folder(), "name.txt", identity};
+  }
 
   TempFolder tree_;
   fs::path copy_;
   FileIdentity scanned_;
+  KeptCopy kept_;
 };
 
 TEST_F(WindowsRemoval, DeletesTheCopyAsTheScanWroteItsFolderOrWithForwardSlashes) {
@@ -193,12 +211,14 @@ TEST_F(WindowsRemoval, DeletesTheCopyAsTheScanWroteItsFolderOrWithForwardSlashes
   const FileIdentity secondScanned = Scanned(second);
 
   EXPECT_EQ(platform::CheckCopy(Folder(), "name.txt", scanned_).state, CopyState::AsScanned);
-  EXPECT_EQ(platform::DeleteCopy(Folder(), "name.txt", scanned_).outcome, DeletionOutcome::Deleted);
+  EXPECT_EQ(platform::DeleteCopy(Copy(scanned_), kept_.Scanned()).outcome,
+            DeletionOutcome::Deleted);
   EXPECT_FALSE(fs::exists(copy_));
   std::string secondFolder = Utf8(second.parent_path());
   std::replace(secondFolder.begin(), secondFolder.end(), '\\', '/');
-  EXPECT_EQ(platform::DeleteCopy(secondFolder, "name.txt", secondScanned).outcome,
-            DeletionOutcome::Deleted);
+  EXPECT_EQ(
+      platform::DeleteCopy({secondFolder, "name.txt", secondScanned}, kept_.Scanned()).outcome,
+      DeletionOutcome::Deleted);
   EXPECT_FALSE(fs::exists(second));
 }
 
@@ -234,8 +254,8 @@ TEST_F(WindowsRemoval, DeletesCopiesWithLongPathsAndNamesOutsideTheCodePage) {
   if (MakeFileLong(halfPair)) copies.push_back(halfPair);
 
   for (const fs::path& copy : copies) {
-    const platform::DeletionResult result =
-        platform::DeleteCopy(Utf8(copy.parent_path()), Utf8(copy.filename()), Scanned(copy));
+    const platform::DeletionResult result = platform::DeleteCopy(
+        {Utf8(copy.parent_path()), Utf8(copy.filename()), Scanned(copy)}, kept_.Scanned());
     EXPECT_EQ(result.outcome, DeletionOutcome::Deleted) << result.error.message();
     EXPECT_FALSE(ExistsLong(copy)) << copy;
   }
@@ -289,7 +309,9 @@ TEST_F(WindowsRemoval, LeavesACopyThatIsNoLongerWhatTheScanMet) {
     const std::string folder = Utf8(copy.parent_path());
 
     EXPECT_EQ(platform::CheckCopy(folder, "name.txt", scanned).state, mend.check);
-    const platform::DeletionResult result = platform::DeleteCopy(folder, "name.txt", scanned);
+    const KeptCopy kept;
+    const platform::DeletionResult result =
+        platform::DeleteCopy({folder, "name.txt", scanned}, kept.Scanned());
     EXPECT_EQ(result.outcome, mend.deletion);
     EXPECT_EQ(fs::exists(copy) ? ReadText(copy) : "", after);
   }
@@ -297,7 +319,7 @@ TEST_F(WindowsRemoval, LeavesACopyThatIsNoLongerWhatTheScanMet) {
 
 TEST_F(WindowsRemoval, ReportsTheSystemsReasonWhenTheCopyIsGone) {
   fs::remove(copy_);
-  const platform::DeletionResult result = platform::DeleteCopy(Folder(), "name.txt", scanned_);
+  const platform::DeletionResult result = platform::DeleteCopy(Copy(scanned_), kept_.Scanned());
   EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
   EXPECT_EQ(result.error, std::errc::no_such_file_or_directory) << result.error.message();
 }
@@ -306,11 +328,19 @@ TEST_F(WindowsRemoval, LeavesACopyThatAnotherProgramHoldsOpenWithoutSharing) {
   const HANDLE held =
       ::CreateFileW(copy_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  const platform::DeletionResult result = platform::DeleteCopy(Folder(), "name.txt", scanned_);
+  const platform::DeletionResult result = platform::DeleteCopy(Copy(scanned_), kept_.Scanned());
   ::CloseHandle(held);
   EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
   EXPECT_EQ(result.error, std::errc::device_or_resource_busy) << result.error.message();
   EXPECT_EQ(ReadText(copy_), "the same content");
+}
+
+// The names in a folder.
+std::vector<std::string> NamesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(Utf8(entry.path().filename()));
+  return names;
 }
 
 // Windows deletes no read-only file; the system's refusal is reported, as for any other.
@@ -318,10 +348,18 @@ TEST_F(WindowsRemoval, LeavesAReadOnlyCopy) {
   ASSERT_TRUE(::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_READONLY));
   // Marked read-only before the scan: the mark changes the file.
   const platform::DeletionResult result =
-      platform::DeleteCopy(Folder(), "name.txt", Scanned(copy_));
+      platform::DeleteCopy(Copy(Scanned(copy_)), kept_.Scanned());
   EXPECT_EQ(result.outcome, DeletionOutcome::SystemRefused);
   EXPECT_EQ(result.error, std::errc::permission_denied) << result.error.message();
   EXPECT_EQ(ReadText(copy_), "the same content");
+  // Nor is one linked over, which would leave it under its private name.
+  const fs::path other = tree_.File("b/name.txt", "the same content");
+  const platform::LinkResult linked = platform::ReplaceByHardLink(
+      Copy(Scanned(copy_)), {Utf8(other.parent_path()), "name.txt", Scanned(other)});
+  EXPECT_EQ(linked.outcome, LinkOutcome::SystemRefused);
+  EXPECT_EQ(linked.error, std::errc::permission_denied) << linked.error.message();
+  EXPECT_EQ(ReadText(copy_), "the same content");
+  EXPECT_THAT(NamesIn(copy_.parent_path()), ::testing::ElementsAre("name.txt"));
   ::SetFileAttributesW(copy_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
@@ -336,8 +374,10 @@ TEST_F(WindowsRemoval, ReachesNothingThroughAJunction) {
   platform::Trash trash;
 
   EXPECT_EQ(platform::CheckCopy(through, "name.txt", seen).state, CopyState::NotPlainFile);
-  EXPECT_EQ(platform::DeleteCopy(through, "name.txt", seen).outcome, DeletionOutcome::NotPlainFile);
-  EXPECT_EQ(trash.MoveToTrash(through, "name.txt", seen).outcome, TrashOutcome::NotPlainFile);
+  EXPECT_EQ(platform::DeleteCopy({through, "name.txt", seen}, kept_.Scanned()).outcome,
+            DeletionOutcome::NotPlainFile);
+  EXPECT_EQ(trash.MoveToTrash({through, "name.txt", seen}, kept_.Scanned()).outcome,
+            TrashOutcome::NotPlainFile);
   const fs::path other = tree_.File("b/name.txt", "the same content");
   EXPECT_EQ(platform::ReplaceByHardLink({through, "name.txt", seen},
                                         {Utf8(other.parent_path()), "name.txt", Scanned(other)})
@@ -353,14 +393,6 @@ TEST_F(WindowsRemoval, ReachesNothingThroughAJunction) {
   std::error_code error;
   EXPECT_EQ(platform::ResolveFolder(through, error), platform::ResolveFolder(Folder(), error))
       << error.message();
-}
-
-// The names in a folder.
-std::vector<std::string> NamesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(Utf8(entry.path().filename()));
-  return names;
 }
 
 TEST_F(WindowsRemoval, ReplacesACopyByAHardLinkToTheKeptCopy) {
@@ -452,8 +484,9 @@ TEST(WindowsTrash, MovesTheCopyToTheRecycleBinOrLeavesIt) {
     ASSERT_TRUE(::SetFileAttributesW(copy.c_str(), attributes));
     const FileIdentity scanned = Scanned(copy);
     platform::Trash trash;
-    const platform::TrashResult result =
-        trash.MoveToTrash(Utf8(copy.parent_path()), Utf8(copy.filename()), scanned);
+    const KeptCopy kept;
+    const platform::TrashResult result = trash.MoveToTrash(
+        {Utf8(copy.parent_path()), Utf8(copy.filename()), scanned}, kept.Scanned());
     if (result.outcome == TrashOutcome::Trashed) {
       EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::IsEmpty());
       continue;
@@ -462,7 +495,7 @@ TEST(WindowsTrash, MovesTheCopyToTheRecycleBinOrLeavesIt) {
                 ::testing::AnyOf(TrashOutcome::NoTrash, TrashOutcome::SystemRefused));
     EXPECT_TRUE(result.error);
     EXPECT_EQ(ReadText(copy), "the same content");
-    EXPECT_EQ(Scanned(copy), scanned);
+    EXPECT_TRUE(AsScannedButForChangeTime(Scanned(copy), scanned));
     EXPECT_THAT(NamesIn(copy.parent_path()), ::testing::ElementsAre("corvane-removal-test.txt"));
     ::SetFileAttributesW(copy.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
@@ -471,7 +504,7 @@ TEST(WindowsTrash, MovesTheCopyToTheRecycleBinOrLeavesIt) {
 TEST_F(WindowsRemoval, SendsNothingToTheRecycleBinThatChangedSinceTheScan) {
   WriteText(copy_, "written to since");
   platform::Trash trash;
-  EXPECT_EQ(trash.MoveToTrash(Folder(), "name.txt", scanned_).outcome, TrashOutcome::Changed);
+  EXPECT_EQ(trash.MoveToTrash(Copy(scanned_), kept_.Scanned()).outcome, TrashOutcome::Changed);
   EXPECT_EQ(ReadText(copy_), "written to since");
 }
 
@@ -558,6 +591,217 @@ TEST(WindowsRemovalAfterAScan, CleansUpByDeletionOrHardLinksAndLeavesAChangedKep
     } else {
       EXPECT_TRUE(Scanned(scanned.copies[2]).SameFileAs(Scanned(scanned.copies[0])));
       EXPECT_THAT(scanned.Contents(), ::testing::Each("the same content"));
+    }
+  }
+}
+
+// The three ways a copy goes, with what each says in the terms the tests below compare.
+enum class Action { Delete, Trash, Link };
+
+const char* NameOf(Action action) {
+  switch (action) {
+    case Action::Delete:
+      return "delete";
+    case Action::Trash:
+      return "trash";
+    case Action::Link:
+      return "hard link";
+  }
+  return "";
+}
+
+struct Acted {
+  bool done = false;  // deleted, in the bin, or linked
+  bool keptChanged = false;
+  std::string movedTo;
+  bool freedSpace = true;
+};
+
+Acted Act(Action action, const platform::ScannedCopy& copy, const platform::ScannedCopy& kept) {
+  switch (action) {
+    case Action::Delete: {
+      const platform::DeletionResult result = platform::DeleteCopy(copy, kept);
+      return {result.outcome == DeletionOutcome::Deleted,
+              result.outcome == DeletionOutcome::KeptChanged, result.movedTo, result.freedSpace};
+    }
+    case Action::Trash: {
+      platform::Trash trash;
+      const platform::TrashResult result = trash.MoveToTrash(copy, kept);
+      return {result.outcome == TrashOutcome::Trashed, result.outcome == TrashOutcome::KeptChanged,
+              result.movedTo, false};
+    }
+    case Action::Link: {
+      const platform::LinkResult result = platform::ReplaceByHardLink(copy, kept);
+      return {result.outcome == LinkOutcome::Linked, result.outcome == LinkOutcome::KeptChanged,
+              result.movedTo, result.freedSpace};
+    }
+  }
+  return {};
+}
+
+// Runs `change` when a removal reaches `step`, for as long as it lives.
+class AtStep {
+ public:
+  AtStep(platform::removal::Step step, std::function<void()> change) {
+    platform::removal::WatchSteps([step, change = std::move(change)](platform::removal::Step now) {
+      if (now == step) change();
+    });
+  }
+  ~AtStep() { platform::removal::WatchSteps({}); }
+  AtStep(const AtStep&) = delete;
+  AtStep& operator=(const AtStep&) = delete;
+};
+
+// A file made where nothing stands; false when the name is taken.
+bool MakeNewFile(const fs::path& path, const std::string& content) {
+  const HANDLE made =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (made == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  ::WriteFile(made, content.data(), static_cast<DWORD>(content.size()), &written, nullptr);
+  ::CloseHandle(made);
+  return true;
+}
+
+// The copy "a/name.txt" and the copy that stays, "b/name.txt", met by a scan.
+struct TwoCopies {
+  TwoCopies()
+      : copy(tree.File("a/name.txt", "the same content")),
+        keptPath(tree.File("b/name.txt", "the same content")),
+        scanned{Utf8(copy.parent_path()), "name.txt", Scanned(copy)},
+        kept{Utf8(keptPath.parent_path()), "name.txt", Scanned(keptPath)} {}
+
+  TempFolder tree;
+  fs::path copy;
+  fs::path keptPath;
+  platform::ScannedCopy scanned;
+  platform::ScannedCopy kept;
+};
+
+// Another program moves the copy away and saves a new file under its name, at the moment the copy
+// is checked and at the moment it stands under its private name. What goes is the checked copy:
+// the new file stays as it was made. While the copy is held for deleting or linking, nobody can
+// move it. The bin's move needs that leave, so for the bin the copy can be moved; Windows then
+// renames it through its handle from wherever it went, while Wine renames by the path the handle
+// was opened with, meets the new file there, and gives up. No private name is left but the one
+// reported, when the new file took the copy's name before a link could.
+TEST(WindowsRemovalSwap, ActsOnTheCheckedCopyWhateverIsSwappedInAtItsName) {
+  using platform::removal::Step;
+  struct Case {
+    Action action;
+    Step step;
+    bool movable;  // the copy can be moved away at that step
+    bool newFile;  // the new file gets the copy's name
+    bool done;
+  };
+  const Case cases[] = {
+      {Action::Delete, Step::CopyChecked, false, false, true},
+      {Action::Delete, Step::CopySetAside, false, true, true},
+      {Action::Trash, Step::CopyChecked, true, true, !UnderWine()},
+      {Action::Trash, Step::CopySetAside, false, true, true},
+      {Action::Link, Step::CopyChecked, false, false, true},
+      {Action::Link, Step::CopySetAside, false, true, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(NameOf(test.action)) +
+                 (test.step == Step::CopyChecked ? ", checked" : ", set aside"));
+    const TwoCopies copies;
+    const fs::path movedAway = copies.copy.parent_path() / "moved away.txt";
+    bool moved = false;
+    bool made = false;
+    Acted acted;
+    {
+      const AtStep swap(test.step, [&] {
+        moved = ::MoveFileExW(copies.copy.c_str(), movedAway.c_str(), 0) != 0;
+        made = MakeNewFile(copies.copy, "a new file");
+      });
+      acted = Act(test.action, copies.scanned, copies.kept);
+    }
+    EXPECT_EQ(moved, test.movable);
+    EXPECT_EQ(made, test.newFile);
+    EXPECT_EQ(acted.done, test.done);
+    EXPECT_EQ(ReadText(copies.keptPath), "the same content");
+    // What the folder holds: the new file, the copy where it was left, or the link.
+    std::vector<std::string> expected;
+    if (made) {
+      EXPECT_EQ(ReadText(copies.copy), "a new file");
+      expected.push_back("name.txt");
+    } else if (test.action == Action::Link) {
+      EXPECT_TRUE(Scanned(copies.copy).SameFileAs(Scanned(copies.keptPath)));
+      expected.push_back("name.txt");
+    }
+    if (moved && !acted.done) {
+      EXPECT_EQ(ReadText(movedAway), "the same content");
+      expected.push_back("moved away.txt");
+    }
+    if (!acted.movedTo.empty()) {
+      const fs::path reported = fs::path(platform::FromWtf8(acted.movedTo));
+      EXPECT_EQ(reported.parent_path(), copies.copy.parent_path());
+      EXPECT_EQ(ReadText(reported), "the same content");
+      expected.push_back(Utf8(reported.filename()));
+    }
+    EXPECT_THAT(NamesIn(copies.copy.parent_path()), ::testing::UnorderedElementsAreArray(expected));
+  }
+}
+
+// Nor can the copy's folder be moved away while the copy is worked on, so no other folder comes
+// to stand at its path.
+TEST(WindowsRemovalSwap, HoldsTheCopysFolder) {
+  for (const Action action : {Action::Delete, Action::Trash, Action::Link}) {
+    SCOPED_TRACE(NameOf(action));
+    const TwoCopies copies;
+    const fs::path folder = copies.copy.parent_path();
+    bool moved = true;
+    Acted acted;
+    {
+      const AtStep move(platform::removal::Step::CopySetAside, [&] {
+        moved = ::MoveFileExW(folder.c_str(), (folder.wstring() + L" moved").c_str(), 0) != 0;
+      });
+      acted = Act(action, copies.scanned, copies.kept);
+    }
+    EXPECT_FALSE(moved);
+    EXPECT_TRUE(acted.done);
+  }
+}
+
+// The kept copy goes at the moment the copy stands under its private name: nothing is done, and
+// the copy is back under its own name, as it was.
+TEST(WindowsRemovalSwap, LeavesTheCopyWhenTheKeptCopyGoesBeforeTheAct) {
+  for (const Action action : {Action::Delete, Action::Trash, Action::Link}) {
+    SCOPED_TRACE(NameOf(action));
+    const TwoCopies copies;
+    Acted acted;
+    {
+      const AtStep gone(platform::removal::Step::CopySetAside,
+                        [&] { EXPECT_TRUE(::DeleteFileW(copies.keptPath.c_str())); });
+      acted = Act(action, copies.scanned, copies.kept);
+    }
+    EXPECT_FALSE(acted.done);
+    EXPECT_TRUE(acted.keptChanged);
+    EXPECT_EQ(acted.movedTo, "");
+    EXPECT_TRUE(AsScannedButForChangeTime(Scanned(copies.copy), copies.scanned.identity));
+    EXPECT_EQ(ReadText(copies.copy), "the same content");
+    EXPECT_THAT(NamesIn(copies.copy.parent_path()), ::testing::ElementsAre("name.txt"));
+  }
+}
+
+// Bytes are freed only when the last name of the copy goes.
+TEST(WindowsRemovalSwap, FreesSpaceOnlyWithTheCopysLastName) {
+  for (const Action action : {Action::Delete, Action::Link}) {
+    for (const bool otherName : {false, true}) {
+      SCOPED_TRACE(std::string(NameOf(action)) + (otherName ? ", with another name" : ""));
+      const TwoCopies copies;
+      const fs::path second = copies.tree.Root() / "second name.txt";
+      if (otherName) {
+        ASSERT_TRUE(::CreateHardLinkW(second.c_str(), copies.copy.c_str(), nullptr));
+      }
+      const Acted acted =
+          Act(action, {copies.scanned.folder, "name.txt", Scanned(copies.copy)}, copies.kept);
+      EXPECT_TRUE(acted.done);
+      EXPECT_EQ(acted.freedSpace, !otherName);
+      if (otherName) {
+        EXPECT_EQ(ReadText(second), "the same content");
+      }
     }
   }
 }

@@ -12,47 +12,48 @@ namespace corvane::platform {
 
 CopyCheck CheckCopy(const std::string& folder, const std::string& name,
                     const FileIdentity& expected, OpenFolders* /*open*/) {
-  removal::CheckedCopy copy;
+  removal::CheckedCopy checked;
   return removal::OpenCheckedCopy(folder, name, expected, 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, copy);
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, checked);
 }
 
 namespace {
 
 // The copy set aside goes back to its name; the result says why.
-DeletionResult Restore(removal::CheckedCopy& copy, const ScannedCopy& target,
+DeletionResult Restore(removal::CheckedCopy& checked, const ScannedCopy& copy,
                        DeletionResult result) {
-  if (!removal::PutBack(copy)) result.movedTo = JoinPath(target.folder, ToWtf8(copy.asideName));
+  if (!removal::PutBack(checked)) result.movedTo = JoinPath(copy.folder, ToWtf8(checked.asideName));
   return result;
 }
 
 }  // namespace
 
-DeletionResult DeleteCopy(const ScannedCopy& target, const ScannedCopy& kept, OpenFolders* open) {
+DeletionResult DeleteCopy(const ScannedCopy& copy, const ScannedCopy& kept, OpenFolders* open) {
   // Shared for reading only: nobody writes, renames or deletes the copy while it is held, and the
   // rename aside and the deletion go through the very handle that was checked.
-  removal::CheckedCopy copy;
-  const CopyCheck check = removal::OpenCheckedCopy(target.folder, target.name, target.identity,
-                                                   DELETE, FILE_SHARE_READ, copy);
+  removal::CheckedCopy checked;
+  const CopyCheck check = removal::OpenCheckedCopy(copy.folder, copy.name, copy.identity, DELETE,
+                                                   FILE_SHARE_READ, checked);
   if (check.state != CopyState::AsScanned) return ResultOfCheck<DeletionResult>(check);
   removal::Reached(removal::Step::CopyChecked);
-  if (!removal::SetAside(copy)) return {DeletionOutcome::SystemRefused, LastError(), {}};
+  const CopyCheck aside = removal::SetAside(checked);
+  if (aside.state != CopyState::AsScanned) return ResultOfCheck<DeletionResult>(aside);
   removal::Reached(removal::Step::CopySetAside);
   // With the copy away from its name, a kept copy that was the same file seen by another path is
   // gone from its path too, and one replaced meanwhile shows.
   const CopyCheck keptCheck = CheckCopy(kept.folder, kept.name, kept.identity, open);
   if (keptCheck.state != CopyState::AsScanned) {
-    return Restore(copy, target, {DeletionOutcome::KeptChanged, keptCheck.error, {}});
+    return Restore(checked, copy, {DeletionOutcome::KeptChanged, keptCheck.error, {}});
   }
   BY_HANDLE_FILE_INFORMATION facts{};
-  if (!::GetFileInformationByHandle(copy.file.Get(), &facts)) {
-    return Restore(copy, target, {DeletionOutcome::SystemRefused, LastError(), {}});
+  if (!::GetFileInformationByHandle(checked.file.Get(), &facts)) {
+    return Restore(checked, copy, {DeletionOutcome::SystemRefused, LastError(), {}});
   }
   FILE_DISPOSITION_INFO disposition{};
   disposition.DeleteFile = TRUE;
-  if (!::SetFileInformationByHandle(copy.file.Get(), FileDispositionInfo, &disposition,
+  if (!::SetFileInformationByHandle(checked.file.Get(), FileDispositionInfo, &disposition,
                                     sizeof disposition)) {
-    return Restore(copy, target, {DeletionOutcome::SystemRefused, LastError(), {}});
+    return Restore(checked, copy, {DeletionOutcome::SystemRefused, LastError(), {}});
   }
   DeletionResult done;
   done.freedSpace = facts.nNumberOfLinks <= 1;

@@ -43,7 +43,8 @@ class Linker {
       return result_;
     }
     removal::Reached(removal::Step::CopyChecked);
-    if (!removal::SetAside(target_)) return Fail(LinkOutcome::SystemRefused, LastError());
+    const CopyCheck aside = removal::SetAside(target_);
+    if (aside.state != CopyState::AsScanned) return Fail(ResultOfCheck<LinkResult>(aside));
     removal::Reached(removal::Step::CopySetAside);
     // The kept copy, checked with the copy away from its name, is held for reading until the link
     // is made: nobody writes, renames or deletes it meanwhile.
@@ -56,6 +57,10 @@ class Linker {
     BY_HANDLE_FILE_INFORMATION facts{};
     if (!::GetFileInformationByHandle(target_.file.Get(), &facts)) {
       return Restore(LinkOutcome::SystemRefused, LastError());
+    }
+    // Windows deletes no read-only file: the old copy could not go once the link took its name.
+    if ((facts.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Restore(LinkOutcome::SystemRefused, ErrorFromWin32(ERROR_ACCESS_DENIED));
     }
     // The copy's own name is free while the copy is set aside, unless someone took it meanwhile.
     if (!::CreateHardLinkW(target_.path.c_str(), keptCopy.path.c_str(), nullptr)) {

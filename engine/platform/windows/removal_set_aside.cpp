@@ -5,6 +5,8 @@
 #include <random>
 #include <vector>
 
+#include "engine/platform/windows/system_error.h"
+
 namespace corvane::platform::removal {
 namespace {
 
@@ -42,17 +44,33 @@ bool RenameByHandle(HANDLE file, const std::wstring& to) {
                                       static_cast<DWORD>(buffer.size())) != 0;
 }
 
-bool SetAside(CheckedCopy& copy) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    std::wstring name = PrivateName();
-    if (RenameByHandle(copy.file.Get(), copy.folder.Child(name))) {
-      copy.asideName = std::move(name);
-      return true;
-    }
+bool IsOpenFile(const std::wstring& path, HANDLE file) {
+  const ScopedHandle opened = OpenForFacts(path);
+  NodeStatus atPath;
+  NodeStatus open;
+  return opened.IsOpen() && StatHandle(opened.Get(), atPath) && StatHandle(file, open) &&
+         atPath.kind == EntryKind::Regular && atPath.identity.SameFileAs(open.identity);
+}
+
+CopyCheck SetAside(CheckedCopy& copy) {
+  std::wstring name;
+  for (int attempt = 0;; ++attempt) {
+    name = PrivateName();
+    if (RenameByHandle(copy.file.Get(), copy.folder.Child(name))) break;
     const DWORD reason = ::GetLastError();
-    if (reason != ERROR_ALREADY_EXISTS && reason != ERROR_FILE_EXISTS) return false;
+    if ((reason != ERROR_ALREADY_EXISTS && reason != ERROR_FILE_EXISTS) ||
+        attempt + 1 == kAttempts) {
+      return {CopyState::SystemError, ErrorFromWin32(reason)};
+    }
   }
-  return false;
+  const std::wstring aside = copy.folder.Child(name);
+  if (IsOpenFile(aside, copy.file.Get())) {
+    copy.asideName = std::move(name);
+    return {};
+  }
+  // Not the file held: it was renamed by its path, and goes back there.
+  ::MoveFileExW(aside.c_str(), copy.path.c_str(), 0);
+  return {CopyState::Changed, {}};
 }
 
 bool PutBack(CheckedCopy& copy) {

@@ -17,8 +17,14 @@ namespace corvane::platform::removal {
 // stands there; false with the last error set.
 bool RenameByHandle(HANDLE file, const std::wstring& to);
 
-// Renames the copy to a fresh private name in its folder; false with the last error set.
-bool SetAside(CheckedCopy& copy);
+// Whether the file at the `\\?\` path `path` is the one open as `file`.
+bool IsOpenFile(const std::wstring& path, HANDLE file);
+
+// Renames the copy to a fresh private name in its folder, and checks that what stands there is
+// the file held. Changed when it is not (Wine renames by the path a handle was opened with, so
+// after another program moved the copy it moves whatever came to stand there): that file gets
+// its name back.
+CopyCheck SetAside(CheckedCopy& copy);
 
 // Gives the copy set aside its own name back; false, the copy staying under its private name,
 // when that name was taken meanwhile.

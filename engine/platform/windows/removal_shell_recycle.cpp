@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "engine/platform/windows/removal_set_aside.h"
 #include "engine/platform/windows/system_error.h"
 
 namespace corvane::platform::removal {
@@ -17,15 +18,6 @@ std::wstring SpareName() {
   std::wstring name = L".corvane-spare-";
   for (int i = 0; i < 12; ++i) name += kDigits[random() % 36];
   return name;
-}
-
-// Whether the file at `path` is the one open as `file`.
-bool IsOpenFile(const std::wstring& path, HANDLE file) {
-  const ScopedHandle opened = OpenForFacts(path);
-  NodeStatus atPath;
-  NodeStatus open;
-  return opened.IsOpen() && StatHandle(opened.Get(), atPath) && StatHandle(file, open) &&
-         atPath.identity.SameFileAs(open.identity);
 }
 
 // A second name for the copy in its folder; empty when none can be made (no hard links on this

@@ -48,15 +48,34 @@ Trash::~Trash() = default;
 namespace {
 
 // The copy set aside goes back to its name; the result says why.
-TrashResult Restore(removal::CheckedCopy& copy, const ScannedCopy& target, TrashResult result) {
-  if (!removal::PutBack(copy)) result.movedTo = JoinPath(target.folder, ToWtf8(copy.asideName));
+TrashResult Restore(removal::CheckedCopy& checked, const ScannedCopy& copy, TrashResult result) {
+  if (!removal::PutBack(checked)) result.movedTo = JoinPath(copy.folder, ToWtf8(checked.asideName));
   return result;
+}
+
+// The bin's move opens the copy for deleting while sharing it for reading, as programs do, but
+// perhaps not for deleting: from here the copy is held for reading, which still keeps others from
+// writing it, and no longer for deleting. Changed when what stands there is not the copy held.
+CopyCheck HoldForReading(removal::CheckedCopy& checked) {
+  ScopedHandle reading(
+      ::CreateFileW(checked.Current().c_str(), FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                    FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  NodeStatus now;
+  NodeStatus held;
+  if (!reading.IsOpen() || !StatHandle(reading.Get(), now) ||
+      !StatHandle(checked.file.Get(), held)) {
+    return {CopyState::SystemError, LastError()};
+  }
+  if (!now.identity.SameFileAs(held.identity)) return {CopyState::Changed, {}};
+  checked.file = std::move(reading);
+  return {};
 }
 
 }  // namespace
 
 // The folders are held for one copy at a time; `open` has nothing to keep on Windows.
-TrashResult Trash::MoveToTrash(const ScannedCopy& target, const ScannedCopy& kept,
+TrashResult Trash::MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
                                OpenFolders* open) {
   const ComApartment apartment;
   if (!apartment.IsUsable()) {
@@ -67,30 +86,34 @@ TrashResult Trash::MoveToTrash(const ScannedCopy& target, const ScannedCopy& kep
   }
   // Held until it is in the bin, shared for reading and for the bin's move only: nobody writes
   // the copy meanwhile. The bin's move needs leave to rename it, which others then have too.
-  removal::CheckedCopy copy;
-  const CopyCheck check =
-      removal::OpenCheckedCopy(target.folder, target.name, target.identity, DELETE,
-                               FILE_SHARE_READ | FILE_SHARE_DELETE, copy);
+  removal::CheckedCopy checked;
+  const CopyCheck check = removal::OpenCheckedCopy(copy.folder, copy.name, copy.identity, DELETE,
+                                                   FILE_SHARE_READ | FILE_SHARE_DELETE, checked);
   if (check.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(check);
   removal::Reached(removal::Step::CopyChecked);
-  // Set aside through the handle that was checked, wherever another program moved it meanwhile.
-  if (!removal::SetAside(copy)) return {TrashOutcome::SystemRefused, LastError(), {}, {}};
+  // Set aside through the handle that was checked: Windows finds it wherever another program
+  // moved it meanwhile.
+  const CopyCheck aside = removal::SetAside(checked);
+  if (aside.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(aside);
   removal::Reached(removal::Step::CopySetAside);
   const CopyCheck keptCheck = CheckCopy(kept.folder, kept.name, kept.identity, open);
   if (keptCheck.state != CopyState::AsScanned) {
-    return Restore(copy, target, {TrashOutcome::KeptChanged, keptCheck.error, {}, {}});
+    return Restore(checked, copy, {TrashOutcome::KeptChanged, keptCheck.error, {}, {}});
   }
   // The bin keeps the name the file had, so the copy gets its own name back first. Should another
   // file have taken it meanwhile, that file stays, and the copy goes to the bin under its private
   // name.
-  removal::PutBack(copy);
+  removal::PutBack(checked);
 
   TrashResult result;
-  if (!removal::RecycleWithFileOperation(copy.Current(), result)) {
-    result = removal::RecycleWithShellCall(copy);
+  const CopyCheck held = HoldForReading(checked);
+  if (held.state != CopyState::AsScanned) {
+    result = ResultOfCheck<TrashResult>(held);
+  } else if (!removal::RecycleWithFileOperation(checked.Current(), result)) {
+    result = removal::RecycleWithShellCall(checked);
   }
-  if (result.outcome != TrashOutcome::Trashed && !copy.asideName.empty()) {
-    result.movedTo = JoinPath(target.folder, ToWtf8(copy.asideName));
+  if (result.outcome != TrashOutcome::Trashed && !checked.asideName.empty()) {
+    result.movedTo = JoinPath(copy.folder, ToWtf8(checked.asideName));
   }
   return result;
 }
