@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/cleanup.h"
+#include "engine/platform/file_descriptor.h"
 #include "engine/platform/trash.h"
 #include "tests/engine/private_mounts.h"
 #include "tests/engine/system_call_fake.h"
@@ -302,6 +303,67 @@ TEST_F(RemovalRace, AnEditInPlaceWithTheModificationTimePutBackIsRefused) {
     EXPECT_EQ(ReadText(tree.Path("A/name.txt")).substr(1), kContent.substr(1));
     EXPECT_EQ(ReadText(tree.Path("B/name.txt")).substr(1), kContent.substr(1));
     EXPECT_NE(Inode(tree.Path("A/name.txt")), Inode(tree.Path("B/name.txt")));
+  }
+}
+
+// A writer who opens the copy in the instant between its last check and the rename aside (a
+// backup tool that puts the size and times back after), or who holds it open for writing all
+// along, is seen: the copy is left as changed.
+TEST_F(RemovalRace, AWriterBetweenTheCheckAndTheActionIsSeen) {
+  const auto beforeRenameOfTheCopy = [](const Moment& at) {
+    return std::string(at.call) == "renameat2" && at.name == "name.txt";
+  };
+  const auto beforeTheExchange = [](const Moment& at) {
+    return std::string(at.call) == "renameat2" && (at.flags & RENAME_EXCHANGE) != 0;
+  };
+  struct Case {
+    const char* what;
+    CleanupAction action;
+    std::function<bool(const Moment&)> when;  // none: open for writing from the start
+  };
+  const Case cases[] = {
+      {"delete: before the rename aside", CleanupAction::Delete, beforeRenameOfTheCopy},
+      {"trash: before the rename", CleanupAction::MoveToTrash, beforeRenameOfTheCopy},
+      {"link: before the exchange", CleanupAction::HardLink, beforeTheExchange},
+      {"delete: open all along", CleanupAction::Delete, nullptr},
+      {"trash: open all along", CleanupAction::MoveToTrash, nullptr},
+      {"link: open all along", CleanupAction::HardLink, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const ScopedEnvironment dataHome{"XDG_DATA_HOME", tree.Path("data")};
+    tree.File("A/name.txt", kContent);
+    tree.File("B/name.txt", kContent);
+    const std::string copy = tree.Path("B/name.txt");
+    ScanEngine engine;
+    engine.Run({tree.Path("A"), tree.Path("B")}, {});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    struct stat before {};
+    ASSERT_EQ(::stat(copy.c_str(), &before), 0);
+    // Writes one byte in place and puts the times back; a writer that must not wait.
+    const auto editInPlace = [&](const Moment&) {
+      const platform::FileDescriptor file(::open(copy.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      if (!file.IsOpen()) return;
+      ASSERT_EQ(::pwrite(file.Get(), "T", 1, 0), 1);
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::futimens(file.Get(), times), 0);
+    };
+    const platform::FileDescriptor heldOpen(c.when ? -1
+                                                   : ::open(copy.c_str(), O_WRONLY | O_CLOEXEC));
+
+    CleanupResult result;
+    {
+      const Swapper swapper;
+      oneShot = {c.when, editInPlace};
+      result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, c.action);
+    }
+
+    EXPECT_EQ(result.copiesDone, 0u);
+    ASSERT_EQ(result.notCleaned.size(), 1u);
+    EXPECT_EQ(result.notCleaned[0].because, LeftBecause::ChangedSinceScan);
+    EXPECT_EQ(ReadText(copy).substr(1), kContent.substr(1));
+    EXPECT_NE(Inode(copy), Inode(tree.Path("A/name.txt")));
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"
 #include "engine/platform/scanned_copy.h"
 
@@ -62,9 +63,18 @@ bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolde
 bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
               std::uint64_t device);
 
-// A copy checked in full, renamed to a private name in its folder and checked there again.
+// Takes a read lease on `name` in `folder` and checks the leased file against the scan in full:
+// a change made before the lease shows in its change time, one after it breaks the lease. Where
+// no lease is to be had, `lease` holds none and the check passes: the others stand alone.
+CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
+                        ReadLease& lease);
+
+// A copy checked in full under a read lease, renamed to a private name in its folder and checked
+// there again. The lease is held for as long as the result lives: the caller asks it whether the
+// file was opened for writing, right before acting.
 struct AsideResult {
   CopyCheck check;
+  ReadLease lease;
   std::string privateName;  // the copy's name now, when the check passed
   std::string strayName;    // another file met there and left under this name: its own was taken
   std::uint64_t links = 1;  // the copy's number of names, as the check after the rename saw it
