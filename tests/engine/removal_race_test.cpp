@@ -429,7 +429,7 @@ int ActThroughFuse(const TempTree& tree) {
   int folders = 0;
   // Two copies in folders of their own, made and scanned through the view.
   const auto scanTwoCopies = [&](ScanEngine& engine) {
-    const std::string top = view + "/" + std::to_string(++folders);
+    std::string top = view + "/" + std::to_string(++folders);
     for (const char* folder : {"/A", "/B"}) {
       fs::create_directories(top + folder);
       std::ofstream(top + folder + "/name.txt", std::ios::binary) << kContent;
