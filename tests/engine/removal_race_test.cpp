@@ -306,28 +306,20 @@ TEST_F(RemovalRace, AnEditInPlaceWithTheModificationTimePutBackIsRefused) {
   }
 }
 
-// A writer who opens the copy in the instant between its last check and the rename aside (a
-// backup tool that puts the size and times back after), or who holds it open for writing all
-// along, is seen: the copy is left as changed.
-TEST_F(RemovalRace, AWriterBetweenTheCheckAndTheActionIsSeen) {
-  const auto beforeRenameOfTheCopy = [](const Moment& at) {
-    return std::string(at.call) == "renameat2" && at.name == "name.txt";
-  };
-  const auto beforeTheExchange = [](const Moment& at) {
-    return std::string(at.call) == "renameat2" && (at.flags & RENAME_EXCHANGE) != 0;
-  };
+// A writer who opens the copy in the instant between its last check and the exchange that
+// replaces it by a hard link (a backup tool that puts the size and times back after), or who
+// holds it open for writing all along, is seen: the copy is left as changed.
+TEST_F(RemovalRace, AWriterBetweenTheCheckAndTheLinkIsSeen) {
   struct Case {
     const char* what;
-    CleanupAction action;
     std::function<bool(const Moment&)> when;  // none: open for writing from the start
   };
   const Case cases[] = {
-      {"delete: before the rename aside", CleanupAction::Delete, beforeRenameOfTheCopy},
-      {"trash: before the rename", CleanupAction::MoveToTrash, beforeRenameOfTheCopy},
-      {"link: before the exchange", CleanupAction::HardLink, beforeTheExchange},
-      {"delete: open all along", CleanupAction::Delete, nullptr},
-      {"trash: open all along", CleanupAction::MoveToTrash, nullptr},
-      {"link: open all along", CleanupAction::HardLink, nullptr},
+      {"before the exchange",
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && (at.flags & RENAME_EXCHANGE) != 0;
+       }},
+      {"open all along", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -356,7 +348,8 @@ TEST_F(RemovalRace, AWriterBetweenTheCheckAndTheActionIsSeen) {
     {
       const Swapper swapper;
       oneShot = {c.when, editInPlace};
-      result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, c.action);
+      result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}},
+                       CleanupAction::HardLink);
     }
 
     EXPECT_EQ(result.copiesDone, 0u);

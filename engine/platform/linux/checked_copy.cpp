@@ -215,9 +215,6 @@ CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity&
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected) {
   AsideResult result;
   result.check = CheckInFolder(folder, name, expected);
-  if (result.check.state == CopyState::AsScanned) {
-    result.check = LeaseAndCheck(folder, name, expected, result.lease);
-  }
   if (result.check.state != CopyState::AsScanned) return result;
   std::string aside;
   for (int attempt = 0;; ++attempt) {

@@ -69,12 +69,9 @@ bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::
 CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
                         ReadLease& lease);
 
-// A copy checked in full under a read lease, renamed to a private name in its folder and checked
-// there again. The lease is held for as long as the result lives: the caller asks it whether the
-// file was opened for writing, right before acting.
+// A copy checked in full, renamed to a private name in its folder and checked there again.
 struct AsideResult {
   CopyCheck check;
-  ReadLease lease;
   std::string privateName;  // the copy's name now, when the check passed
   std::string strayName;    // another file met there and left under this name: its own was taken
   std::uint64_t links = 1;  // the copy's number of names, as the check after the rename saw it

@@ -49,10 +49,6 @@ DeletionResult DeleteCopy(const ScannedCopy& copy, const ScannedCopy& kept, Open
     return Restore(opened, aside.privateName, copy,
                    {DeletionOutcome::KeptChanged, keptCheck.error, {}}, folders);
   }
-  // Opened for writing since its check: it may no longer be what the scan met.
-  if (aside.lease.Broken()) {
-    return Restore(opened, aside.privateName, copy, {DeletionOutcome::Changed, {}, {}}, folders);
-  }
   // The private name is ours alone: what it names is the file just checked.
   if (sys::UnlinkAt(opened, aside.privateName.c_str(), 0) != 0) {
     return Restore(opened, aside.privateName, copy,

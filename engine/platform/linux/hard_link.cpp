@@ -129,9 +129,8 @@ class Linker {
   // there, and the link takes its name, unless someone else took the name in the moment it was
   // free; then the copy is put back.
   LinkResult ReplaceThroughAside() {
-    lease_ = {};  // the set-aside takes its own
     AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
-    if (aside.check.state == CopyState::AsScanned && aside.lease.Broken()) {
+    if (aside.check.state == CopyState::AsScanned && lease_.Broken()) {
       aside.check = {CopyState::Changed, {}};
       const std::string stray =
           PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);

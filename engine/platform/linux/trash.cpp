@@ -295,9 +295,6 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
                                       OpenFolders& open) {
   const std::string& name = copy.name;
   const FileIdentity& expected = copy.identity;
-  ReadLease lease;
-  const CopyCheck leased = LeaseAndCheck(opened, name, expected, lease);
-  if (leased.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(leased);
   // The desktop restores from the note alone, so the note's path does not depend on the folder
   // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
   std::error_code unknown;
@@ -338,15 +335,11 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
     // mount is gone from its path too.
     const CopyCheck keptCheck =
         moved.state == CopyState::AsScanned ? CheckKeptStays(kept, open) : CopyCheck{};
-    // Opened for writing since its check, it may no longer be what the scan met.
-    const bool written = keptCheck.state == CopyState::AsScanned && lease.Broken();
-    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned &&
-        !written) {
+    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned) {
       return {TrashOutcome::Trashed, {}, trashedAs, {}};
     }
-    TrashResult refused = moved.state != CopyState::AsScanned ? ResultOfCheck<TrashResult>(moved)
-                          : written
-                              ? TrashResult{TrashOutcome::Changed, {}, {}, {}}
+    TrashResult refused = moved.state != CopyState::AsScanned
+                              ? ResultOfCheck<TrashResult>(moved)
                               : TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
     if (GiveName(bin.files.Get(), trashName, opened, name, expected.device) || errno == ENOENT) {
       ForgetInfo(bin, trashName);
