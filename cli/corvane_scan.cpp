@@ -34,7 +34,8 @@ constexpr std::string_view kHelp =
 Finds duplicate files below the given folders: files with the same name (letter case aside),
 the same size and byte-identical content (with --any-name, whatever their names). The folders
 are walked one after the other, in the order given; each walk stays on the file system of its
-folder and never follows a symbolic link.
+folder and never follows a symbolic link; a folder given through one is walked, and its files
+named, by its real path.
 
 Options (--skip-... and --exe-only filter files, never folders):
   --skip-hidden   skip files marked hidden (on file systems that keep DOS attributes); files

@@ -36,9 +36,11 @@ struct LinkResult {
 // Makes the name of `copy` a hard link to `kept`, both checked against the scan first. The link
 // is made under a private name in the copy's folder and exchanged with the copy in one step, so
 // that the copy's name always names either the old copy or the kept content; the file that comes
-// out is checked, and put back when it is not the scan's copy. Where the file system refuses the
-// exchange (FUSE), the copy is set aside and checked first and the link then takes its name: the
-// name is absent for that moment, and should another file take it then, the copy is put back.
+// out is checked, and put back when it is not the scan's copy. A read lease on the copy, from its
+// last check to the removal of the old copy, shows a writer in between: the copy is then put back.
+// Where the file system refuses the exchange (FUSE), the copy is set aside and checked first and
+// the link then takes its name: the name is absent for that moment, and should another file take it
+// then, the copy is put back.
 LinkResult ReplaceByHardLink(const ScannedCopy& copy, const ScannedCopy& kept,
                              OpenFolders* open = nullptr);
 

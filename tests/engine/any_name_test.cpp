@@ -109,7 +109,8 @@ TEST(AnyName, StopDuringTheComparisonOfLargeFiles) {
   while (engine.FilesScanned() < 4 && engine.Scanning()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Time for the one-byte pair even on a loaded machine under Wine; reading 10 GiB takes seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   engine.StopScanning();
   run.join();
   // Had the comparison run to its end, the two huge files would be a group.

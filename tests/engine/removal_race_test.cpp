@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/cleanup.h"
+#include "engine/platform/file_descriptor.h"
 #include "engine/platform/trash.h"
 #include "tests/engine/private_mounts.h"
 #include "tests/engine/system_call_fake.h"
@@ -305,6 +306,60 @@ TEST_F(RemovalRace, AnEditInPlaceWithTheModificationTimePutBackIsRefused) {
   }
 }
 
+// A writer who opens the copy in the instant between its last check and the exchange that
+// replaces it by a hard link (a backup tool that puts the size and times back after), or who
+// holds it open for writing all along, is seen: the copy is left as changed.
+TEST_F(RemovalRace, AWriterBetweenTheCheckAndTheLinkIsSeen) {
+  struct Case {
+    const char* what;
+    std::function<bool(const Moment&)> when;  // none: open for writing from the start
+  };
+  const Case cases[] = {
+      {"before the exchange",
+       [](const Moment& at) {
+         return std::string(at.call) == "renameat2" && (at.flags & RENAME_EXCHANGE) != 0;
+       }},
+      {"open all along", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempTree tree;
+    const ScopedEnvironment dataHome{"XDG_DATA_HOME", tree.Path("data")};
+    tree.File("A/name.txt", kContent);
+    tree.File("B/name.txt", kContent);
+    const std::string copy = tree.Path("B/name.txt");
+    ScanEngine engine;
+    engine.Run({tree.Path("A"), tree.Path("B")}, {});
+    ASSERT_EQ(engine.Groups().Count(), 1u);
+    struct stat before {};
+    ASSERT_EQ(::stat(copy.c_str(), &before), 0);
+    // Writes one byte in place and puts the times back; a writer that must not wait.
+    const auto editInPlace = [&](const Moment&) {
+      const platform::FileDescriptor file(::open(copy.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+      if (!file.IsOpen()) return;
+      ASSERT_EQ(::pwrite(file.Get(), "T", 1, 0), 1);
+      const struct timespec times[2] = {before.st_atim, before.st_mtim};
+      ASSERT_EQ(::futimens(file.Get(), times), 0);
+    };
+    const platform::FileDescriptor heldOpen(c.when ? -1
+                                                   : ::open(copy.c_str(), O_WRONLY | O_CLOEXEC));
+
+    CleanupResult result;
+    {
+      const Swapper swapper;
+      oneShot = {c.when, editInPlace};
+      result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}},
+                       CleanupAction::HardLink);
+    }
+
+    EXPECT_EQ(result.copiesDone, 0u);
+    ASSERT_EQ(result.notCleaned.size(), 1u);
+    EXPECT_EQ(result.notCleaned[0].because, LeftBecause::ChangedSinceScan);
+    EXPECT_EQ(ReadText(copy).substr(1), kContent.substr(1));
+    EXPECT_NE(Inode(copy), Inode(tree.Path("A/name.txt")));
+  }
+}
+
 // Each link moves the kept copy's change time; the copies after the first are not refused for it.
 TEST_F(RemovalRace, EveryCopyOfAGroupIsLinkedToTheKeptOne) {
   tree_.File("C/name.txt", kContent);
@@ -367,7 +422,7 @@ int ActThroughFuse(const TempTree& tree) {
   int folders = 0;
   // Two copies in folders of their own, made and scanned through the view.
   const auto scanTwoCopies = [&](ScanEngine& engine) {
-    const std::string top = view + "/" + std::to_string(++folders);
+    std::string top = view + "/" + std::to_string(++folders);
     for (const char* folder : {"/A", "/B"}) {
       fs::create_directories(top + folder);
       std::ofstream(top + folder + "/name.txt", std::ios::binary) << kContent;

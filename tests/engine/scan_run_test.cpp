@@ -200,7 +200,8 @@ TEST(ScanRun, StopDuringTheComparisonOfLargeFiles) {
   while (engine.FilesScanned() < 4 && engine.Scanning()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Time for the one-byte pair even on a loaded machine under Wine; reading 10 GiB takes seconds.
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const auto stoppedAt = std::chrono::steady_clock::now();
   engine.StopScanning();
   run.join();

@@ -107,20 +107,21 @@ TEST(HomeTrash, ALongNameIsShortenedInTheTrashButNotInItsNote) {
 
     for (const platform::TrashResult* result : {&first, &second}) {
       ASSERT_EQ(result->outcome, platform::TrashOutcome::Trashed) << result->error.message();
-      const std::string trashName = fs::path(result->trashedAs).filename().string();
+      std::string trashName = fs::path(result->trashedAs).filename().string();
       const std::string ending = (result == &second ? ".2" : "") + c.extension;
       ASSERT_TRUE(trashName.ends_with(ending)) << trashName;
       const std::string kept = trashName.substr(0, trashName.size() - ending.size());
       EXPECT_TRUE(name.starts_with(kept)) << trashName;
       EXPECT_NE(static_cast<unsigned char>(name[kept.size()]) & 0xC0, 0x80) << "a character cut";
       EXPECT_LE(trashName.size() + std::string(".trashinfo").size(), 255u);
-      const std::string note = ReadText(home + "/info/" + trashName + ".trashinfo");
+      const std::string note = ReadText(home + "/info/" + trashName.append(".trashinfo"));
       std::string encoded = name;
       for (std::size_t at = 0; (at = encoded.find("\xC3\xBC", at)) != std::string::npos;) {
         encoded.replace(at, 2, "%C3%BC");
       }
-      const std::string folder = result == &first ? "A" : "B";
-      EXPECT_THAT(note, ::testing::HasSubstr("\nPath=" + tree.Path(folder) + "/" + encoded + "\n"));
+      std::string line = "\nPath=" + tree.Path(result == &first ? "A" : "B");
+      line += "/" + encoded + "\n";
+      EXPECT_THAT(note, ::testing::HasSubstr(line));
     }
     EXPECT_EQ(ReadText(second.trashedAs), "two");
   }

@@ -200,6 +200,18 @@ bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::
   return RenameToFreeName(fromFolder, ours, toFolder, name);
 }
 
+CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
+                        ReadLease& lease) {
+  lease = ReadLease::Take(folder, name);
+  if (lease.Now() == ReadLease::State::Writing) return {CopyState::Changed, {}};
+  if (lease.Now() == ReadLease::State::Unavailable) return {};
+  struct stat facts {};
+  if (sys::FileStatus(lease.File(), facts) != 0) return {CopyState::SystemError, LastError()};
+  if (!S_ISREG(facts.st_mode)) return {CopyState::NotPlainFile, {}};
+  if (!Matches(facts, expected, Match::Whole)) return {CopyState::Changed, {}};
+  return {};
+}
+
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected) {
   AsideResult result;
   result.check = CheckInFolder(folder, name, expected);

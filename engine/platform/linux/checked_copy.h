@@ -13,6 +13,7 @@
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/linux/aside_journal.h"
+#include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"
 #include "engine/platform/scanned_copy.h"
 
@@ -62,6 +63,12 @@ bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolde
 // `ours` do it; where links are refused too, the plain rename to a name seen free.
 bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
               std::uint64_t device);
+
+// Takes a read lease on `name` in `folder` and checks the leased file against the scan in full:
+// a change made before the lease shows in its change time, one after it breaks the lease. Where
+// no lease is to be had, `lease` holds none and the check passes: the others stand alone.
+CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
+                        ReadLease& lease);
 
 // A copy checked in full, renamed to a private name in its folder and checked there again.
 struct AsideResult {

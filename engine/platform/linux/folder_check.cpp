@@ -56,7 +56,10 @@ std::string ResolveFolder(const std::string& path, std::error_code& error) {
 std::string PathWithoutLinks(const std::string& path) {
   if (OpenFolderWithoutLinks(path).IsOpen() || (errno != ELOOP && errno != ENOTDIR)) return path;
   const std::unique_ptr<char, decltype(&::free)> real(::realpath(path.c_str(), nullptr), &::free);
-  return real ? std::string(real.get()) : path;
+  struct stat status {};
+  // Not a folder at all: the walk says so, of the path as written.
+  if (!real || ::stat(real.get(), &status) != 0 || !S_ISDIR(status.st_mode)) return path;
+  return real.get();
 }
 
 }  // namespace corvane::platform

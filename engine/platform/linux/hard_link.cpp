@@ -99,7 +99,10 @@ class Linker {
       RemoveLink();
       return Fail(LinkOutcome::KeptChanged, {});
     }
-    const CopyCheck check = CheckInFolder(folder_, copy_.name, copy_.identity);
+    CopyCheck check = CheckInFolder(folder_, copy_.name, copy_.identity);
+    if (check.state == CopyState::AsScanned) {
+      check = LeaseAndCheck(folder_, copy_.name, copy_.identity, lease_);
+    }
     if (check.state != CopyState::AsScanned) {
       RemoveLink();
       return Fail(ResultOfCheck<LinkResult>(check));
@@ -119,6 +122,8 @@ class Linker {
     struct stat outFacts {};
     const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode, &outFacts);
     if (out.state != CopyState::AsScanned) return Undo(out);
+    // Opened for writing since its check: it may no longer be what the scan met.
+    if (lease_.Broken()) return Undo({CopyState::Changed, {}});
     result_.freedSpace = outFacts.st_nlink <= 1;
     if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
       // The copy's name holds the kept content already; the old copy stays under the private name.
@@ -133,7 +138,13 @@ class Linker {
   // there, and the link takes its name, unless someone else took the name in the moment it was
   // free; then the copy is put back.
   LinkResult ReplaceThroughAside() {
-    const AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
+    AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
+    if (aside.check.state == CopyState::AsScanned && lease_.Broken()) {
+      aside.check = {CopyState::Changed, {}};
+      const std::string stray =
+          PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
+      if (!stray.empty()) aside.strayName = stray;
+    }
     if (aside.check.state != CopyState::AsScanned) {
       RemoveLink();
       LinkResult result = ResultOfCheck<LinkResult>(aside.check);
@@ -189,7 +200,8 @@ class Linker {
   OpenFolders& open_;
   int folder_ = -1;
   std::string link_;
-  AsideNote note_;  // the link under its private name, written down until it is settled
+  AsideNote note_;   // the link under its private name, written down until it is settled
+  ReadLease lease_;  // on the copy, from its last check until it is replaced
   LinkResult result_;
 };
 
