@@ -18,6 +18,7 @@
 #include "engine/path.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_record.h"
+#include "engine/platform/linux/write_all.h"
 
 namespace corvane::platform {
 namespace {
@@ -48,17 +49,6 @@ std::string RandomText() {
   std::string text;
   for (int i = 0; i < 12; ++i) text += kDigits[random() % 36];
   return text;
-}
-
-bool WriteAll(int descriptor, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The full path of an open folder, as the system knows it now.

@@ -18,6 +18,7 @@
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/checked_copy.h"
 #include "engine/platform/linux/system_calls.h"
+#include "engine/platform/linux/write_all.h"
 #include "engine/platform/trash_folders.h"
 
 namespace corvane::platform {
@@ -97,17 +98,6 @@ std::string LocalTimeNow() {
 
 std::string TrashInfo(const std::string& path) {
   return "[Trash Info]\nPath=" + PercentEncoded(path) + "\nDeletionDate=" + LocalTimeNow() + "\n";
-}
-
-bool WriteAll(int descriptor, const std::string& text) {
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = ::write(descriptor, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    written += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The trash of one file system: its "files" and "info" folders.
