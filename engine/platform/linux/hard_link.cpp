@@ -141,10 +141,10 @@ class Linker {
     AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
     if (aside.check.state == CopyState::AsScanned && lease_.Broken()) {
       aside.check = {CopyState::Changed, {}};
-      const std::string stray =
-          PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
-      if (!stray.empty()) aside.strayName = stray;
+      aside.strayName = PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
     }
+    // A copy left under its private name keeps its record, so the next start names it.
+    if (!aside.strayName.empty()) aside.note.Leave();
     if (aside.check.state != CopyState::AsScanned) {
       RemoveLink();
       LinkResult result = ResultOfCheck<LinkResult>(aside.check);
@@ -155,6 +155,7 @@ class Linker {
       const std::error_code error = LastError();
       const std::string stray =
           PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
+      if (!stray.empty()) aside.note.Leave();
       RemoveLink();
       return Fail(LinkOutcome::SystemRefused, error,
                   stray.empty() ? std::string() : JoinPath(copy_.folder, stray));
