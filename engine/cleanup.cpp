@@ -37,11 +37,7 @@ class CopyCleaner {
       group.RenewChangeTime(kept, link.keptNow.changed);
       return {LeftBy(link), link.freedSpace};
     }
-    const platform::CopyCheck keptCheck =
-        platform::CheckCopy(keeper.folder, keeper.name, keeper.identity, &open_);
-    if (keptCheck.state != platform::CopyState::AsScanned) {
-      return {CopyLeft{{}, LeftBecause::KeptCopyChanged, keptCheck.error, {}}};
-    }
+    // Delete and trash check the kept copy while the copy is away from its name.
     if (action_ == CleanupAction::Delete) {
       const platform::DeletionResult deleted = platform::DeleteCopy(target, keeper, &open_);
       return {LeftBy(deleted), deleted.freedSpace};

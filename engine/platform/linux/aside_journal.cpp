@@ -66,17 +66,16 @@ bool SystemPath(int folder, std::string& path) {
   }
 }
 
-// The paths of the folders last written down, known by device and inode: a clean-up sets aside
-// many copies in one folder, and asking the system for the path is the dearest part of a record.
-// Asked again after some uses, so that a folder moved meanwhile is soon written by its new path.
+// The paths of the folders last written down, known by their open descriptors: a clean-up sets
+// aside many copies in one folder, and asking the system for the path is the dearest part of a
+// record. Asked again after some uses, so that a folder moved meanwhile is soon written by its new
+// path; a descriptor opened anew is forgotten at once, as its number may be one closed before.
 class FolderPaths {
  public:
   bool PathOf(int folder, std::string& path) {
-    struct stat facts {};
-    if (::fstat(folder, &facts) != 0) return false;
     Known* slot = &known_[next_];
     for (Known& known : known_) {
-      if (known.device == facts.st_dev && known.inode == facts.st_ino) {
+      if (known.descriptor == folder) {
         if (known.uses < kUses) {
           ++known.uses;
           path = known.path;
@@ -87,15 +86,20 @@ class FolderPaths {
     }
     if (!SystemPath(folder, path)) return false;
     if (slot == &known_[next_]) next_ = (next_ + 1) % known_.size();
-    *slot = {facts.st_dev, facts.st_ino, path, 1};
+    *slot = {folder, path, 1};
     return true;
+  }
+
+  void Forget(int folder) {
+    for (Known& known : known_) {
+      if (known.descriptor == folder) known = {};
+    }
   }
 
  private:
   static constexpr int kUses = 100;
   struct Known {
-    dev_t device = 0;
-    ino_t inode = 0;
+    int descriptor = -1;
     std::string path;
     int uses = 0;
   };
@@ -103,10 +107,12 @@ class FolderPaths {
   std::size_t next_ = 0;
 };
 
-bool FolderPath(int folder, std::string& path) {
+FolderPaths& PathsOfThisThread() {
   static thread_local FolderPaths paths;
-  return paths.PathOf(folder, path);
+  return paths;
 }
+
+bool FolderPath(int folder, std::string& path) { return PathsOfThisThread().PathOf(folder, path); }
 
 // Forks seen by this process: a child made by fork opens a journal of its own, and leaves its
 // parent's alone. Counted rather than asked of the system at every step.
@@ -268,6 +274,8 @@ std::string JournalFolder() {
   if (home != nullptr && home[0] == '/') return JoinPath(home, ".local/state/Corvane");
   return {};
 }
+
+void ForgetFolderPath(int folder) { PathsOfThisThread().Forget(folder); }
 
 AsideNote::~AsideNote() { Finish(); }
 

@@ -49,6 +49,10 @@ class AsideNote {
   std::error_code error_;
 };
 
+// `folder` was just opened: whatever this thread remembers under its number was another folder.
+// Every folder given to the notes below is opened by a call that says so.
+void ForgetFolderPath(int folder);
+
 // The copy `name` in the open folder `folder` is about to be renamed to `privateName` there.
 AsideNote NoteAside(int folder, const std::string& privateName, const std::string& name,
                     const FileIdentity& copy);

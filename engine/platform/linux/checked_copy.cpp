@@ -77,7 +77,10 @@ int OpenFolder(const std::string& path, OpenFolders& open, CopyCheck& failure) {
       held.folders.begin(), held.folders.end(),
       [](const auto& one, const auto& other) { return one.lastUse < other.lastUse; });
   slot = {path, OpenFolderWithoutLinks(path), 1, held.uses};
-  if (slot.descriptor.IsOpen()) return slot.descriptor.Get();
+  if (slot.descriptor.IsOpen()) {
+    ForgetFolderPath(slot.descriptor.Get());
+    return slot.descriptor.Get();
+  }
   // A symbolic link (or a file) where the scan met a folder.
   failure = errno == ENOTDIR || errno == ELOOP ? CopyCheck{CopyState::NotPlainFile, {}}
                                                : CopyCheck{CopyState::SystemError, LastError()};

@@ -274,9 +274,10 @@ TrashResult Trash::MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
                                OpenFolders* open) {
   OpenFolders ownFolders;
   OpenFolders& folders = open != nullptr ? *open : ownFolders;
-  CopyCheck check;
-  const int opened = OpenAndCheck(copy.folder, copy.name, copy.identity, folders, check);
-  if (opened < 0) return ResultOfCheck<TrashResult>(check);
+  // The copy is checked right before it moves, once its note is written.
+  CopyCheck failure;
+  const int opened = OpenFolder(copy.folder, folders, failure);
+  if (opened < 0) return ResultOfCheck<TrashResult>(failure);
   TrashResult result = MoveCheckedToTrash(copy, opened, kept, folders);
   if (result.outcome != TrashOutcome::Trashed) CloseAll(folders);
   return result;
@@ -288,12 +289,14 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
   const FileIdentity& expected = copy.identity;
   // The desktop restores from the note alone, so the note's path does not depend on the folder
   // in which corvane was started. The folder holds no link, so ".." can be taken away by text.
-  std::error_code unknown;
-  const fs::path full = fs::absolute(copy.folder, unknown);
-  if (unknown) {
-    return {TrashOutcome::SystemRefused, unknown, {}, {}};
+  std::string absolute = copy.folder;
+  if (!absolute.starts_with('/')) {
+    std::error_code unknown;
+    const fs::path full = fs::absolute(copy.folder, unknown);
+    if (unknown) return {TrashOutcome::SystemRefused, unknown, {}, {}};
+    absolute = full.string();
   }
-  const std::string absolute = ScanRootOf(full.lexically_normal().string());
+  absolute = ScanRootOf(fs::path(absolute).lexically_normal().string());
   Bin& bin = places_->BinFor(absolute, expected.device);
   if (!bin.IsUsable()) {
     return {TrashOutcome::NoTrash, bin.error, {}, {}};
@@ -309,7 +312,6 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
       if (errno == EEXIST) continue;
       return {TrashOutcome::SystemRefused, LastError(), {}, {}};
     }
-    // Writing the info took time: the copy is checked once more right before it moves.
     const CopyCheck recheck = CheckInFolder(opened, name, expected);
     if (recheck.state != CopyState::AsScanned) {
       ForgetInfo(bin, trashName);
