@@ -237,12 +237,13 @@ class CleanupDialogTest : public QObject {
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(defaults);
-    QCOMPARE(summaries, (QStringList{"4 copies in 3 groups, 14 bytes moved to the trash",
-                                     "3 copies in 2 groups, 12 bytes moved to the trash",
-                                     scanned->tree.Root() + "/c",
-                                     "3 copies in 2 groups, 10 bytes moved to the trash",
-                                     "4 copies in 3 groups, 14 bytes moved to the trash",
-                                     "3 copies in 2 groups, 10 bytes moved to the trash"}));
+    QCOMPARE(summaries,
+             (QStringList{"4 copies in 3 groups (14 bytes) will be moved to the trash",
+                          "3 copies in 2 groups (12 bytes) will be moved to the trash",
+                          scanned->tree.Root() + "/c",
+                          "3 copies in 2 groups (10 bytes) will be moved to the trash",
+                          "4 copies in 3 groups (14 bytes) will be moved to the trash",
+                          "3 copies in 2 groups (10 bytes) will be moved to the trash"}));
     QCOMPARE(GroupNames(*scanned->window->parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
 
@@ -250,9 +251,9 @@ class CleanupDialogTest : public QObject {
     *scanned->chosenFolder = {};
     WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
       dialog.parts().keepBelow->click();
-      cleanUpOffWithoutFolder =
-          !dialog.parts().cleanUpButton->isEnabled() &&
-          dialog.parts().summaryLabel->text() == "0 copies in 0 groups, 0 bytes moved to the trash";
+      cleanUpOffWithoutFolder = !dialog.parts().cleanUpButton->isEnabled() &&
+                                dialog.parts().summaryLabel->text() ==
+                                    "0 copies in 0 groups (0 bytes) will be moved to the trash";
       dialog.reject();
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
@@ -515,12 +516,12 @@ class CleanupDialogTest : public QObject {
              (QStringList{root + "/a/three.txt", root + "/b/three.txt", root + "/c/three.txt"}));
     QCOMPARE(states, (QStringList{"goes", "goes", "stays"}));
     QVERIFY(times.contains(CreatedText(FileTimeToDateTime({old.toSecsSinceEpoch(), 0}))));
-    QCOMPARE(
-        summaries,
-        (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
-                     "3 copies in 2 groups, 12 bytes moved to the trash", "left alone",
-                     root + "/c/three.txt", "3 copies in 2 groups, 12 bytes moved to the trash",
-                     "2 copies in 2 groups, 8 bytes moved to the trash"}));
+    QCOMPARE(summaries,
+             (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
+                          "3 copies in 2 groups (12 bytes) will be moved to the trash",
+                          "left alone", root + "/c/three.txt",
+                          "3 copies in 2 groups (12 bytes) will be moved to the trash",
+                          "2 copies in 2 groups (8 bytes) will be moved to the trash"}));
     QVERIFY(keepOffOnGroup);
     QVERIFY(keepOffOnKept);
     QCOMPARE(seen.question->text, QString("Are you sure you want to delete 2 copies in 2 groups?\n"
@@ -536,8 +537,9 @@ class CleanupDialogTest : public QObject {
     QCOMPARE(GroupNames(*window.parts().groupList), (QStringList{"three.txt", "two.txt"}));
   }
 
-  // Copies in a protected folder are never acted on, whatever the rule; a group whose every copy
-  // is protected is left out; the folders are remembered.
+  // Copies in a protected folder are never acted on, whatever the rule; a group whose every other
+  // copy is protected is shown left alone and counted; the folders are remembered by "Clean Up"
+  // alone.
   void ProtectedFoldersAreNeverTouchedAndRemembered() {
     const auto scanned = ScanTree([](const FileTree& tree) {
       BuildTree(tree);
@@ -572,21 +574,30 @@ class CleanupDialogTest : public QObject {
       QTest::mouseClick(ui.addProtectedButton, Qt::LeftButton);
       QAbstractItemModel& preview = *ui.preview->model();
       // Oldest: a's three.txt stays and c's goes; b's protected last.dat stays and c's goes.
+      const QModelIndex one = GroupRow(preview, "one.txt");
       seenInDialog << ui.protectedList->item(0)->text() << ui.summaryLabel->text()
                    << CopyTexts(preview, GroupRow(preview, "three.txt"),
                                 CleanupPreviewModel::kState)
                           .filter("protected")
                           .join(",")
-                   << QString::number(preview.rowCount());
+                   << QString::number(preview.rowCount())
+                   << one.siblingAtColumn(CleanupPreviewModel::kState).data().toString()
+                   << CopyTexts(preview, one, CleanupPreviewModel::kState).join(",")
+                   << QString::number(one.data(Qt::CheckStateRole).isValid());
       // Newest: c's three.txt stays, a's goes; b/inner's two.txt stays, a's goes.
       ui.keepNewest->click();
       seenInDialog << ui.summaryLabel->text();
       ui.deleteCopies->click();
     });
-    QCOMPARE(seenInDialog,
-             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/to-b",
-                          "2 copies in 2 groups, 8 bytes moved to the trash", "protected", "2",
-                          "2 copies in 2 groups, 6 bytes moved to the trash"}));
+    QCOMPARE(
+        seenInDialog,
+        (QStringList{"6 copies in 4 groups (17 bytes) will be moved to the trash", root + "/to-b",
+                     "2 copies in 2 groups (8 bytes) will be moved to the trash; 2 groups left "
+                     "alone (protected)",
+                     "protected", "4", "left alone (every other copy is protected)",
+                     "stays,protected", "0",
+                     "2 copies in 2 groups (6 bytes) will be moved to the trash; 2 groups left "
+                     "alone (protected)"}));
     QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("to-b")});
     QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
@@ -596,19 +607,27 @@ class CleanupDialogTest : public QObject {
       QVERIFY2(QFile::exists(root + "/" + stays), stays);
     }
 
-    // The next dialog starts with the folder, and removing it is remembered too.
-    bool listed = false;
-    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
-      const auto& ui = dialog.parts();
-      listed =
-          ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/to-b";
-      ui.protectedList->item(0)->setSelected(true);
-      QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
-      dialog.reject();
-    });
-    QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
-    QVERIFY(listed);
-    QVERIFY(scanned->protectedFolders->empty());
+    // The next dialog starts with the folder. Removing it and then cancelling, even after
+    // answering No to the question, leaves it remembered.
+    for (const bool askFirst : {false, true}) {
+      bool listed = false;
+      WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+        const auto& ui = dialog.parts();
+        listed =
+            ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/to-b";
+        ui.protectedList->item(0)->setSelected(true);
+        QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
+        if (askFirst) {
+          AnswerNextBox(QMessageBox::No);
+          QTest::mouseClick(ui.cleanUpButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
+      });
+      QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
+      QVERIFY(listed);
+      QCOMPARE(*scanned->protectedFolders,
+               std::vector<std::string>{scanned->tree.PathBytes("to-b")});
+    }
   }
 
   // Removing one name of a file that has others frees nothing: the preview says so and leaves
@@ -654,10 +673,11 @@ class CleanupDialogTest : public QObject {
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     const QString freesNothing = "goes (frees nothing: other names hold it)";
-    QCOMPARE(seen, (QStringList{freesNothing, freesNothing,
-                                "2 copies in 2 groups, 5 bytes moved to the trash",
-                                "2 copies in 2 groups, 5 bytes freed", "goes,stays",
-                                "2 copies in 2 groups, 1005 bytes freed"}));
+    QCOMPARE(seen,
+             (QStringList{freesNothing, freesNothing,
+                          "2 copies in 2 groups (5 bytes) will be moved to the trash",
+                          "2 copies in 2 groups will be deleted, freeing 5 bytes", "goes,stays",
+                          "2 copies in 2 groups will be deleted, freeing 1005 bytes"}));
   }
 
   // The oldest copy stays; of copies modified together, the shortest path, then the first found.
