@@ -646,8 +646,8 @@ class CleanupDialogTest : public QObject {
         "two.txt [ ] 0 of 2 copies go, 2 bytes each",
         "  a/two.txt     stays",
         "  bb/two.txt [ ] left alone",
-        "3 copies in 2 groups (4100 bytes) will be moved to the trash; 1 group left alone "
-        "(protected)"};
+        QString("3 copies in 2 groups (4100 bytes) will be moved to the trash") +
+            "; 1 group left alone (protected)"};
     const std::vector<std::pair<QString, QStringList>> expected{
         {"opened, oldest copy",
          {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
@@ -796,15 +796,13 @@ class CleanupDialogTest : public QObject {
       seenInDialog << ui.summaryLabel->text();
       ui.deleteCopies->click();
     });
-    QCOMPARE(
-        seenInDialog,
-        (QStringList{"6 copies in 4 groups (17 bytes) will be moved to the trash", root + "/to-b",
-                     "2 copies in 2 groups (8 bytes) will be moved to the trash; 2 groups left "
-                     "alone (protected)",
-                     "protected", "4", "left alone (every other copy is protected)",
-                     "stays,protected", "0",
-                     "2 copies in 2 groups (6 bytes) will be moved to the trash; 2 groups left "
-                     "alone (protected)"}));
+    const QString twoProtected = "; 2 groups left alone (protected)";
+    QCOMPARE(seenInDialog,
+             (QStringList{
+                 "6 copies in 4 groups (17 bytes) will be moved to the trash", root + "/to-b",
+                 "2 copies in 2 groups (8 bytes) will be moved to the trash" + twoProtected,
+                 "protected", "4", "left alone (every other copy is protected)", "stays,protected",
+                 "0", "2 copies in 2 groups (6 bytes) will be moved to the trash" + twoProtected}));
     QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("to-b")});
     QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
