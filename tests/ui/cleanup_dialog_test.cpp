@@ -681,6 +681,16 @@ class CleanupDialogTest : public QObject {
         {"ccc protected", cccProtected},
         {"a folder that holds no copy removed", cccProtected},
         {"ccc no longer protected", byShortestPath},
+        // The copy kept stays though not below the folder; pic.jpg has no copy there.
+        {"first copy below bb",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+          "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
+          "three.txt [-] 1 of 3 copies go, 4 bytes each", "  a/three.txt [x] goes",
+          "  bb/three.txt     stays", "  ccc/three.txt [ ] left alone",
+          "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt [ ] left alone",
+          "  bb/two.txt     stays",
+          "3 copies in 2 groups (4100 bytes) will be moved to the trash"}},
+        {"shortest path again", byShortestPath},
     };
 
     std::vector<QStringList> seen;
@@ -722,6 +732,11 @@ class CleanupDialogTest : public QObject {
       seen.push_back(PreviewState(dialog, root));
       ClickFolder(*ui.protectedList, root + "/ccc");
       QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
+      seen.push_back(PreviewState(dialog, root));
+      *scanned->chosenFolder = scanned->tree.PathBytes("bb");
+      ui.keepBelow->click();
+      seen.push_back(PreviewState(dialog, root));
+      ui.keepShortest->click();
       seen.push_back(PreviewState(dialog, root));
       ui.deleteCopies->click();
     });
