@@ -861,12 +861,11 @@ void MainWindow::CleanUpGroups() {
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
   CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, protectedFolders, this);
-  const int answer = dialog.exec();
-  // Remembered whether or not the clean-up goes ahead.
+  if (dialog.exec() != QDialog::Accepted) return;
+  // Only a clean-up that goes ahead stores the folders: Cancel leaves them as they were.
   if (dialog.ProtectedFolderPaths() != protectedFolders) {
     setup_.keepProtectedFolders(dialog.ProtectedFolderPaths());
   }
-  if (answer != QDialog::Accepted) return;
   // The dialog ran the event loop: the session's end, for one, may have freed the groups.
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   cleaningUp_ = true;
