@@ -11,13 +11,15 @@ each round and on a fresh copy of the tree each time:
            wrote it
 
 The clean-up's own time is the run's time less the scan's time of the same round. Prints the
-least and the median of each, and the ratios delete/rm and trash/rm.
+least and the median of each, and the ratios delete/rm and trash/rm: first of the time that passed,
+then of the processor time the runs took (user and system), which a busy machine disturbs less.
 
   bench/cleanup_bench.py --pairs 100000 --runs 3 --work /tmp/cleanup-bench
 """
 
 import argparse
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -26,9 +28,16 @@ import time
 from pathlib import Path
 
 
-def timed(command, **kwargs) -> float:
-    start = time.perf_counter()
+def processor_time() -> float:
+    used = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return used.ru_utime + used.ru_stime
+
+
+def timed(command, cpu: list, **kwargs) -> float:
+    """The time the command took; the processor time it took goes to the end of `cpu`."""
+    start, start_cpu = time.perf_counter(), processor_time()
     subprocess.run(command, check=False, **kwargs)
+    cpu.append(processor_time() - start_cpu)
     return time.perf_counter() - start
 
 
@@ -74,32 +83,36 @@ def main() -> int:
     env = dict(os.environ, XDG_DATA_HOME=str(trash))
 
     times = {"scan": [], "delete": [], "trash": [], "rm": []}
+    cpu = {key: [] for key in times}
     for round_number in range(args.runs):
         fresh_copy(template, tree)
         listed = copies_to_go(scan, tree)
-        times["scan"].append(timed([scan, str(tree)], stdout=devnull, stderr=devnull))
+        times["scan"].append(timed([scan, str(tree)], cpu["scan"], stdout=devnull, stderr=devnull))
         times["delete"].append(
-            timed([scan, str(tree), "--keep", "first", "--delete", "--yes"], stdout=devnull,
-                  stderr=devnull) - times["scan"][-1])
+            timed([scan, str(tree), "--keep", "first", "--delete", "--yes"], cpu["delete"],
+                  stdout=devnull, stderr=devnull) - times["scan"][-1])
+        cpu["delete"][-1] -= cpu["scan"][-1]
 
         fresh_copy(template, tree)
         shutil.rmtree(trash, ignore_errors=True)
         times["trash"].append(
-            timed([scan, str(tree), "--keep", "first", "--trash", "--yes"], stdout=devnull,
-                  stderr=devnull, env=env) - times["scan"][-1])
+            timed([scan, str(tree), "--keep", "first", "--trash", "--yes"], cpu["trash"],
+                  stdout=devnull, stderr=devnull, env=env) - times["scan"][-1])
+        cpu["trash"][-1] -= cpu["scan"][-1]
 
         fresh_copy(template, tree)
-        times["rm"].append(timed(["xargs", "-0", "rm", "-f"], input=listed))
+        times["rm"].append(timed(["xargs", "-0", "rm", "-f"], cpu["rm"], input=listed))
         print(f"round {round_number + 1}: " +
               "  ".join(f"{k} {v[-1]:.2f}s" for k, v in times.items()), file=sys.stderr)
 
     print(f"{len(listed.split(chr(0).encode())) - 1} copies, {args.runs} rounds")
     for key, values in times.items():
         print(f"  {key:7s} least {min(values):6.2f} s   median {statistics.median(values):6.2f} s")
-    rm_least = min(times["rm"])
-    for key in ("delete", "trash"):
-        print(f"  {key}/rm: least {min(times[key]) / rm_least:.2f}x   "
-              f"median {statistics.median(times[key]) / statistics.median(times['rm']):.2f}x")
+    for kind, figures in (("time", times), ("processor time", cpu)):
+        for key in ("delete", "trash"):
+            least = min(figures[key]) / min(figures["rm"])
+            median = statistics.median(figures[key]) / statistics.median(figures["rm"])
+            print(f"  {key}/rm ({kind}): least {least:.2f}x   median {median:.2f}x")
     shutil.rmtree(tree, ignore_errors=True)
     shutil.rmtree(trash, ignore_errors=True)
     return 0
