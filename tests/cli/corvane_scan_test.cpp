@@ -39,8 +39,23 @@ namespace {
 struct Outcome {
   int status = -1;
   std::string out;
-  std::string err;
+  std::string err;  // without the print store's two counts, which are kept below
+  std::int64_t printsReused = -1;
+  std::int64_t bytesRead = -1;
 };
+
+// The print store's counts follow "Files Found"; most tests compare the other messages alone.
+Outcome WithStoreCountsApart(Outcome outcome) {
+  static const std::regex counts("Prints Reused: ([0-9]+)\nBytes Read: ([0-9]+)\n");
+  std::smatch found;
+  if (std::regex_search(outcome.err, found, counts)) {
+    outcome.printsReused = std::stoll(found[1]);
+    outcome.bytesRead = std::stoll(found[2]);
+    outcome.err.erase(static_cast<std::size_t>(found.position(0)),
+                      static_cast<std::size_t>(found.length(0)));
+  }
+  return outcome;
+}
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(NativePath(path), std::ios::binary);
@@ -106,7 +121,7 @@ Outcome RunScan(const std::vector<std::string>& arguments, const std::string& in
   outcome.status = static_cast<int>(status);
   outcome.out = ReadWhole(outPath);
   outcome.err = ReadWhole(errPath);
-  return outcome;
+  return WithStoreCountsApart(outcome);
 }
 #else
 constexpr const char* kNoInput = "/dev/null";
@@ -142,7 +157,7 @@ Outcome RunScan(const std::vector<std::string>& arguments,
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = output.empty() ? ReadWhole(outPath) : std::string();
   outcome.err = ReadWhole(errPath);
-  return outcome;
+  return WithStoreCountsApart(outcome);
 }
 
 #endif
@@ -191,12 +206,13 @@ TEST(CorvaneScan, WhatCouldNotBeReadIsNamedAfterTheGroupsAndTheExitStatusSaysSo)
                                   ": Permission denied\nCould not read 1 folder and 1 file; their "
                                   "copies may be missing from the groups.\n";
   const int status = RunUnprivileged([&] {
-    const Outcome scan = RunScan({tree.Path("a"), tree.Path("b")});
+    // Another user, who may not write the tests' print store.
+    const Outcome scan = RunScan({"--no-store", tree.Path("a"), tree.Path("b")});
     const bool scanSaid = scan.status == 3 && scan.out == expectedOut &&
                           scan.err == "Files Scanned: 4\nFiles Found: 1\n" + expectedErr;
     // The clean-up acts on what was read and compared all the same.
-    const Outcome cleanup =
-        RunScan({"--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
+    const Outcome cleanup = RunScan(
+        {"--no-store", "--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
     const bool cleanupSaid =
         cleanup.status == 3 && cleanup.out == expectedOut &&
         cleanup.err.find(expectedErr + "Copies Done: 1\n") != std::string::npos &&
