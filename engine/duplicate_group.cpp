@@ -178,6 +178,11 @@ bool DuplicateGroup::JoinedByStoredPrint(std::size_t index) const {
   return IsListed() && Listed().at(index).joinedByStoredPrint;
 }
 
+platform::ScannedCopy DuplicateGroup::Scanned(std::size_t index) const {
+  return {std::string(Folder(index)), std::string(CopyName(index)), Identity(index),
+          JoinedByStoredPrint(index)};
+}
+
 void DuplicateGroup::RenewChangeTime(std::size_t index, FileTime changed) {
   if (IsListed()) {
     Listed().at(index).changed = changed;

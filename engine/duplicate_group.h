@@ -9,6 +9,7 @@
 
 #include "engine/datetime.h"
 #include "engine/file_identity.h"
+#include "engine/platform/scanned_copy.h"
 #include "engine/string_arena.h"
 
 namespace corvane {
@@ -54,6 +55,8 @@ class DuplicateGroup {
   std::string FullPath(std::size_t index) const;
   FileIdentity Identity(std::size_t index) const;
   bool JoinedByStoredPrint(std::size_t index) const;
+  // The copy at a location as the calls that act on it take it.
+  platform::ScannedCopy Scanned(std::size_t index) const;
   // A hard link to a copy moves its change time: the copy stays the one the scan met.
   void RenewChangeTime(std::size_t index, FileTime changed);
   bool HoldsFile(std::uint64_t device, std::uint64_t inode) const;

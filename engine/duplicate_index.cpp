@@ -90,7 +90,7 @@ std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder,
   groups_.emplace_back(name, facts.identity.size, facts.created,
                        MakeLocation(name, name.View(), folder, facts));
   const auto opened = static_cast<std::uint32_t>(groups_.size() - 1);
-  if (facts.storedContent) {
+  if (keepFirstPrints_ && (facts.headPrint || facts.storedContent)) {
     if (storedFirstPrints_.size() <= opened) storedFirstPrints_.resize(opened + 1);
     storedFirstPrints_[opened] = {facts.headPrint, facts.storedContent};
   }

@@ -147,7 +147,11 @@ class PrintStore::Database {
     if (!MakeFolders(folder)) return GiveUp("its folder cannot be made: " + Reason(errno));
     if (!CreatePrivate()) return GiveUp("it cannot be written: " + Reason(errno));
     std::string problem;
-    if (Connect(problem)) return true;
+    if (LooksCut()) {
+      problem = "are cut short";
+    } else if (Connect(problem)) {
+      return true;
+    }
     // Not a store of ours, or damaged: made anew.
     connection_.reset();
     RemoveFiles();
@@ -318,6 +322,30 @@ class PrintStore::Database {
     if (descriptor < 0) return false;
     ::close(descriptor);
     return true;
+  }
+
+  // A file shorter than its header says, while no log holds the rest: SQLite would only find
+  // out at the first page missing, part way through a scan.
+  bool LooksCut() const {
+    struct stat facts {};
+    if (::stat((path_ + "-wal").c_str(), &facts) == 0) return false;
+    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) return false;
+    unsigned char header[100];
+    const ssize_t count = ::read(descriptor, header, sizeof header);
+    const bool known = ::fstat(descriptor, &facts) == 0;
+    ::close(descriptor);
+    if (!known || facts.st_size == 0) return false;
+    if (count != static_cast<ssize_t>(sizeof header)) return true;
+    const auto bigEndian = [&](int at, int bytes) {
+      std::uint32_t value = 0;
+      for (int i = 0; i < bytes; ++i) value = (value << 8U) | header[at + i];
+      return value;
+    };
+    // The page count is valid while the two change counters agree.
+    if (bigEndian(24, 4) != bigEndian(92, 4)) return false;
+    const std::uint32_t pageSize = bigEndian(16, 2) == 1 ? 65536 : bigEndian(16, 2);
+    return facts.st_size < static_cast<off_t>(pageSize) * bigEndian(28, 4);
   }
 
   void RemoveFiles() const {
