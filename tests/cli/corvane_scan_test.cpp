@@ -27,6 +27,7 @@
 #else
 #include "engine/platform/linux/aside_record.h"
 #endif
+#include "engine/print_store.h"
 #include "tests/engine/test_tree.h"
 
 #ifndef _WIN32
@@ -35,6 +36,13 @@ extern char** environ;
 
 namespace corvane::testing {
 namespace {
+
+// corvane-scan keeps its prints in the cache folder: this process's own, never the user's.
+const TempTree& PrivateCache() {
+  static const TempTree cache;
+  return cache;
+}
+const ScopedEnvironment cacheHome{"XDG_CACHE_HOME", PrivateCache().Root()};
 
 struct Outcome {
   int status = -1;
@@ -927,6 +935,42 @@ TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideWhateverItScansAndSaysSoIn
   EXPECT_EQ(second.err, "Files Scanned: 1\nFiles Found: 0\n");
 }
 #endif
+
+// Two scans at once share the print store: one may wait for the other's write, neither fails,
+// and what both read is kept.
+TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing) {
+  if (!PrintStore::Available()) GTEST_SKIP() << "this build keeps no print store";
+  TempTree first;
+  TempTree second;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    for (const TempTree* tree : {&first, &second}) {
+      const std::string content = std::string(20'000, 'x') + tree->Root() + name;
+      tree->File("a/" + name, content);
+      tree->File("b/" + name, content);
+    }
+  }
+  Outcome during;
+  const Outcome outcome = RunScan({"--format", "null", first.Root()}, [&](auto) {
+    during = RunScan({"--format", "null", second.Root()});
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(during.status, 0);
+  EXPECT_EQ(outcome.err, "Files Scanned: 800\nFiles Found: 400\n");
+  EXPECT_EQ(during.err, "Files Scanned: 800\nFiles Found: 400\n");
+
+  const Outcome both = RunScan({"--format", "null", first.Root(), second.Root()});
+  EXPECT_EQ(both.out, outcome.out + during.out);
+  EXPECT_EQ(both.bytesRead, 0);
+  EXPECT_EQ(both.printsReused, 1600);
+  // Without the store, or with it emptied, everything is read again.
+  const Outcome without = RunScan({"--no-store", "--format", "null", first.Root()});
+  EXPECT_EQ(without.printsReused, 0);
+  EXPECT_GT(without.bytesRead, 400 * 2 * 20'000);
+  const Outcome forgotten = RunScan({"--forget-store", "--format", "null", first.Root()});
+  EXPECT_EQ(forgotten.printsReused, 0);
+  EXPECT_EQ(forgotten.bytesRead, without.bytesRead);
+}
 
 }  // namespace
 }  // namespace corvane::testing
