@@ -77,7 +77,9 @@ void ContentComparer::BeginCandidate(const FileToCompare& candidate,
 }
 
 void ContentComparer::EndCandidate() {
-  if (candidateLoaded_ && candidateUsable_) {
+  // A small file printed on its way here was recorded then, with its whole content.
+  const bool knownBefore = candidate_->headPrint && candidate_->identity.size <= kFirstBlock;
+  if (candidateLoaded_ && candidateUsable_ && !knownBefore) {
     Record(*candidate_, {candidatePrint_, candidateContentPrint_});
   }
   candidateFile_ = {};

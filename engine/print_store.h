@@ -46,6 +46,8 @@ class PrintStore {
   PrintStore& operator=(const PrintStore&) = delete;
 
   bool Usable() const;
+  // The folders at `folder` and below it that hold files remembered.
+  std::vector<std::string> FoldersBelow(std::string_view folder);
   // Every file remembered in `folder`, by name.
   std::vector<StoredFile> FilesIn(std::string_view folder);
   // Remembers a file's prints, with those already kept for it while its identity is the same.

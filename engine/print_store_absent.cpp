@@ -18,6 +18,7 @@ std::unique_ptr<PrintStore> PrintStore::Open(const std::string& /*path*/,
 PrintStore::PrintStore(std::unique_ptr<Database> database) : database_(std::move(database)) {}
 PrintStore::~PrintStore() = default;
 bool PrintStore::Usable() const { return false; }
+std::vector<std::string> PrintStore::FoldersBelow(std::string_view /*folder*/) { return {}; }
 std::vector<StoredFile> PrintStore::FilesIn(std::string_view /*folder*/) { return {}; }
 void PrintStore::Remember(std::string_view /*folder*/, std::string_view /*name*/,
                           const FileIdentity& /*identity*/, const FilePrints& /*prints*/) {}

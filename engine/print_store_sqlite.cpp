@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 
@@ -20,8 +24,9 @@ namespace {
 // Marks the file as ours, and says which layout it holds; any other is made anew.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
 constexpr int kLayoutVersion = 1;
-// Pending changes are written in one transaction once this many are waiting.
-constexpr std::size_t kBatch = 512;
+// Changes are written in one transaction once this many are waiting: each transaction writes
+// the pages it touched again, so fewer and larger ones cost less.
+constexpr std::size_t kBatch = 4096;
 // Another scan's write is waited for this long; longer, and the store is given up.
 constexpr int kBusyMilliseconds = 3000;
 
@@ -135,11 +140,18 @@ std::optional<StoredFile> FileOf(sqlite3_stmt* row) {
   return file;
 }
 
-}  // namespace
-
-class PrintStore::Database {
+// The database itself; used by one thread at a time.
+class SqliteStore {
  public:
-  Database(std::string path, std::function<void(const std::string&)> warn)
+  struct Change {
+    std::string folder;
+    std::string name;
+    FileIdentity identity;
+    FilePrints prints;
+    bool forget = false;
+  };
+
+  SqliteStore(std::string path, std::function<void(const std::string&)> warn)
       : path_(std::move(path)), warn_(std::move(warn)) {}
 
   bool Open() {
@@ -182,23 +194,9 @@ class PrintStore::Database {
     return files;
   }
 
-  void Remember(std::string_view folder, std::string_view name, const FileIdentity& identity,
-                const FilePrints& prints) {
-    if (!Usable()) return;
-    pending_.push_back({std::string(folder), std::string(name), identity, prints, false});
-    if (pending_.size() >= kBatch) Flush();
-  }
-
-  void Forget(std::string_view folder, std::string_view name) {
-    if (!Usable()) return;
-    pending_.push_back({std::string(folder), std::string(name), {}, {}, true});
-    if (pending_.size() >= kBatch) Flush();
-  }
-
-  void Flush() {
-    if (!Usable() || pending_.empty()) return;
-    std::vector<Change> changes = std::move(pending_);
-    pending_.clear();
+  // Writes the changes in one transaction.
+  void Write(const std::vector<Change>& changes) {
+    if (!Usable() || changes.empty()) return;
     lastFolderId_.reset();  // another scan may have dropped it since
     InTransaction([&] {
       for (const Change& change : changes) {
@@ -208,15 +206,13 @@ class PrintStore::Database {
     });
   }
 
-  void ForgetBelow(std::string_view folder,
-                   const std::function<bool(std::string_view folder)>& keep) {
-    Flush();
-    if (!Usable()) return;
+  std::vector<std::pair<std::int64_t, std::string>> FoldersBelow(std::string_view folder) {
+    std::vector<std::pair<std::int64_t, std::string>> folders;
+    if (!Usable()) return folders;
     std::string low(folder);
     if (!low.ends_with('/')) low += '/';
     std::string high = low;
     high.back() = static_cast<char>(high.back() + 1);
-    std::vector<std::pair<std::int64_t, std::string>> folders;
     sqlite3_stmt* select = below_.get();
     sqlite3_reset(select);
     BindText(select, 1, folder);
@@ -230,8 +226,15 @@ class PrintStore::Database {
     sqlite3_reset(select);
     if (step != SQLITE_DONE) {
       Fail(step);
-      return;
+      folders.clear();
     }
+    return folders;
+  }
+
+  void ForgetBelow(std::string_view folder,
+                   const std::function<bool(std::string_view folder)>& keep) {
+    const std::vector<std::pair<std::int64_t, std::string>> folders = FoldersBelow(folder);
+    if (!Usable()) return;
     InTransaction([&] {
       for (const auto& [id, path] : folders) {
         if (keep(path)) continue;
@@ -242,7 +245,6 @@ class PrintStore::Database {
   }
 
   void ForgetAll() {
-    pending_.clear();
     if (!Usable()) return;
     const int result = sqlite3_exec(connection_.get(), "DELETE FROM files; DELETE FROM folders;",
                                     nullptr, nullptr, nullptr);
@@ -250,7 +252,6 @@ class PrintStore::Database {
   }
 
   std::int64_t FileCount() {
-    Flush();
     if (!Usable()) return 0;
     sqlite3_stmt* count = count_.get();
     sqlite3_reset(count);
@@ -261,17 +262,7 @@ class PrintStore::Database {
     return files;
   }
 
-  std::mutex& Lock() { return mutex_; }
-
  private:
-  struct Change {
-    std::string folder;
-    std::string name;
-    FileIdentity identity;
-    FilePrints prints;
-    bool forget = false;
-  };
-
   static std::string Reason(int error) { return std::generic_category().message(error); }
 
   void Warn(const std::string& what) {
@@ -287,7 +278,6 @@ class PrintStore::Database {
   }
 
   void Close() {
-    pending_.clear();
     filesIn_.reset();
     remember_.reset();
     forget_.reset();
@@ -375,7 +365,9 @@ class PrintStore::Database {
       problem = "are of another kind or version";
       return false;
     }
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", problem)) return false;
+    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192;",
+              problem))
+      return false;
     if (fresh && !Exec(std::string("BEGIN IMMEDIATE;") + kLayout +
                            "PRAGMA application_id=" + std::to_string(kApplicationId) +
                            "; PRAGMA user_version=" + std::to_string(kLayoutVersion) + "; COMMIT;",
@@ -543,7 +535,6 @@ class PrintStore::Database {
   const std::string path_;
   const std::function<void(const std::string&)> warn_;
   bool warned_ = false;
-  std::mutex mutex_;
   Connection connection_;
   Statement filesIn_;
   Statement remember_;
@@ -554,10 +545,108 @@ class PrintStore::Database {
   Statement dropFiles_;
   Statement dropFolder_;
   Statement count_;
-  std::vector<Change> pending_;
   // The folder of the last change written, within one transaction.
   std::string lastFolder_;
   std::optional<std::int64_t> lastFolderId_;
+};
+
+}  // namespace
+
+// The database and the thread that writes to it: a scan hands its changes over in batches and
+// goes on comparing while they are written.
+class PrintStore::Database {
+ public:
+  Database(std::string path, std::function<void(const std::string&)> warn)
+      : store_(std::move(path), std::move(warn)) {}
+  ~Database() {
+    if (writer_.joinable()) {
+      Flush();
+      {
+        const std::lock_guard lock(queueMutex_);
+        writer_.request_stop();
+      }
+      ready_.notify_all();
+    }
+  }
+  Database(const Database&) = delete;
+  Database& operator=(const Database&) = delete;
+
+  bool Open() {
+    if (!store_.Open()) return false;
+    usable_ = true;
+    writer_ = std::jthread([this](const std::stop_token& stop) { WriteWhileRunning(stop); });
+    return true;
+  }
+
+  bool Usable() const { return usable_.load(); }
+
+  void Queue(SqliteStore::Change change) {
+    if (!Usable()) return;
+    const std::lock_guard lock(queueMutex_);
+    filling_.push_back(std::move(change));
+    if (filling_.size() >= kBatch) {
+      batches_.push_back(std::move(filling_));
+      filling_.clear();
+      ready_.notify_all();
+    }
+  }
+
+  // Waits until every change queued is written.
+  void Flush() {
+    std::unique_lock lock(queueMutex_);
+    if (!filling_.empty()) {
+      batches_.push_back(std::move(filling_));
+      filling_.clear();
+      ready_.notify_all();
+    }
+    written_.wait(lock, [&] { return batches_.empty() && !writing_; });
+  }
+
+  void DropQueued() {
+    std::unique_lock lock(queueMutex_);
+    filling_.clear();
+    batches_.clear();
+    written_.wait(lock, [&] { return !writing_; });
+  }
+
+  // Runs `use` on the database, alone.
+  template <typename Use>
+  auto WithStore(Use use) {
+    const std::lock_guard lock(storeMutex_);
+    struct Update {
+      Database& database;
+      ~Update() { database.usable_ = database.store_.Usable(); }
+    } update{*this};
+    return use(store_);
+  }
+
+ private:
+  void WriteWhileRunning(const std::stop_token& stop) {
+    std::unique_lock lock(queueMutex_);
+    for (;;) {
+      ready_.wait(lock, [&] { return !batches_.empty() || stop.stop_requested(); });
+      if (batches_.empty()) return;
+      std::vector<SqliteStore::Change> batch = std::move(batches_.front());
+      batches_.pop_front();
+      writing_ = true;
+      lock.unlock();
+      WithStore([&](SqliteStore& store) { store.Write(batch); });
+      lock.lock();
+      writing_ = false;
+      written_.notify_all();
+    }
+  }
+
+  SqliteStore store_;
+  std::mutex storeMutex_;
+  std::atomic<bool> usable_{false};
+  std::mutex queueMutex_;
+  std::condition_variable ready_;
+  std::condition_variable written_;
+  std::vector<SqliteStore::Change> filling_;
+  std::deque<std::vector<SqliteStore::Change>> batches_;
+  bool writing_ = false;
+  std::jthread writer_;  // last: it stops before the rest goes
 };
 
 bool PrintStore::Available() { return true; }
@@ -579,51 +668,50 @@ std::unique_ptr<PrintStore> PrintStore::Open(const std::string& path,
 
 PrintStore::PrintStore(std::unique_ptr<Database> database) : database_(std::move(database)) {}
 
-PrintStore::~PrintStore() {
-  const std::lock_guard lock(database_->Lock());
-  database_->Flush();
-}
+PrintStore::~PrintStore() = default;
 
-bool PrintStore::Usable() const {
-  const std::lock_guard lock(database_->Lock());
-  return database_->Usable();
+bool PrintStore::Usable() const { return database_->Usable(); }
+
+std::vector<std::string> PrintStore::FoldersBelow(std::string_view folder) {
+  if (!database_->Usable()) return {};
+  std::vector<std::string> paths;
+  for (auto& [id, path] :
+       database_->WithStore([&](SqliteStore& store) { return store.FoldersBelow(folder); })) {
+    paths.push_back(std::move(path));
+  }
+  return paths;
 }
 
 std::vector<StoredFile> PrintStore::FilesIn(std::string_view folder) {
-  const std::lock_guard lock(database_->Lock());
-  return database_->FilesIn(folder);
+  if (!database_->Usable()) return {};
+  return database_->WithStore([&](SqliteStore& store) { return store.FilesIn(folder); });
 }
 
 void PrintStore::Remember(std::string_view folder, std::string_view name,
                           const FileIdentity& identity, const FilePrints& prints) {
-  const std::lock_guard lock(database_->Lock());
-  database_->Remember(folder, name, identity, prints);
+  database_->Queue({std::string(folder), std::string(name), identity, prints, false});
 }
 
 void PrintStore::Forget(std::string_view folder, std::string_view name) {
-  const std::lock_guard lock(database_->Lock());
-  database_->Forget(folder, name);
+  database_->Queue({std::string(folder), std::string(name), {}, {}, true});
 }
 
 void PrintStore::ForgetBelow(std::string_view folder,
                              const std::function<bool(std::string_view folder)>& keep) {
-  const std::lock_guard lock(database_->Lock());
-  database_->ForgetBelow(folder, keep);
+  database_->Flush();
+  database_->WithStore([&](SqliteStore& store) { store.ForgetBelow(folder, keep); });
 }
 
-void PrintStore::Flush() {
-  const std::lock_guard lock(database_->Lock());
-  database_->Flush();
-}
+void PrintStore::Flush() { database_->Flush(); }
 
 void PrintStore::ForgetAll() {
-  const std::lock_guard lock(database_->Lock());
-  database_->ForgetAll();
+  database_->DropQueued();
+  database_->WithStore([](SqliteStore& store) { store.ForgetAll(); });
 }
 
 std::int64_t PrintStore::FileCount() {
-  const std::lock_guard lock(database_->Lock());
-  return database_->FileCount();
+  database_->Flush();
+  return database_->WithStore([](SqliteStore& store) { return store.FileCount(); });
 }
 
 }  // namespace corvane

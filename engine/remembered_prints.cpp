@@ -4,14 +4,19 @@
 
 namespace corvane {
 
-RememberedPrints::RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused)
-    : store_(store), reused_(reused) {}
+RememberedPrints::RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused,
+                                   const std::vector<std::string>& roots)
+    : store_(store), reused_(reused) {
+  for (const std::string& root : roots) {
+    for (std::string& folder : store_.FoldersBelow(root)) stored_.insert(std::move(folder));
+  }
+}
 
 RememberedPrints::Folder& RememberedPrints::FolderOf(std::string_view path) {
   if (last_ != nullptr && lastPath_ == path) return *last_;
   lastPath_ = path;
   auto [found, added] = folders_.try_emplace(lastPath_);
-  if (added) {
+  if (added && stored_.contains(lastPath_)) {
     found->second.files = store_.FilesIn(path);
     std::sort(found->second.files.begin(), found->second.files.end(),
               [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });

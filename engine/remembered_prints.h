@@ -22,7 +22,10 @@ class RememberedPrints : public PrintSink {
   // its reading (see bench/print_store_bench.py).
   static constexpr std::int64_t kSmallestRemembered = 1;
 
-  RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused);
+  // `roots` are the folders the run walks, as it walks them: only folders below them that the
+  // store holds are asked for.
+  RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused,
+                   const std::vector<std::string>& roots);
 
   // Gives each file of the batch the prints kept for it, where its identity is still the one
   // they were kept with. On one thread, in walk order.
@@ -44,6 +47,7 @@ class RememberedPrints : public PrintSink {
 
   PrintStore& store_;
   std::atomic<std::int64_t>& reused_;
+  std::unordered_set<std::string> stored_;  // the folders below the roots the store holds
   std::unordered_map<std::string, Folder> folders_;
   std::string lastPath_;
   Folder* last_ = nullptr;

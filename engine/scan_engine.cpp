@@ -66,7 +66,13 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   index_.UseAnyName(options.anyName, options.includeEmpty);
   index_.CountBytesIn(&state_.bytesRead);
   std::optional<RememberedPrints> remembered;
-  if (store_ != nullptr && store_->Usable()) remembered.emplace(*store_, state_.printsReused);
+  if (store_ != nullptr && store_->Usable()) {
+    std::vector<std::string> walkedAs;
+    for (const std::string& root : roots) {
+      walkedAs.push_back(platform::PathWithoutLinks(ScanRootOf(root)));
+    }
+    remembered.emplace(*store_, state_.printsReused, walkedAs);
+  }
   RememberedPrints* const recall = remembered ? &*remembered : nullptr;
   index_.RecordPrintsIn(recall);
 

@@ -936,6 +936,7 @@ TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideWhateverItScansAndSaysSoIn
 }
 #endif
 
+#ifndef _WIN32  // the Windows build keeps no print store
 // Two scans at once share the print store: one may wait for the other's write, neither fails,
 // and what both read is kept.
 TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing) {
@@ -971,6 +972,7 @@ TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing
   EXPECT_EQ(forgotten.printsReused, 0);
   EXPECT_EQ(forgotten.bytesRead, without.bytesRead);
 }
+#endif
 
 }  // namespace
 }  // namespace corvane::testing
