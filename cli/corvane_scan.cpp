@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@
 #include "engine/group_export.h"
 #include "engine/platform/aside_recovery.h"
 #include "engine/platform/folder_check.h"
+#include "engine/print_store.h"
 #include "engine/scan_engine.h"
 #include "engine/volume_table.h"
 #include "resources/version_info.h"
@@ -79,6 +81,8 @@ Options (--skip-... and --exe-only filter files, never folders):
                   refuses when standard input is not a terminal
   --format FORMAT
                   write the groups as fdupes (the default), json, csv or null; see Output
+  --no-store      neither take prints from the print store nor keep any there
+  --forget-store  empty the print store before the scan
   --volumes       list the volumes the window offers for scanning, one line each: the
                   label, a blank and the mount point in parentheses; then exit
   --help          show this text
@@ -87,7 +91,16 @@ Options (--skip-... and --exe-only filter files, never folders):
 Output: each group of copies as the full paths of its copies, one per line, in the order in
 which they were found, followed by an empty line; the groups in the order in which they were
 found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files Found: N"
-(the number of groups) go to standard error.
+(the number of groups), "Prints Reused: N" (the files whose prints came from the print store)
+and "Bytes Read: N" (what the scan read of files to compare them) go to standard error.
+
+The print store, $XDG_CACHE_HOME/Corvane/prints.sqlite (~/.cache/Corvane/prints.sqlite when
+XDG_CACHE_HOME is not set), keeps the prints of the files a scan read, with what the file was
+(device, inode, size, modification and change times): a later scan reads a file again only once
+any of these changed, and a scan stopped part way has kept what it read. Copies grouped by a
+print from the store are compared byte by byte with the copy that stays before any of them is
+acted on. A store that cannot be used is named in one line on standard error, and the scan goes
+on without it.
 
 --format json writes one JSON document instead:
   {"groups":[{"name":NAME,"size":N,"created":TIME,
@@ -163,6 +176,14 @@ bool SetAction(corvane::cli::CleanupRequest& request, corvane::CleanupAction act
   return true;
 }
 
+std::unique_ptr<corvane::PrintStore> OpenPrintStore() {
+  const std::string path = corvane::PrintStore::DefaultPath();
+  if (!corvane::PrintStore::Available() || path.empty()) return nullptr;
+  return corvane::PrintStore::Open(path, [](const std::string& warning) {
+    std::fprintf(stderr, "corvane-scan: %s\n", warning.c_str());
+  });
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "corvane-scan: %s\nTry 'corvane-scan --help' for more information.\n",
                message.c_str());
@@ -205,6 +226,8 @@ int Run(int argc, char** argv) {
   corvane::cli::CleanupRequest cleanup;
   corvane::GroupFormat format = corvane::GroupFormat::Fdupes;
   std::vector<std::string> roots;
+  bool useStore = true;
+  bool forgetStore = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -264,6 +287,10 @@ int Run(int argc, char** argv) {
       }
     } else if (argument == "--yes") {
       cleanup.yes = true;
+    } else if (argument == "--no-store") {
+      useStore = false;
+    } else if (argument == "--forget-store") {
+      forgetStore = true;
     } else {
       return UsageError("unknown option '" + std::string(argument) + "'");
     }
@@ -293,7 +320,11 @@ int Run(int argc, char** argv) {
       corvane::platform::RecoveryLine(corvane::platform::RecoverLeftAside());
   if (!recovered.empty()) std::fprintf(stderr, "corvane-scan: %s\n", recovered.c_str());
 
+  const std::unique_ptr<corvane::PrintStore> store =
+      useStore || forgetStore ? OpenPrintStore() : nullptr;
+  if (store && forgetStore) store->ForgetAll();
   corvane::ScanEngine engine;
+  if (useStore) engine.UsePrintStore(store.get());
   runningEngine = &engine;
   corvane::cli::CallOnInterrupt(StopOnInterrupt);
 
@@ -303,6 +334,9 @@ int Run(int argc, char** argv) {
   const bool written = OutputReached(out);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());
+  std::fprintf(stderr, "Prints Reused: %lld\nBytes Read: %lld\n",
+               static_cast<long long>(engine.PrintsReused()),
+               static_cast<long long>(engine.BytesRead()));
   const corvane::UnreadSummary unread = engine.Unread();
   corvane::cli::PrintUnread(unread);
   if (engine.StopRequested()) {

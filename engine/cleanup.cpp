@@ -12,8 +12,7 @@ namespace corvane {
 namespace {
 
 platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
-  return {std::string(group.Folder(index)), std::string(group.CopyName(index)),
-          group.Identity(index)};
+  return group.Scanned(index);
 }
 
 // What became of one copy: left, with the reason, or acted on.

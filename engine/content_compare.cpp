@@ -37,7 +37,19 @@ std::int64_t ReadBlock(const platform::ReadOnlyFile& file, std::int64_t offset, 
   return count == expected ? count : -1;
 }
 
+// The part of a path before its last separator, and the part after.
+std::pair<std::string_view, std::string_view> FolderAndName(std::string_view path) {
+  const std::size_t separator = path.find_last_of("/\\");
+  if (separator == std::string_view::npos) return {{}, path};
+  return {path.substr(0, separator == 0 ? 1 : separator), path.substr(separator + 1)};
+}
+
 }  // namespace
+
+ContentPrint WholeContentPrint(const std::byte* data, std::int64_t size) {
+  const XXH128_hash_t digest = XXH3_128bits(data, static_cast<std::size_t>(size));
+  return {digest.low64, digest.high64};
+}
 
 void ContentComparer::PrintStateDeleter::operator()(XXH3_state_s* state) const {
   XXH3_freeState(state);
@@ -57,6 +69,7 @@ ContentComparer::~ContentComparer() = default;
 void ContentComparer::BeginCandidate(const FileToCompare& candidate,
                                      const std::atomic<bool>* stop) {
   candidate_ = &candidate;
+  matchedByStore_ = false;
   stop_ = stop;
   candidateLoaded_ = false;
   candidateUsable_ = false;
@@ -64,8 +77,23 @@ void ContentComparer::BeginCandidate(const FileToCompare& candidate,
 }
 
 void ContentComparer::EndCandidate() {
+  // A small file printed on its way here was recorded then, with its whole content.
+  const bool knownBefore = candidate_->headPrint && candidate_->identity.size <= kFirstBlock;
+  if (candidateLoaded_ && candidateUsable_ && !knownBefore) {
+    Record(*candidate_, {candidatePrint_, candidateContentPrint_});
+  }
   candidateFile_ = {};
   candidate_ = nullptr;
+}
+
+void ContentComparer::Record(const FileToCompare& file, const FilePrints& prints) const {
+  if (sink_ == nullptr || !prints.Any()) return;
+  if (!file.folder.IsNull()) {
+    sink_->Learnt(file.folder.View(), file.name, file.identity, prints);
+    return;
+  }
+  const auto [folder, name] = FolderAndName(file.path);
+  sink_->Learnt(folder, name, file.identity, prints);
 }
 
 void ContentComparer::ReleaseFolder() {
@@ -103,6 +131,7 @@ std::int64_t ContentComparer::ReadOf(const FileToCompare& file,
   std::error_code error;
   const std::int64_t count = ReadBlock(opened, offset, buffer, error, size);
   if (error) NoteUnread(file, error);
+  if (bytesRead_ != nullptr && count > 0) bytesRead_->fetch_add(count, std::memory_order_relaxed);
   return count;
 }
 
@@ -126,6 +155,10 @@ bool ContentComparer::LoadCandidate() {
     candidateUsable_ = candidateHeadSize_ >= 0;
     if (candidateUsable_) {
       candidatePrint_ = PrintOf(candidateHead_.get(), candidateHeadSize_);
+      // A file of one block is read whole: its content print costs no reading.
+      if (sink_ != nullptr && candidateHeadSize_ == candidate_->identity.size) {
+        candidateContentPrint_ = WholeContentPrint(candidateHead_.get(), candidateHeadSize_);
+      }
     }
   }
   return candidateUsable_;
@@ -140,22 +173,52 @@ std::optional<Fingerprint> ContentComparer::KnownCandidatePrint() const {
 
 CompareResult ContentComparer::CompareWith(const FileToCompare& first,
                                            std::optional<Fingerprint>& firstPrint) {
+  matchedByStore_ = false;
   if (candidateLoaded_ && !candidateUsable_) return CompareResult::Different;
+  if (!firstPrint) firstPrint = first.headPrint;
   const std::optional<Fingerprint> candidatePrint = KnownCandidatePrint();
   if (firstPrint && candidatePrint && *firstPrint != *candidatePrint) {
     return CompareResult::Different;
+  }
+  std::optional<ContentPrint> firstContent;
+  if (const auto decided = DecideByStoredPrints(first, firstPrint, firstContent, false)) {
+    return *decided;
   }
 
   const platform::ReadOnlyFile firstFile = OpenOther(first);
   if (!firstFile.IsOpen()) return CompareResult::Different;
   std::int64_t count = ReadOf(first, firstFile, 0, firstBuffer_.get());
   if (count < 0) return CompareResult::Different;
-  if (!firstPrint) firstPrint = PrintOf(firstBuffer_.get(), count);
+  FilePrints learnt;
+  if (!firstPrint) {
+    firstPrint = PrintOf(firstBuffer_.get(), count);
+    learnt.head = firstPrint;
+    if (sink_ != nullptr && count == first.identity.size) {
+      learnt.content = WholeContentPrint(firstBuffer_.get(), count);
+    }
+  }
+  const CompareResult result = CompareRest(first, firstFile, count, *firstPrint, learnt);
+  Record(first, learnt);
+  return result;
+}
+
+// The files' first blocks, then the rest of both while they are alike. With a sink, the bytes
+// are printed on the way: two identical files then need no reading for their prints.
+CompareResult ContentComparer::CompareRest(const FileToCompare& first,
+                                           const platform::ReadOnlyFile& firstFile,
+                                           std::int64_t count, Fingerprint firstPrint,
+                                           FilePrints& learnt) {
   // A candidate printed before is opened only when it may equal the other file.
-  if (candidatePrint && *firstPrint != *candidatePrint) return CompareResult::Different;
+  const std::optional<Fingerprint> candidatePrint = KnownCandidatePrint();
+  if (candidatePrint && firstPrint != *candidatePrint) return CompareResult::Different;
   if (!LoadCandidate()) return CompareResult::Different;
   if (count != candidateHeadSize_ || !SameBytes(firstBuffer_.get(), candidateHead_.get(), count)) {
     return CompareResult::Different;
+  }
+  const bool printing = sink_ != nullptr && !candidateContentPrint_;
+  if (printing) {
+    XXH3_128bits_reset(printState_.get());
+    XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(count));
   }
   for (std::int64_t offset = count, wanted = kFirstBlock; count == wanted; offset += count) {
     if (StopRequested()) return CompareResult::Stopped;
@@ -168,14 +231,82 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
         !SameBytes(firstBuffer_.get(), candidateBuffer_.get(), count)) {
       return CompareResult::Different;
     }
+    if (printing) {
+      XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(count));
+    }
+  }
+  if (printing) {
+    const XXH128_hash_t digest = XXH3_128bits_digest(printState_.get());
+    candidateContentPrint_ = ContentPrint{digest.low64, digest.high64};
+  }
+  if (sink_ != nullptr) {
+    learnt.head = firstPrint;
+    learnt.content = candidateContentPrint_;
   }
   return CompareResult::Identical;
+}
+
+std::optional<CompareResult> ContentComparer::DecideByStoredPrints(
+    const FileToCompare& first, std::optional<Fingerprint>& firstHead,
+    std::optional<ContentPrint>& firstContent, bool wholeOther) {
+  const std::optional<ContentPrint>& stored = candidate_->storedContent;
+  if (!first.storedContent && !stored) return std::nullopt;
+  ContentPrint mine;
+  if (stored) {
+    mine = *stored;
+  } else {
+    if (!LoadCandidate()) return CompareResult::Different;
+    if (firstHead && *firstHead != candidatePrint_) return CompareResult::Different;
+    const PrintResult printed = CandidateContentPrint(mine);
+    if (printed == PrintResult::Stopped) return CompareResult::Stopped;
+    if (printed == PrintResult::Unreadable) return CompareResult::Different;
+  }
+  ContentPrint theirs;
+  if (first.storedContent) {
+    theirs = *first.storedContent;
+    if (!firstHead) firstHead = first.headPrint;
+  } else {
+    const PrintResult printed =
+        PrintOther(first, firstHead, theirs, wholeOther ? std::nullopt : KnownCandidatePrint());
+    if (printed == PrintResult::Stopped) return CompareResult::Stopped;
+    if (printed == PrintResult::Unreadable) return CompareResult::Different;
+  }
+  firstContent = theirs;
+  matchedByStore_ = mine == theirs;
+  return matchedByStore_ ? CompareResult::Identical : CompareResult::Different;
+}
+
+PrintResult ContentComparer::PrintOther(const FileToCompare& file, std::optional<Fingerprint>& head,
+                                        ContentPrint& print, std::optional<Fingerprint> unless) {
+  if (file.storedContent) {
+    print = *file.storedContent;
+    if (!head) head = file.headPrint;
+    return PrintResult::Printed;
+  }
+  const platform::ReadOnlyFile opened = OpenOther(file);
+  if (!opened.IsOpen()) return PrintResult::Unreadable;
+  const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
+  if (count < 0) return PrintResult::Unreadable;
+  head = PrintOf(firstBuffer_.get(), count);
+  // It cannot equal a file of another first block: not worth reading on.
+  if (unless && *unless != *head) {
+    Record(file, {head, {}});
+    return PrintResult::Unreadable;
+  }
+  const PrintResult result =
+      PrintWholeContent(file, opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
+  Record(file, {head, result == PrintResult::Printed ? std::optional(print) : std::nullopt});
+  return result;
 }
 
 CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
                                                std::optional<Fingerprint>& firstHead,
                                                std::optional<ContentPrint>& firstContent) {
+  matchedByStore_ = false;
   firstContent.reset();
+  if (const auto decided = DecideByStoredPrints(first, firstHead, firstContent, true)) {
+    return *decided;
+  }
   if (!LoadCandidate()) return CompareResult::Different;
   const platform::ReadOnlyFile firstFile = OpenOther(first);
   if (!firstFile.IsOpen()) return CompareResult::Different;
@@ -221,6 +352,7 @@ CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
     const XXH128_hash_t digest = XXH3_128bits_digest(candidatePrintState_.get());
     candidateContentPrint_ = ContentPrint{digest.low64, digest.high64};
   }
+  Record(first, {firstHead, firstContent});
   return same ? CompareResult::Identical : CompareResult::Different;
 }
 
@@ -230,6 +362,10 @@ std::optional<Fingerprint> ContentComparer::CandidateHeadPrint() {
 }
 
 PrintResult ContentComparer::CandidateContentPrint(ContentPrint& print) {
+  if (!candidateContentPrint_ && candidate_->storedContent) {
+    print = *candidate_->storedContent;
+    return PrintResult::Printed;
+  }
   if (!candidateContentPrint_) {
     if (!LoadCandidate()) return PrintResult::Unreadable;
     const PrintResult result = PrintWholeContent(*candidate_, candidateFile_, candidateHead_.get(),
@@ -242,20 +378,24 @@ PrintResult ContentComparer::CandidateContentPrint(ContentPrint& print) {
 }
 
 PrintResult ContentComparer::HeadPrintOf(const FileToCompare& file, Fingerprint& print) {
+  if (file.headPrint) {
+    print = *file.headPrint;
+    return PrintResult::Printed;
+  }
   const platform::ReadOnlyFile opened = OpenOther(file);
   if (!opened.IsOpen()) return PrintResult::Unreadable;
   const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
   print = PrintOf(firstBuffer_.get(), count);
+  Record(file, {print, sink_ != nullptr && count == file.identity.size
+                           ? std::optional(WholeContentPrint(firstBuffer_.get(), count))
+                           : std::nullopt});
   return PrintResult::Printed;
 }
 
 PrintResult ContentComparer::ContentPrintOf(const FileToCompare& file, ContentPrint& print) {
-  const platform::ReadOnlyFile opened = OpenOther(file);
-  if (!opened.IsOpen()) return PrintResult::Unreadable;
-  const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
-  if (count < 0) return PrintResult::Unreadable;
-  return PrintWholeContent(file, opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
+  std::optional<Fingerprint> head;
+  return PrintOther(file, head, print);
 }
 
 PrintResult ContentComparer::PrintWholeContent(const FileToCompare& whose,
@@ -280,13 +420,22 @@ PrintResult ContentComparer::PrintWholeContent(const FileToCompare& whose,
 std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
                                          std::string_view name, const FileIdentity& identity,
                                          std::byte* buffer) {
-  if (identity.size > kFirstBlock) return std::nullopt;
+  return OneBlockPrints(folder, name, identity, buffer, false).head;
+}
+
+FilePrints OneBlockPrints(const platform::FolderToRead& folder, std::string_view name,
+                          const FileIdentity& identity, std::byte* buffer, bool whole,
+                          std::atomic<std::int64_t>* bytesRead) {
+  if (identity.size > kFirstBlock) return {};
   const auto file = platform::ReadOnlyFile::OpenExpectedIn(folder, name, identity);
-  if (!file.IsOpen()) return std::nullopt;
+  if (!file.IsOpen()) return {};
   std::error_code ignored;  // the grouping reads it again when it must, and says so then
   const std::int64_t count = ReadBlock(file, 0, buffer, ignored);
-  if (count < 0) return std::nullopt;
-  return PrintOf(buffer, count);
+  if (count < 0) return {};
+  if (bytesRead != nullptr) bytesRead->fetch_add(count, std::memory_order_relaxed);
+  FilePrints prints{PrintOf(buffer, count), std::nullopt};
+  if (whole) prints.content = WholeContentPrint(buffer, count);
+  return prints;
 }
 
 bool IsIdentical(const std::string& pathA, const std::string& pathB) {

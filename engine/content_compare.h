@@ -28,21 +28,10 @@ enum class PrintResult { Printed, Unreadable, Stopped };
 // still need the comparison byte by byte.
 using Fingerprint = std::uint64_t;
 
-// A file to compare: where it is and what the scan met there.
-struct FileToCompare {
-  std::string path;
-  FileIdentity identity;
-  // Where known, the folder as the scan keeps it and the name in it: candidates of one folder
-  // are then opened from that folder, whose path is walked once.
-  ArenaString folder{};
-  std::string_view name{};
-  // The print of its first block, where it was read before: a file that cannot equal the other
-  // is then not opened again.
-  std::optional<Fingerprint> headPrint{};
-};
-
 // A hash of a file's whole content, to tell apart files that share their first block. As with
-// Fingerprint, only unequal prints settle anything.
+// Fingerprint, only unequal prints settle anything, except for prints a scan took from the
+// print store: those decide, and the copies they grouped are compared once more before any of
+// them is removed.
 struct ContentPrint {
   std::uint64_t low = 0;
   std::uint64_t high = 0;
@@ -54,6 +43,39 @@ struct ContentPrintHash {
   std::size_t operator()(const ContentPrint& print) const {
     return static_cast<std::size_t>(print.low);
   }
+};
+
+// What a scan learnt of a file by reading it: the print of its first block, and of its whole
+// content where it was read to its end.
+struct FilePrints {
+  std::optional<Fingerprint> head;
+  std::optional<ContentPrint> content;
+
+  bool Any() const { return head || content; }
+};
+
+// Where the prints learnt while comparing go: to the print store. Called on the comparing thread.
+class PrintSink {
+ public:
+  virtual ~PrintSink() = default;
+  virtual void Learnt(std::string_view folder, std::string_view name, const FileIdentity& identity,
+                      const FilePrints& prints) = 0;
+};
+
+// A file to compare: where it is and what the scan met there.
+struct FileToCompare {
+  std::string path;
+  FileIdentity identity;
+  // Where known, the folder as the scan keeps it and the name in it: candidates of one folder
+  // are then opened from that folder, whose path is walked once.
+  ArenaString folder{};
+  std::string_view name{};
+  // The print of its first block, where it was read before: a file that cannot equal the other
+  // is then not opened again.
+  std::optional<Fingerprint> headPrint{};
+  // The print of its whole content as the print store kept it for the identity above: two files
+  // whose content prints are known are told equal or not without reading them.
+  std::optional<ContentPrint> storedContent{};
 };
 
 // Compares one candidate file with the first copies of one or more groups, block by block. The
@@ -96,6 +118,12 @@ class ContentComparer {
   // Lets go of the candidates' folder: at the end of a run, so that nothing stays open, and
   // before the folders' strings are freed.
   void ReleaseFolder();
+  // Where the prints of the files read go, and where the bytes read are counted; none when null.
+  void RecordPrintsIn(PrintSink* sink) { sink_ = sink; }
+  void CountBytesIn(std::atomic<std::int64_t>* counter) { bytesRead_ = counter; }
+  // Whether the last comparison found the two files identical by a print from the store rather
+  // than by their bytes.
+  bool MatchedByStoredPrint() const { return matchedByStore_; }
 
  private:
   struct PrintStateDeleter {
@@ -117,6 +145,19 @@ class ContentComparer {
                                 const std::byte* head, std::int64_t headSize, std::byte* buffer,
                                 ContentPrint& print);
   bool StopRequested() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
+  // Where either file's content print comes from the store, the prints decide; nothing
+  // otherwise. Reads only the file whose print is not known, and that one, unless `wholeOther`,
+  // only while its first block may equal the candidate's.
+  std::optional<CompareResult> DecideByStoredPrints(const FileToCompare& first,
+                                                    std::optional<Fingerprint>& firstHead,
+                                                    std::optional<ContentPrint>& firstContent,
+                                                    bool wholeOther);
+  CompareResult CompareRest(const FileToCompare& first, const platform::ReadOnlyFile& firstFile,
+                            std::int64_t count, Fingerprint firstPrint, FilePrints& learnt);
+  // The other file's prints, read to its end unless its first block differs from `unless`.
+  PrintResult PrintOther(const FileToCompare& file, std::optional<Fingerprint>& head,
+                         ContentPrint& print, std::optional<Fingerprint> unless = std::nullopt);
+  void Record(const FileToCompare& file, const FilePrints& prints) const;
 
   std::unique_ptr<std::byte[]> firstBuffer_;
   std::unique_ptr<std::byte[]> candidateBuffer_;
@@ -134,7 +175,10 @@ class ContentComparer {
   bool candidateUsable_ = false;
   std::int64_t candidateHeadSize_ = 0;
   Fingerprint candidatePrint_ = 0;
-  std::optional<ContentPrint> candidateContentPrint_;
+  std::optional<ContentPrint> candidateContentPrint_;  // read in this run
+  PrintSink* sink_ = nullptr;
+  std::atomic<std::int64_t>* bytesRead_ = nullptr;
+  bool matchedByStore_ = false;
 };
 
 // The print of the first block of a file of at most one block, opened in `folder`; nothing when
@@ -142,6 +186,15 @@ class ContentComparer {
 std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
                                          std::string_view name, const FileIdentity& identity,
                                          std::byte* buffer);
+// The same, and with
+// `whole` that of its content too; nothing when it cannot be read or is no longer the file the
+// scan met. `buffer` holds one block; the bytes read are added to `bytesRead` when given.
+FilePrints OneBlockPrints(const platform::FolderToRead& folder, std::string_view name,
+                          const FileIdentity& identity, std::byte* buffer, bool whole,
+                          std::atomic<std::int64_t>* bytesRead = nullptr);
+
+// The print of a whole content held in memory.
+ContentPrint WholeContentPrint(const std::byte* data, std::int64_t size);
 
 // True when the two regular files at these paths have byte-identical content.
 bool IsIdentical(const std::string& pathA, const std::string& pathB);

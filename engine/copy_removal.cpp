@@ -19,8 +19,7 @@ std::vector<bool> ChosenMask(std::size_t locationCount, std::span<const std::siz
 }
 
 platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
-  return {std::string(group.Folder(index)), std::string(group.CopyName(index)),
-          group.Identity(index)};
+  return group.Scanned(index);
 }
 
 bool StillAsScanned(const DuplicateGroup& group, std::size_t index, platform::OpenFolders& open) {

@@ -152,7 +152,8 @@ Location DuplicateGroup::LocationAt(std::size_t index) const {
           first.device,
           first.inode,
           FileTime{first.modifiedSeconds, firstModifiedNanoseconds_},
-          UnpackedTime(first.changedNanoseconds)};
+          UnpackedTime(first.changedNanoseconds),
+          false};
 }
 
 std::string_view DuplicateGroup::Folder(std::size_t index) const {
@@ -171,6 +172,15 @@ std::string DuplicateGroup::FullPath(std::size_t index) const {
 FileIdentity DuplicateGroup::Identity(std::size_t index) const {
   const Location location = LocationAt(index);
   return {location.device, location.inode, size_, location.modified, location.changed};
+}
+
+bool DuplicateGroup::JoinedByStoredPrint(std::size_t index) const {
+  return IsListed() && Listed().at(index).joinedByStoredPrint;
+}
+
+platform::ScannedCopy DuplicateGroup::Scanned(std::size_t index) const {
+  return {std::string(Folder(index)), std::string(CopyName(index)), Identity(index),
+          JoinedByStoredPrint(index)};
 }
 
 void DuplicateGroup::RenewChangeTime(std::size_t index, FileTime changed) {

@@ -9,6 +9,7 @@
 
 #include "engine/datetime.h"
 #include "engine/file_identity.h"
+#include "engine/platform/scanned_copy.h"
 #include "engine/string_arena.h"
 
 namespace corvane {
@@ -21,6 +22,9 @@ struct Location {
   std::uint64_t inode = 0;
   FileTime modified;
   FileTime changed;
+  // The copy joined its group by a print from the print store, its bytes not compared in the
+  // scan: they are compared with the kept copy's before it is acted on.
+  bool joinedByStoredPrint = false;
 };
 
 // One duplicate group: a name, a size, one content, and the folders in which a copy was met,
@@ -50,6 +54,9 @@ class DuplicateGroup {
   std::string_view CopyName(std::size_t index) const;
   std::string FullPath(std::size_t index) const;
   FileIdentity Identity(std::size_t index) const;
+  bool JoinedByStoredPrint(std::size_t index) const;
+  // The copy at a location as the calls that act on it take it.
+  platform::ScannedCopy Scanned(std::size_t index) const;
   // A hard link to a copy moves its change time: the copy stays the one the scan met.
   void RenewChangeTime(std::size_t index, FileTime changed);
   bool HoldsFile(std::uint64_t device, std::uint64_t inode) const;

@@ -89,11 +89,21 @@ std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder,
                                         const FileFacts& facts) {
   groups_.emplace_back(name, facts.identity.size, facts.created,
                        MakeLocation(name, name.View(), folder, facts));
-  return static_cast<std::uint32_t>(groups_.size() - 1);
+  const auto opened = static_cast<std::uint32_t>(groups_.size() - 1);
+  if (keepFirstPrints_ && (facts.headPrint || facts.storedContent)) {
+    if (storedFirstPrints_.size() <= opened) storedFirstPrints_.resize(opened + 1);
+    storedFirstPrints_[opened] = {facts.headPrint, facts.storedContent};
+  }
+  return opened;
 }
 
 FileToCompare DuplicateIndex::FirstCopyOf(std::uint32_t group) const {
-  return {groups_[group].FullPath(0), groups_[group].Identity(0)};
+  FileToCompare first{groups_[group].FullPath(0), groups_[group].Identity(0)};
+  if (group < storedFirstPrints_.size()) {
+    first.headPrint = storedFirstPrints_[group].head;
+    first.storedContent = storedFirstPrints_[group].content;
+  }
+  return first;
 }
 
 std::uint32_t DuplicateIndex::FindFirstWithKey(std::string_view foldedName, std::int64_t size,
@@ -123,8 +133,12 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
     return AddOutcome::OpenedGroup;
   }
 
-  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity, folder,
-                                name.View(), facts.headPrint};
+  const FileToCompare candidate{JoinPath(folder.View(), name.View()),
+                                facts.identity,
+                                folder,
+                                name.View(),
+                                facts.headPrint,
+                                facts.storedContent};
   comparer_.BeginCandidate(candidate, stop);
   const AddOutcome outcome = nextWithSameKey_.contains(first)
                                  ? JoinAmongMany(first, name, folder, facts)
@@ -148,8 +162,12 @@ AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, cons
     keyIndex_.Insert(hash, OpenGroup(name, folder, facts));
     return AddOutcome::OpenedGroup;
   }
-  const FileToCompare candidate{JoinPath(folder.View(), name.View()), facts.identity, folder,
-                                name.View(), facts.headPrint};
+  const FileToCompare candidate{JoinPath(folder.View(), name.View()),
+                                facts.identity,
+                                folder,
+                                name.View(),
+                                facts.headPrint,
+                                facts.storedContent};
   comparer_.BeginCandidate(candidate, stop);
   comparedAlready_ = GroupKeyIndex::kNone;
   comparedContent_.reset();
@@ -283,7 +301,9 @@ std::optional<AddOutcome> DuplicateIndex::JoinFirstIdentical(const GroupKeyIndex
 
 void DuplicateIndex::AddCopy(DuplicateGroup& group, ArenaString name, ArenaString folder,
                              const FileFacts& facts) {
-  group.AddLocation(MakeLocation(name, group.FileName(), folder, facts));
+  Location location = MakeLocation(name, group.FileName(), folder, facts);
+  location.joinedByStoredPrint = comparer_.MatchedByStoredPrint();
+  group.AddLocation(location);
   if (group.LocationCount() == 2) {
     filesFound_.fetch_add(1, std::memory_order_relaxed);
   }
@@ -417,6 +437,7 @@ std::optional<Fingerprint> DuplicateIndex::KnownPrint(std::uint32_t group) const
 
 void DuplicateIndex::ForgetPrints() {
   firstPrints_.clear();
+  storedFirstPrints_.clear();
   sameHead_.clear();
   lastWithSameKey_.clear();
   sizesMetAgain_.clear();
@@ -481,6 +502,7 @@ void DuplicateIndex::FreeGroups() {
   std::deque<DuplicateGroup>().swap(groups_);
   std::unordered_map<std::uint32_t, std::uint32_t>().swap(nextWithSameKey_);
   std::unordered_map<std::uint32_t, Fingerprint>().swap(firstPrints_);
+  std::vector<FilePrints>().swap(storedFirstPrints_);
   decltype(sameHead_)().swap(sameHead_);
   std::unordered_map<std::uint32_t, std::uint32_t>().swap(lastWithSameKey_);
   decltype(filesWithLinks_)().swap(filesWithLinks_);

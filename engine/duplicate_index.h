@@ -24,8 +24,11 @@ struct FileFacts {
   FileIdentity identity;  // identity.size is the file's size
   FileTime created;
   std::uint32_t linkCount = 1;  // 0 when unknown
-  // The print of the first block, where it was read on the way to the index.
+  // The print of the first block, where it was read on the way to the index or kept by the
+  // print store.
   std::optional<Fingerprint> headPrint{};
+  // The print of the whole content, where the print store kept it for this identity.
+  std::optional<ContentPrint> storedContent{};
 };
 
 // LeftOut: the file takes no part in the rule (an empty file, or a further name of a file met).
@@ -73,6 +76,12 @@ class DuplicateIndex {
 
   // Where the files that could not be read for a comparison are recorded; none when null.
   void NoteUnreadIn(UnreadItems* unread) { comparer_.NoteUnreadIn(unread); }
+  // Where the prints of the files read go, and where the bytes read are counted; none when null.
+  void RecordPrintsIn(PrintSink* sink) {
+    comparer_.RecordPrintsIn(sink);
+    keepFirstPrints_ = sink != nullptr;
+  }
+  void CountBytesIn(std::atomic<std::int64_t>* counter) { comparer_.CountBytesIn(counter); }
 
   // After the last AddEntry of a run: nothing the index reads stays open.
   void DoneAdding();
@@ -166,6 +175,10 @@ class DuplicateIndex {
   GroupKeyIndex keyIndex_;
   // Prints of the first copies' first blocks that were read during this run, by group index.
   std::unordered_map<std::uint32_t, Fingerprint> firstPrints_;
+  // With a print store: the prints known of the first copies before the run read them, by group
+  // index, for the groups that have them.
+  std::vector<FilePrints> storedFirstPrints_;
+  bool keepFirstPrints_ = false;
   // For keys met with more than one group: their groups by first block, and each key's last
   // group, by the key's first group.
   std::unordered_map<HeadKey, SameHeadGroups, HeadKeyHash> sameHead_;

@@ -27,7 +27,7 @@ bool HeadPrinter::WorthPrinting(const AcceptedFile& file) {
     sizesMet_[slot] = true;
     return false;
   }
-  return true;
+  return !file.facts.headPrint;  // a print from the store needs no reading
 }
 
 void HeadPrinter::Print(AcceptedFile& file) {
@@ -35,8 +35,12 @@ void HeadPrinter::Print(AcceptedFile& file) {
     folder_ = platform::FolderToRead(std::string(file.folder.View()));
     folderKey_ = file.folder;
   }
-  file.facts.headPrint =
-      OneBlockPrint(folder_, file.name.View(), file.facts.identity, buffer_.get());
+  const FilePrints prints = OneBlockPrints(folder_, file.name.View(), file.facts.identity,
+                                           buffer_.get(), sink_ != nullptr, bytesRead_);
+  file.facts.headPrint = prints.head;
+  if (sink_ != nullptr && prints.Any()) {
+    sink_->Learnt(file.folder.View(), file.name.View(), file.facts.identity, prints);
+  }
 }
 
 void HeadPrinter::PrintBatch(std::vector<AcceptedFile>& batch) {
@@ -67,6 +71,7 @@ void HeadPrinter::Relay(AcceptedFileQueue& walked, AcceptedFileQueue& printed) {
   const CloseOnExit closePrinted{printed};
   std::vector<AcceptedFile> batch;
   while (walked.Pop(batch)) {
+    if (recall_) recall_(batch);
     PrintBatch(batch);
     for (const AcceptedFile& file : batch) printed.Push(file);
     printed.Flush();

@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/accepted_file_queue.h"
+#include "engine/content_compare.h"
 #include "engine/platform/read_only_file.h"
 #include "engine/string_arena.h"
 
@@ -19,6 +21,14 @@ namespace corvane {
 class HeadPrinter {
  public:
   explicit HeadPrinter(const std::atomic<bool>& stop);
+
+  // Where the prints read go, and where the bytes read are counted; none when null.
+  void RecordPrintsIn(PrintSink* sink) { sink_ = sink; }
+  void CountBytesIn(std::atomic<std::int64_t>* counter) { bytesRead_ = counter; }
+  // Called on each batch before it is printed: gives files the prints the store kept for them.
+  void RecallWith(std::function<void(std::vector<AcceptedFile>&)> recall) {
+    recall_ = std::move(recall);
+  }
 
   // Gives each file its print when a file of its size, at most one block, was met before in
   // walk order. The files of one folder are read by inode number: on a disk with moving heads,
@@ -39,6 +49,9 @@ class HeadPrinter {
   platform::FolderToRead folder_;
   std::unique_ptr<std::byte[]> buffer_;
   std::vector<std::uint32_t> toRead_;  // positions in the batch
+  PrintSink* sink_ = nullptr;
+  std::atomic<std::int64_t>* bytesRead_ = nullptr;
+  std::function<void(std::vector<AcceptedFile>&)> recall_;
 };
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "engine/scan_engine.h"
 
+#include <optional>
 #include <thread>
 
 #include "engine/accepted_file_queue.h"
@@ -9,6 +10,8 @@
 #include "engine/platform/file_system.h"
 #include "engine/platform/folder_check.h"
 #include "engine/platform/tick_count.h"
+#include "engine/print_store.h"
+#include "engine/remembered_prints.h"
 
 namespace corvane {
 namespace {
@@ -31,9 +34,10 @@ void NoteRootsGone(const std::vector<FolderWalker::WalkedRoot>& roots, UnreadIte
 
 }  // namespace
 
-void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted) {
+void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall) {
   std::vector<AcceptedFile> batch;
   while (accepted.Pop(batch)) {
+    if (recall != nullptr) recall->Recall(batch);
     for (const AcceptedFile& file : batch) {
       index_.AddEntry(file.name, file.folder, file.facts, &state_.stopRequested);
     }
@@ -46,6 +50,8 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   state_.stopRequested.store(false);
   index_.ClearGroups();
   state_.filesScanned.store(0);
+  state_.bytesRead.store(0);
+  state_.printsReused.store(0);
   state_.unread.Clear();
   index_.NoteUnreadIn(&state_.unread);
   state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
@@ -58,15 +64,37 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   }
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
   index_.UseAnyName(options.anyName, options.includeEmpty);
+  index_.CountBytesIn(&state_.bytesRead);
+  std::optional<RememberedPrints> remembered;
+  if (store_ != nullptr && store_->Usable()) {
+    std::vector<std::string> walkedAs;
+    for (const std::string& root : roots) {
+      walkedAs.push_back(platform::PathWithoutLinks(ScanRootOf(root)));
+    }
+    remembered.emplace(*store_, state_.printsReused, walkedAs);
+  }
+  RememberedPrints* const recall = remembered ? &*remembered : nullptr;
+  index_.RecordPrintsIn(recall);
 
   // The walk runs here; the grouping, with its reading of file contents, on a thread of its own.
-  // Under the any-name rule a third thread prints small files on their way to the grouping.
+  // Under the any-name rule a third thread prints small files on their way to the grouping; the
+  // thread after the walk takes the prints kept in the store.
   AcceptedFileQueue accepted;
   AcceptedFileQueue printed;
-  std::jthread grouping([&] { GroupAccepted(options.anyName ? printed : accepted); });
+  std::jthread grouping([&] {
+    GroupAccepted(options.anyName ? printed : accepted, options.anyName ? nullptr : recall);
+  });
   std::jthread printing;
   if (options.anyName) {
-    printing = std::jthread([&] { HeadPrinter(state_.stopRequested).Relay(accepted, printed); });
+    printing = std::jthread([&] {
+      HeadPrinter printer(state_.stopRequested);
+      printer.CountBytesIn(&state_.bytesRead);
+      if (recall != nullptr) {
+        printer.RecordPrintsIn(recall);
+        printer.RecallWith([recall](std::vector<AcceptedFile>& batch) { recall->Recall(batch); });
+      }
+      printer.Relay(accepted, printed);
+    });
   }
   std::vector<FolderWalker::WalkedRoot> walked;
   {
@@ -84,6 +112,13 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   if (printing.joinable()) printing.join();
   grouping.join();
   NoteRootsGone(walked, state_.unread);
+  index_.RecordPrintsIn(nullptr);
+  if (remembered) {
+    std::vector<std::string> walkedPaths;
+    for (const FolderWalker::WalkedRoot& root : walked) walkedPaths.push_back(root.path);
+    remembered->Finish(walkedPaths,
+                       !state_.stopRequested.load() && state_.unread.Summary().folders == 0);
+  }
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
   index_.PruneGroups();

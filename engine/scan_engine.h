@@ -11,6 +11,8 @@
 namespace corvane {
 
 class AcceptedFileQueue;
+class PrintStore;
+class RememberedPrints;
 
 // The duplicate search as one object: the index and the state of the scan that fills it.
 // A run may be driven on any thread; StopScanning may be called from any other. Between runs the
@@ -30,6 +32,14 @@ class ScanEngine {
   // Read it between runs; during a run the progress hook carries it.
   std::int32_t FilesFound() const { return index_.FilesFound(); }
   std::uint32_t LastProgress() const { return state_.lastProgress; }
+  // The bytes of files the run read to compare them, and the files whose prints it took from the
+  // print store. May be read on any thread.
+  std::int64_t BytesRead() const { return state_.bytesRead.load(); }
+  std::int64_t PrintsReused() const { return state_.printsReused.load(); }
+
+  // The print store the runs take prints from and keep them in; none when null. The engine does
+  // not own it. Set between runs.
+  void UsePrintStore(PrintStore* store) { store_ = store; }
 
   // Marks a run as started: stop flag cleared, index emptied, counters zeroed. A front end that
   // runs the scan on another thread calls this first on its own, so that no Stop is lost.
@@ -41,10 +51,11 @@ class ScanEngine {
   void StopScanning() { state_.stopRequested.store(true); }
 
  private:
-  void GroupAccepted(AcceptedFileQueue& accepted);
+  void GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall);
 
   DuplicateIndex index_;
   ScanState state_;
+  PrintStore* store_ = nullptr;
 };
 
 }  // namespace corvane

@@ -36,6 +36,8 @@ struct ScanState {
   std::atomic<bool> scanning{false};
   std::atomic<bool> stopRequested{false};
   std::atomic<std::int32_t> filesScanned{0};
+  std::atomic<std::int64_t> bytesRead{0};
+  std::atomic<std::int64_t> printsReused{0};
   UnreadItems unread;
   std::uint32_t lastProgress = 0;
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config clang-format clang-tidy
-  libicu-dev libgtest-dev libgmock-dev libxxhash-dev
+  libicu-dev libgtest-dev libgmock-dev libxxhash-dev libsqlite3-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libx11-dev
   fonts-liberation
   xvfb xauth

@@ -11,6 +11,9 @@ struct ScannedCopy {
   std::string folder;
   std::string name;
   FileIdentity identity;
+  // Grouped by a print from the print store, its bytes not compared in the scan: before it or
+  // the copy it is kept for is acted on, the two are compared byte by byte.
+  bool groupedByStoredPrint = false;
 };
 
 }  // namespace corvane::platform

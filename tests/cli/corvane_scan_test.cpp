@@ -28,6 +28,7 @@
 #else
 #include "engine/platform/linux/aside_record.h"
 #endif
+#include "engine/print_store.h"
 #include "tests/engine/test_tree.h"
 
 #ifndef _WIN32
@@ -37,11 +38,33 @@ extern char** environ;
 namespace corvane::testing {
 namespace {
 
+// corvane-scan keeps its prints in the cache folder: this process's own, never the user's.
+const TempTree& PrivateCache() {
+  static const TempTree cache;
+  return cache;
+}
+const ScopedEnvironment cacheHome{"XDG_CACHE_HOME", PrivateCache().Root()};
+
 struct Outcome {
   int status = -1;
   std::string out;
-  std::string err;
+  std::string err;  // without the print store's two counts, which are kept below
+  std::int64_t printsReused = -1;
+  std::int64_t bytesRead = -1;
 };
+
+// The print store's counts follow "Files Found"; most tests compare the other messages alone.
+Outcome WithStoreCountsApart(Outcome outcome) {
+  static const std::regex counts("Prints Reused: ([0-9]+)\nBytes Read: ([0-9]+)\n");
+  std::smatch found;
+  if (std::regex_search(outcome.err, found, counts)) {
+    outcome.printsReused = std::stoll(found[1]);
+    outcome.bytesRead = std::stoll(found[2]);
+    outcome.err.erase(static_cast<std::size_t>(found.position(0)),
+                      static_cast<std::size_t>(found.length(0)));
+  }
+  return outcome;
+}
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(NativePath(path), std::ios::binary);
@@ -107,7 +130,7 @@ Outcome RunScan(const std::vector<std::string>& arguments, const std::string& in
   outcome.status = static_cast<int>(status);
   outcome.out = ReadWhole(outPath);
   outcome.err = ReadWhole(errPath);
-  return outcome;
+  return WithStoreCountsApart(outcome);
 }
 #else
 constexpr const char* kNoInput = "/dev/null";
@@ -143,7 +166,7 @@ Outcome RunScan(const std::vector<std::string>& arguments,
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   outcome.out = output.empty() ? ReadWhole(outPath) : std::string();
   outcome.err = ReadWhole(errPath);
-  return outcome;
+  return WithStoreCountsApart(outcome);
 }
 
 #endif
@@ -192,12 +215,13 @@ TEST(CorvaneScan, WhatCouldNotBeReadIsNamedAfterTheGroupsAndTheExitStatusSaysSo)
                                   ": Permission denied\nCould not read 1 folder and 1 file; their "
                                   "copies may be missing from the groups.\n";
   const int status = RunUnprivileged([&] {
-    const Outcome scan = RunScan({tree.Path("a"), tree.Path("b")});
+    // Another user, who may not write the tests' print store.
+    const Outcome scan = RunScan({"--no-store", tree.Path("a"), tree.Path("b")});
     const bool scanSaid = scan.status == 3 && scan.out == expectedOut &&
                           scan.err == "Files Scanned: 4\nFiles Found: 1\n" + expectedErr;
     // The clean-up acts on what was read and compared all the same.
-    const Outcome cleanup =
-        RunScan({"--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
+    const Outcome cleanup = RunScan(
+        {"--no-store", "--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
     const bool cleanupSaid =
         cleanup.status == 3 && cleanup.out == expectedOut &&
         cleanup.err.find(expectedErr + "Copies Done: 1\n") != std::string::npos &&
@@ -948,6 +972,44 @@ TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideWhateverItScansAndSaysSoIn
             "Files Scanned: 1\nFiles Found: 0\n");
   EXPECT_EQ(ReadWhole(tree.Path("elsewhere/x.txt")), "a copy set aside");
   EXPECT_EQ(second.err, "Files Scanned: 1\nFiles Found: 0\n");
+}
+#endif
+
+#ifndef _WIN32  // the Windows build keeps no print store
+// Two scans at once share the print store: one may wait for the other's write, neither fails,
+// and what both read is kept.
+TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing) {
+  if (!PrintStore::Available()) GTEST_SKIP() << "this build keeps no print store";
+  TempTree first;
+  TempTree second;
+  for (int i = 0; i < 400; ++i) {
+    const std::string name = "f" + std::to_string(i);
+    for (const TempTree* tree : {&first, &second}) {
+      const std::string content = std::string(20'000, 'x') + tree->Root() + name;
+      tree->File("a/" + name, content);
+      tree->File("b/" + name, content);
+    }
+  }
+  Outcome during;
+  const Outcome outcome = RunScan({"--format", "null", first.Root()}, [&](auto) {
+    during = RunScan({"--format", "null", second.Root()});
+  });
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(during.status, 0);
+  EXPECT_EQ(outcome.err, "Files Scanned: 800\nFiles Found: 400\n");
+  EXPECT_EQ(during.err, "Files Scanned: 800\nFiles Found: 400\n");
+
+  const Outcome both = RunScan({"--format", "null", first.Root(), second.Root()});
+  EXPECT_EQ(both.out, outcome.out + during.out);
+  EXPECT_EQ(both.bytesRead, 0);
+  EXPECT_EQ(both.printsReused, 1600);
+  // Without the store, or with it emptied, everything is read again.
+  const Outcome without = RunScan({"--no-store", "--format", "null", first.Root()});
+  EXPECT_EQ(without.printsReused, 0);
+  EXPECT_GT(without.bytesRead, 400 * 2 * 20'000);
+  const Outcome forgotten = RunScan({"--forget-store", "--format", "null", first.Root()});
+  EXPECT_EQ(forgotten.printsReused, 0);
+  EXPECT_EQ(forgotten.bytesRead, without.bytesRead);
 }
 #endif
 

@@ -3,6 +3,7 @@
 #include "engine/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/same_content.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -51,6 +52,10 @@ DeletionResult DeleteCopy(const ScannedCopy& copy, const ScannedCopy& kept, Open
   if (keptCheck.state != CopyState::AsScanned) {
     return Restore(opened, aside, copy, {DeletionOutcome::KeptChanged, keptCheck.error, {}},
                    folders);
+  }
+  if (const CopyCheck same = SameContentAsKept(opened, aside.privateName, copy, kept, folders);
+      same.state != CopyState::AsScanned) {
+    return Restore(opened, aside, copy, ResultOfCheck<DeletionResult>(same), folders);
   }
   // The private name is ours alone: what it names is the file just checked.
   if (sys::UnlinkAt(opened, aside.privateName.c_str(), 0) != 0) {

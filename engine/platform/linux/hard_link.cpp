@@ -11,6 +11,7 @@
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/checked_copy.h"
 #include "engine/platform/linux/refused_calls.h"
+#include "engine/platform/linux/same_content.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
@@ -124,6 +125,9 @@ class Linker {
     if (out.state != CopyState::AsScanned) return Undo(out);
     // Opened for writing since its check: it may no longer be what the scan met.
     if (lease_.Broken()) return Undo({CopyState::Changed, {}});
+    if (const CopyCheck same = SameAsKept(link_); same.state != CopyState::AsScanned) {
+      return Undo(same);
+    }
     result_.freedSpace = outFacts.st_nlink <= 1;
     if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
       // The copy's name holds the kept content already; the old copy stays under the private name.
@@ -141,6 +145,10 @@ class Linker {
     AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
     if (aside.check.state == CopyState::AsScanned && lease_.Broken()) {
       aside.check = {CopyState::Changed, {}};
+    } else if (aside.check.state == CopyState::AsScanned) {
+      aside.check = SameAsKept(aside.privateName);
+    }
+    if (aside.check.state != CopyState::AsScanned && !aside.privateName.empty()) {
       aside.strayName = PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
     }
     // A copy left under its private name keeps its record, so the next start names it.
@@ -185,6 +193,14 @@ class Linker {
   }
 
   void RemoveLink() const { sys::UnlinkAt(folder_, link_.c_str(), 0); }
+
+  // The copy, now under `aside`, against the kept content our link names, where the scan grouped
+  // them by a stored print.
+  CopyCheck SameAsKept(const std::string& aside) const {
+    if (!copy_.groupedByStoredPrint && !kept_.groupedByStoredPrint) return {};
+    return CompareContent(folder_, aside, copy_.identity, folder_,
+                          link_ == aside ? copy_.name : link_, kept_.identity);
+  }
 
   LinkResult Fail(LinkResult result) {
     CloseAll(open_);

@@ -17,6 +17,7 @@
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/same_content.h"
 #include "engine/platform/linux/system_calls.h"
 #include "engine/platform/linux/write_all.h"
 #include "engine/platform/trash_folders.h"
@@ -331,12 +332,18 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
     // mount is gone from its path too.
     const CopyCheck keptCheck =
         moved.state == CopyState::AsScanned ? CheckKeptStays(kept, open) : CopyCheck{};
-    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned) {
+    const CopyCheck same =
+        moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned
+            ? SameContentAsKept(bin.files.Get(), trashName, copy, kept, open)
+            : CopyCheck{};
+    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned &&
+        same.state == CopyState::AsScanned) {
       return {TrashOutcome::Trashed, {}, trashedAs, {}};
     }
-    TrashResult refused = moved.state != CopyState::AsScanned
-                              ? ResultOfCheck<TrashResult>(moved)
-                              : TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
+    TrashResult refused = moved.state != CopyState::AsScanned ? ResultOfCheck<TrashResult>(moved)
+                          : keptCheck.state != CopyState::AsScanned
+                              ? TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}}
+                              : ResultOfCheck<TrashResult>(same);
     if (GiveName(bin.files.Get(), trashName, opened, name, expected.device) || errno == ENOENT) {
       ForgetInfo(bin, trashName);
     } else {

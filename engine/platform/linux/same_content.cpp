@@ -1,0 +1,95 @@
+#include "engine/platform/linux/same_content.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+#include "engine/platform/file_descriptor.h"
+#include "engine/platform/linux/checked_copy.h"
+#include "engine/platform/linux/system_calls.h"
+
+namespace corvane::platform {
+namespace {
+
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// The file opened read-only, if it is still the regular file `expected` names.
+FileDescriptor OpenExpected(int folder, const std::string& name, const FileIdentity& expected,
+                            CopyCheck& check) {
+  FileDescriptor file(
+      sys::OpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!file.IsOpen()) {
+    check = {CopyState::SystemError, LastError()};
+    return {};
+  }
+  struct stat facts {};
+  if (sys::FileStatus(file.Get(), facts) != 0) {
+    check = {CopyState::SystemError, LastError()};
+    return {};
+  }
+  if (!S_ISREG(facts.st_mode) || !Matches(facts, expected, Match::SameNode)) {
+    check = {CopyState::Changed, {}};
+    return {};
+  }
+  return file;
+}
+
+// Reads exactly `size` bytes at `offset`: false when the file ends before, or the read fails.
+bool ReadPiece(int file, std::byte* buffer, std::size_t size, off_t offset, CopyCheck& check) {
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t count =
+        sys::ReadAt(file, buffer + done, size - done, offset + static_cast<off_t>(done));
+    if (count < 0) {
+      check = {CopyState::SystemError, LastError()};
+      return false;
+    }
+    if (count == 0) {
+      check = {CopyState::Changed, {}};  // shorter than the scan met it
+      return false;
+    }
+    done += static_cast<std::size_t>(count);
+  }
+  return true;
+}
+
+}  // namespace
+
+CopyCheck CompareContent(int folder, const std::string& name, const FileIdentity& expected,
+                         int otherFolder, const std::string& otherName, const FileIdentity& other) {
+  if (expected.size != other.size) return {CopyState::Changed, {}};
+  CopyCheck check;
+  const FileDescriptor mine = OpenExpected(folder, name, expected, check);
+  if (!mine.IsOpen()) return check;
+  const FileDescriptor theirs = OpenExpected(otherFolder, otherName, other, check);
+  if (!theirs.IsOpen()) return check;
+  const auto ours = std::make_unique<std::byte[]>(kPiece);
+  const auto others = std::make_unique<std::byte[]>(kPiece);
+  for (std::int64_t offset = 0; offset < expected.size;) {
+    const auto size = static_cast<std::size_t>(
+        std::min(expected.size - offset, static_cast<std::int64_t>(kPiece)));
+    if (!ReadPiece(mine.Get(), ours.get(), size, offset, check) ||
+        !ReadPiece(theirs.Get(), others.get(), size, offset, check)) {
+      return check;
+    }
+    if (std::memcmp(ours.get(), others.get(), size) != 0) return {CopyState::Changed, {}};
+    offset += static_cast<std::int64_t>(size);
+  }
+  return {};
+}
+
+CopyCheck SameContentAsKept(int folder, const std::string& aside, const ScannedCopy& copy,
+                            const ScannedCopy& kept, OpenFolders& open) {
+  if (!copy.groupedByStoredPrint && !kept.groupedByStoredPrint) return {};
+  CopyCheck check;
+  const int keptFolder = OpenFolder(kept.folder, open, check);
+  if (keptFolder < 0) return check;
+  return CompareContent(folder, aside, copy.identity, keptFolder, kept.name, kept.identity);
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,32 @@
+#include "engine/print_store.h"
+
+// A build without SQLite keeps no store: every scan reads what it compares.
+
+namespace corvane {
+
+class PrintStore::Database {};
+
+bool PrintStore::Available() { return false; }
+
+std::string PrintStore::DefaultPath() { return {}; }
+
+std::unique_ptr<PrintStore> PrintStore::Open(const std::string& /*path*/,
+                                             std::function<void(const std::string&)> /*warn*/) {
+  return nullptr;
+}
+
+PrintStore::PrintStore(std::unique_ptr<Database> database) : database_(std::move(database)) {}
+PrintStore::~PrintStore() = default;
+bool PrintStore::Usable() const { return false; }
+std::vector<std::string> PrintStore::FoldersBelow(std::string_view /*folder*/) { return {}; }
+std::vector<StoredFile> PrintStore::FilesIn(std::string_view /*folder*/) { return {}; }
+void PrintStore::Remember(std::string_view /*folder*/, std::string_view /*name*/,
+                          const FileIdentity& /*identity*/, const FilePrints& /*prints*/) {}
+void PrintStore::Forget(std::string_view /*folder*/, std::string_view /*name*/) {}
+void PrintStore::ForgetBelow(std::string_view /*folder*/,
+                             const std::function<bool(std::string_view)>& /*keep*/) {}
+void PrintStore::Flush() {}
+void PrintStore::ForgetAll() {}
+std::int64_t PrintStore::FileCount() { return 0; }
+
+}  // namespace corvane

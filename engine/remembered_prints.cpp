@@ -1,0 +1,75 @@
+#include "engine/remembered_prints.h"
+
+#include <algorithm>
+
+namespace corvane {
+
+RememberedPrints::RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused,
+                                   const std::vector<std::string>& roots)
+    : store_(store), reused_(reused) {
+  for (const std::string& root : roots) {
+    for (std::string& folder : store_.FoldersBelow(root)) stored_.insert(std::move(folder));
+  }
+}
+
+RememberedPrints::Folder& RememberedPrints::FolderOf(std::string_view path) {
+  if (last_ != nullptr && lastPath_ == path) return *last_;
+  lastPath_ = path;
+  auto [found, added] = folders_.try_emplace(lastPath_);
+  if (added && stored_.contains(lastPath_)) {
+    found->second.files = store_.FilesIn(path);
+    std::sort(found->second.files.begin(), found->second.files.end(),
+              [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });
+    found->second.met.assign(found->second.files.size(), false);
+  }
+  last_ = &found->second;
+  return *last_;
+}
+
+void RememberedPrints::Recall(std::vector<AcceptedFile>& batch) {
+  for (AcceptedFile& file : batch) {
+    const std::string_view path = file.folder.View();
+    Recall(FolderOf(path), path, file);
+  }
+}
+
+void RememberedPrints::Recall(Folder& folder, std::string_view path, AcceptedFile& file) {
+  const std::string_view name = file.name.View();
+  const auto found = std::lower_bound(
+      folder.files.begin(), folder.files.end(), name,
+      [](const StoredFile& stored, std::string_view wanted) { return stored.name < wanted; });
+  if (found == folder.files.end() || found->name != name) return;
+  const auto position = static_cast<std::size_t>(found - folder.files.begin());
+  if (folder.met[position]) return;  // a name met twice: the second is not the one kept
+  folder.met[position] = true;
+  if (found->identity != file.facts.identity) {
+    store_.Forget(path, name);  // another file now, or changed: its prints are worth nothing
+    return;
+  }
+  if (!file.facts.headPrint) file.facts.headPrint = found->prints.head;
+  file.facts.storedContent = found->prints.content;
+  reused_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RememberedPrints::Learnt(std::string_view folder, std::string_view name,
+                              const FileIdentity& identity, const FilePrints& prints) {
+  if (identity.size < kSmallestRemembered) return;
+  store_.Remember(folder, name, identity, prints);
+}
+
+void RememberedPrints::Finish(const std::vector<std::string>& roots, bool everyFolderRead) {
+  if (everyFolderRead) {
+    for (auto& [path, folder] : folders_) {
+      for (std::size_t i = 0; i < folder.files.size(); ++i) {
+        if (!folder.met[i]) store_.Forget(path, folder.files[i].name);
+      }
+    }
+    for (const std::string& root : roots) {
+      store_.ForgetBelow(
+          root, [&](std::string_view folder) { return folders_.contains(std::string(folder)); });
+    }
+  }
+  store_.Flush();
+}
+
+}  // namespace corvane

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/accepted_file_queue.h"
+#include "engine/content_compare.h"
+#include "engine/print_store.h"
+
+namespace corvane {
+
+// One run's use of the print store: it gives the files the walk meets the prints kept for them,
+// keeps what the run reads, and afterwards forgets the files the run no longer found.
+class RememberedPrints : public PrintSink {
+ public:
+  // Below this size a file is read again rather than remembered: its row would cost more than
+  // its reading (see bench/print_store_bench.py).
+  static constexpr std::int64_t kSmallestRemembered = 1;
+
+  // `roots` are the folders the run walks, as it walks them: only folders below them that the
+  // store holds are asked for.
+  RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused,
+                   const std::vector<std::string>& roots);
+
+  // Gives each file of the batch the prints kept for it, where its identity is still the one
+  // they were kept with. On one thread, in walk order.
+  void Recall(std::vector<AcceptedFile>& batch);
+  void Learnt(std::string_view folder, std::string_view name, const FileIdentity& identity,
+              const FilePrints& prints) override;
+  // After a run that met every folder below `roots` it could: forgets the files in them that it
+  // did not meet, and writes what is pending.
+  void Finish(const std::vector<std::string>& roots, bool everyFolderRead);
+
+ private:
+  struct Folder {
+    std::vector<StoredFile> files;  // by name
+    std::vector<bool> met;
+  };
+
+  Folder& FolderOf(std::string_view path);
+  void Recall(Folder& folder, std::string_view path, AcceptedFile& file);
+
+  PrintStore& store_;
+  std::atomic<std::int64_t>& reused_;
+  std::unordered_set<std::string> stored_;  // the folders below the roots the store holds
+  std::unordered_map<std::string, Folder> folders_;
+  std::string lastPath_;
+  Folder* last_ = nullptr;
+};
+
+}  // namespace corvane

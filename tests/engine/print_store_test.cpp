@@ -1,0 +1,279 @@
+// The print store: a rescan reads nothing unchanged, reads again what changed, and what a stored
+// print decided is checked byte by byte before any copy goes.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/cleanup.h"
+#include "engine/print_store.h"
+#include "tests/engine/test_tree.h"
+
+namespace corvane::testing {
+namespace {
+
+using Groups = std::vector<std::vector<std::string>>;
+
+std::string RandomBytes(std::size_t size, unsigned seed) {
+  std::mt19937 random(seed);
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  return bytes;
+}
+
+struct Scanned {
+  Groups groups;
+  std::int64_t bytesRead = 0;
+  std::int64_t reused = 0;
+};
+
+class PrintStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!PrintStore::Available()) GTEST_SKIP() << "this build keeps no print store";
+  }
+
+  std::string StorePath() const { return cache_.Path("Corvane/prints.sqlite"); }
+
+  std::unique_ptr<PrintStore> OpenStore(const std::string& path) {
+    return PrintStore::Open(path, [this](const std::string& line) { warnings_.push_back(line); });
+  }
+
+  // A scan with a store opened for it at `path`, or with none when `path` is empty.
+  Scanned Scan(const std::vector<std::string>& roots, const ScanOptions& options,
+               const std::string& path, ScanEngine* engineToKeep = nullptr,
+               const ScanHooks& hooks = {}) {
+    std::unique_ptr<PrintStore> store = path.empty() ? nullptr : OpenStore(path);
+    ScanEngine own;
+    ScanEngine& engine = engineToKeep != nullptr ? *engineToKeep : own;
+    engine.UsePrintStore(store.get());
+    engine.Run(roots, options, hooks);
+    engine.UsePrintStore(nullptr);
+    return {GroupPaths(engine.Groups()), engine.BytesRead(), engine.PrintsReused()};
+  }
+
+  // Copies of one and of several blocks under one name and under others, files of one size
+  // that differ in their first block, a hard link and an empty file.
+  void MakeTree() const {
+    const std::string large = RandomBytes(200'000, 1);
+    const std::string small = RandomBytes(3'000, 2);
+    tree_.File("a/photo.jpg", large);
+    tree_.File("b/photo.jpg", large);
+    tree_.File("b/photo (1).jpg", large);
+    tree_.File("a/note.txt", small);
+    tree_.File("b/note.txt", small);
+    tree_.File("c/other.txt", small);
+    tree_.File("a/same-size", RandomBytes(200'000, 3));
+    tree_.File("c/same-size", RandomBytes(200'000, 4));
+    tree_.File("c/lone", RandomBytes(3'000, 5));
+    tree_.HardLink("a/note.txt", "c/note.txt");
+    tree_.File("c/empty", "");
+  }
+
+  TempTree tree_;
+  TempTree cache_;
+  std::vector<std::string> warnings_;
+};
+
+class BothRules : public PrintStoreTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  ScanOptions Options() const {
+    ScanOptions options;
+    options.anyName = GetParam();
+    return options;
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(PrintStore, BothRules, ::testing::Bool(),
+                         [](const auto& rule) { return rule.param ? "AnyName" : "Name"; });
+
+TEST_P(BothRules, ARescanReadsNothingAndAnEditedFileIsReadAgainWithTheGroupsOfAScanWithout) {
+  MakeTree();
+  const std::vector<std::string> roots{tree_.Root()};
+  const Scanned without = Scan(roots, Options(), {});
+  ASSERT_FALSE(without.groups.empty());
+  const Scanned first = Scan(roots, Options(), StorePath());
+  EXPECT_EQ(first.groups, without.groups);
+  EXPECT_EQ(first.reused, 0);
+  EXPECT_EQ(first.bytesRead, without.bytesRead);
+
+  const Scanned again = Scan(roots, Options(), StorePath());
+  EXPECT_EQ(again.groups, without.groups);
+  EXPECT_EQ(again.bytesRead, 0);
+  EXPECT_GT(again.reused, 0);
+
+  // One copy edited: it alone is read, and compared by the store's print of the others.
+  std::string edited = RandomBytes(200'000, 1);
+  edited[150'000] ^= 1;
+  tree_.File("b/photo.jpg", edited);
+  const Scanned afterEdit = Scan(roots, Options(), StorePath());
+  EXPECT_EQ(afterEdit.groups, Scan(roots, Options(), {}).groups);
+  EXPECT_EQ(afterEdit.bytesRead, 200'000);
+  EXPECT_THAT(warnings_, ::testing::IsEmpty());
+}
+
+// The change time moves with any write, even when the modification time is put back.
+TEST_F(PrintStoreTest, AFileWrittenInPlaceWithItsModificationTimePutBackIsReadAgain) {
+  const std::string content = RandomBytes(100'000, 7);
+  tree_.File("a/x", content);
+  tree_.File("b/x", content);
+  ASSERT_EQ(Scan({tree_.Root()}, {}, StorePath()).groups.size(), 1u);
+
+  struct stat before {};
+  ASSERT_EQ(::stat(tree_.Path("b/x").c_str(), &before), 0);
+  std::string changed = content;
+  changed[99'999] ^= 1;
+  {
+    std::fstream out(tree_.Path("b/x"), std::ios::in | std::ios::out | std::ios::binary);
+    out.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+  }
+  const struct timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, tree_.Path("b/x").c_str(), times, 0), 0);
+
+  const Scanned rescan = Scan({tree_.Root()}, {}, StorePath());
+  EXPECT_THAT(rescan.groups, ::testing::IsEmpty());
+  EXPECT_GT(rescan.bytesRead, 0);
+}
+
+TEST_F(PrintStoreTest, AStoppedRunKeepsWhatItReadAndTheNextRunGivesTheFullGroups) {
+  for (int i = 0; i < 40; ++i) {
+    const std::string content = RandomBytes(70'000, static_cast<unsigned>(i));
+    tree_.File("a/f" + std::to_string(i), content);
+    tree_.File("b/f" + std::to_string(i), content);
+  }
+  ScanOptions options;
+  options.anyName = true;
+  const Scanned full = Scan({tree_.Root()}, options, {});
+  ASSERT_EQ(full.groups.size(), 40u);
+
+  ScanEngine engine;
+  std::uint32_t now = 0;
+  ScanHooks hooks;
+  hooks.tickCount = [&] { return now += 1000; };  // every entry is due for a report
+  hooks.showProgress = [&](const ScanProgress& progress) {
+    if (progress.filesScanned >= 60) engine.StopScanning();
+  };
+  const Scanned stopped = Scan({tree_.Root()}, options, StorePath(), &engine, hooks);
+  ASSERT_LT(stopped.groups.size(), 40u);
+
+  const Scanned rest = Scan({tree_.Root()}, options, StorePath());
+  EXPECT_EQ(rest.groups, full.groups);
+  EXPECT_GT(rest.reused, 0);
+  EXPECT_LT(rest.bytesRead, full.bytesRead);
+}
+
+// A store that cannot serve: one warning line, and the groups of a scan without it.
+TEST_F(PrintStoreTest, ABadStoreGivesOneWarningAndTheGroupsOfAScanWithoutIt) {
+  MakeTree();
+  const Groups expected = Scan({tree_.Root()}, {}, {}).groups;
+  // A valid store with rows, then cut to half its size.
+  {
+    TempTree source;
+    for (int i = 0; i < 300; ++i) {
+      source.File("a/f" + std::to_string(i), RandomBytes(2'000, static_cast<unsigned>(i)));
+      source.File("b/f" + std::to_string(i), RandomBytes(2'000, static_cast<unsigned>(i)));
+    }
+    Scan({source.Root()}, {}, cache_.Path("truncated/prints.sqlite"));
+  }
+  std::filesystem::resize_file(
+      cache_.Path("truncated/prints.sqlite"),
+      std::filesystem::file_size(cache_.Path("truncated/prints.sqlite")) / 2);
+  cache_.File("garbage/prints.sqlite", std::string(10'000, 'x'));
+  cache_.File("a-file", "not a folder");
+  struct Case {
+    const char* what;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"not a store", cache_.Path("garbage/prints.sqlite")},
+      {"cut short", cache_.Path("truncated/prints.sqlite")},
+      {"no folder to write", cache_.Path("a-file/Corvane/prints.sqlite")},
+  };
+  for (const Case& bad : cases) {
+    SCOPED_TRACE(bad.what);
+    warnings_.clear();
+    EXPECT_EQ(Scan({tree_.Root()}, {}, bad.path).groups, expected);
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_THAT(warnings_[0], ::testing::HasSubstr(bad.path));
+    EXPECT_EQ(warnings_[0].find('\n'), std::string::npos);
+  }
+}
+
+TEST_F(PrintStoreTest, AnEmptiedStoreServesNothingAndFilesGoneAreForgotten) {
+  MakeTree();
+  Scan({tree_.Root()}, {}, StorePath());
+  const std::unique_ptr<PrintStore> store = OpenStore(StorePath());
+  const std::int64_t rows = store->FileCount();
+  ASSERT_GT(rows, 0);
+  std::filesystem::remove_all(tree_.Path("b"));
+  Scan({tree_.Root()}, {}, StorePath());
+  EXPECT_LT(store->FileCount(), rows);
+  EXPECT_TRUE(store->FilesIn(tree_.Path("b")).empty());
+  store->ForgetAll();
+  EXPECT_EQ(store->FileCount(), 0);
+}
+
+const char* ActionName(CleanupAction action) {
+  switch (action) {
+    case CleanupAction::MoveToTrash:
+      return "trash";
+    case CleanupAction::Delete:
+      return "delete";
+    case CleanupAction::HardLink:
+      return "link";
+  }
+  return "?";
+}
+
+// No ordinary program can put a change time back, so the forged one is played through the
+// identity the group holds: the copy's bytes differ from the print that grouped it, while its
+// identity is the one met. The copy is compared once aside, and stays.
+TEST_F(PrintStoreTest, ACopyGroupedByAStoredPrintWhoseBytesChangedIsNotActedOn) {
+  const ScopedEnvironment dataHome{"XDG_DATA_HOME", tree_.Path("data")};
+  for (const CleanupAction action :
+       {CleanupAction::MoveToTrash, CleanupAction::Delete, CleanupAction::HardLink}) {
+    SCOPED_TRACE(ActionName(action));
+    const std::string content = RandomBytes(100'000, 9);
+    tree_.File("a/x", content);
+    tree_.File("b/x", content);
+    tree_.File("a/y", "same");
+    tree_.File("b/y", "same");
+    Scan({tree_.Path("a"), tree_.Path("b")}, {}, StorePath());
+    ScanEngine engine;
+    Scan({tree_.Path("a"), tree_.Path("b")}, {}, StorePath(), &engine);
+    ASSERT_EQ(engine.Groups().Count(), 2u);
+    DuplicateGroup& group = engine.Groups()[0];
+    ASSERT_EQ(group.FullPath(1), tree_.Path("b/x"));
+    ASSERT_TRUE(group.JoinedByStoredPrint(1));
+
+    std::string forged = content;
+    forged[50'000] ^= 1;
+    tree_.File("b/x", forged);
+    struct stat now {};
+    ASSERT_EQ(::stat(tree_.Path("b/x").c_str(), &now), 0);
+    struct timespec times[2] = {
+        now.st_atim, {group.Identity(1).modified.seconds, group.Identity(1).modified.nanoseconds}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, tree_.Path("b/x").c_str(), times, 0), 0);
+    ASSERT_EQ(::stat(tree_.Path("b/x").c_str(), &now), 0);
+    group.RenewChangeTime(1, {now.st_ctim.tv_sec, static_cast<std::int32_t>(now.st_ctim.tv_nsec)});
+
+    const CleanupResult result = CleanUp(engine.Groups(), KeepRule{}, action);
+    ASSERT_EQ(result.notCleaned.size(), 1u);
+    EXPECT_EQ(result.notCleaned[0].path, tree_.Path("b/x"));
+    EXPECT_EQ(result.notCleaned[0].because, LeftBecause::ChangedSinceScan);
+    EXPECT_EQ(result.copiesDone, 1u);  // the unchanged pair is acted on after its check
+    std::ifstream in(tree_.Path("b/x"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), forged);
+    EXPECT_EQ(Inode(tree_.Path("b/x")), static_cast<ino_t>(now.st_ino));
+    std::filesystem::remove_all(tree_.Path("a"));
+    std::filesystem::remove_all(tree_.Path("b"));
+  }
+}
+
+}  // namespace
+}  // namespace corvane::testing
