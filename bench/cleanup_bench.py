@@ -50,7 +50,7 @@ def fresh_copy(template: Path, tree: Path) -> None:
 
 def copies_to_go(scan: str, tree: Path) -> bytes:
     """The paths --keep first acts on: every path of a group but its first, NUL-ended."""
-    listing = subprocess.run([scan, "--format", "null", str(tree)], check=False,
+    listing = subprocess.run([scan, "--no-store", "--format", "null", str(tree)], check=False,
                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     out = bytearray()
     for group in listing.split(b"\0\0"):
@@ -84,19 +84,21 @@ def main() -> int:
 
     times = {"scan": [], "delete": [], "trash": [], "rm": []}
     cpu = {key: [] for key in times}
+    # Without the print store: each round's tree is new, so remembering would only add its writing
+    # to the scan, which the clean-up's time is reckoned without.
     for round_number in range(args.runs):
         fresh_copy(template, tree)
         listed = copies_to_go(scan, tree)
-        times["scan"].append(timed([scan, str(tree)], cpu["scan"], stdout=devnull, stderr=devnull))
+        times["scan"].append(timed([scan, "--no-store", str(tree)], cpu["scan"], stdout=devnull, stderr=devnull))
         times["delete"].append(
-            timed([scan, str(tree), "--keep", "first", "--delete", "--yes"], cpu["delete"],
+            timed([scan, "--no-store", str(tree), "--keep", "first", "--delete", "--yes"], cpu["delete"],
                   stdout=devnull, stderr=devnull) - times["scan"][-1])
         cpu["delete"][-1] -= cpu["scan"][-1]
 
         fresh_copy(template, tree)
         shutil.rmtree(trash, ignore_errors=True)
         times["trash"].append(
-            timed([scan, str(tree), "--keep", "first", "--trash", "--yes"], cpu["trash"],
+            timed([scan, "--no-store", str(tree), "--keep", "first", "--trash", "--yes"], cpu["trash"],
                   stdout=devnull, stderr=devnull, env=env) - times["scan"][-1])
         cpu["trash"][-1] -= cpu["scan"][-1]
 
