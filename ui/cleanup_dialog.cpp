@@ -343,6 +343,11 @@ bool CleanupDialog::Confirm() {
                 "Changing one of the linked files will change all of them.")
                  .arg(what);
       break;
+    case CleanupAction::ShareSpace:
+      text = tr("Are you sure you want %1 to share the blocks of the copies that stay?\n"
+                "Every copy keeps its name, owner, permissions and times.")
+                 .arg(what);
+      break;
   }
   return AskToConfirm(this, text);
 }

@@ -119,6 +119,10 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
     case CleanupAction::HardLink:
       text = Tr("%1 replaced by hard links, %2 freed.").arg(copies, bytes);
       break;
+    case CleanupAction::ShareSpace:
+      text = Tr("%1 share their blocks with the copies that stay, %2 freed.")
+                 .arg(copies, BytesText(result.bytesShared));
+      break;
   }
   if (result.cancelled) {
     text = Tr("The clean-up was cancelled; what was done stays done.") + u'\n' + text;
