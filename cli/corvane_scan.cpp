@@ -53,7 +53,7 @@ Options (--skip-... and --exe-only filter files, never folders):
                   under the first name met, and empty files are left out
   --include-empty with --any-name, empty files count too (all of them are one group)
   --keep RULE     after the scan, keep one copy of each group and act on the others with
-                  --trash, --delete or --link; RULE names the copy that stays:
+                  --trash, --delete, --link or --dedupe; RULE names the copy that stays:
                     first         the copy found first
                     oldest        the copy modified first; of copies modified at the same
                                   time, the one with the shortest path, then the one found
