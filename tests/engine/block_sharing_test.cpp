@@ -67,8 +67,11 @@ std::int64_t SharedBytesOf(const std::string& path) {
   struct stat facts {};
   if (file < 0 || ::fstat(file, &facts) != 0) return -1;
   std::vector<std::uint64_t> room((sizeof(fiemap) + kExtents * sizeof(fiemap_extent)) / 8 + 1);
-  fiemap& map = *::new (static_cast<void*>(room.data())) fiemap{};
+  fiemap& map = *::new (static_cast<void*>(room.data())) fiemap;
+  map.fm_start = 0;
   map.fm_length = FIEMAP_MAX_OFFSET;
+  map.fm_mapped_extents = 0;
+  map.fm_reserved = 0;
   map.fm_flags = FIEMAP_FLAG_SYNC;
   map.fm_extent_count = kExtents;
   const int answer = ::ioctl(file, FS_IOC_FIEMAP, &map);

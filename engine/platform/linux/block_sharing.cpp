@@ -32,12 +32,19 @@ constexpr int kOpenToShare = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_C
 class DedupeRequest {
  public:
   DedupeRequest(int destination, std::uint64_t offset, std::uint64_t length)
-      : range_(*::new (static_cast<void*>(storage_.data())) file_dedupe_range{}) {
+      : range_(*::new (static_cast<void*>(storage_.data())) file_dedupe_range) {
+    // Every field set: the kernel refuses a request whose reserved fields are not zero.
     range_.src_offset = offset;
     range_.src_length = length;
     range_.dest_count = 1;
-    range_.info[0].dest_fd = destination;
-    range_.info[0].dest_offset = offset;
+    range_.reserved1 = 0;
+    range_.reserved2 = 0;
+    file_dedupe_range_info& entry = range_.info[0];
+    entry.dest_fd = destination;
+    entry.dest_offset = offset;
+    entry.bytes_deduped = 0;
+    entry.status = FILE_DEDUPE_RANGE_SAME;
+    entry.reserved = 0;
   }
   DedupeRequest(const DedupeRequest&) = delete;
   DedupeRequest& operator=(const DedupeRequest&) = delete;

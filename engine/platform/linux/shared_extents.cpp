@@ -20,12 +20,13 @@ class ExtentMap {
   // Asks for the extents of [start, start + length), after writing out what is not on disk yet:
   // until it is, it has no blocks to share.
   fiemap& Ask(std::uint64_t start, std::uint64_t length) {
-    storage_ = {};
-    fiemap& map = *::new (static_cast<void*>(storage_.data())) fiemap{};
+    fiemap& map = *::new (static_cast<void*>(storage_.data())) fiemap;
     map.fm_start = start;
     map.fm_length = length;
     map.fm_flags = FIEMAP_FLAG_SYNC;
+    map.fm_mapped_extents = 0;
     map.fm_extent_count = kExtentsAtOnce;
+    map.fm_reserved = 0;
     return map;
   }
 
