@@ -51,7 +51,7 @@ class CopyCleaner {
     return {LeftBy(trash_->MoveToTrash(target, keeper, &open_))};
   }
 
-  std::vector<FileSystemCannotShare> TakeCannotShare() { return sharing_.CannotShare(); }
+  const std::vector<FileSystemCannotShare>& CannotShare() const { return sharing_.CannotShare(); }
 
  private:
   // Each file system is asked first, on its first pair, whether it can share at all; one that
@@ -131,7 +131,7 @@ class GroupCleanup {
       // Pieces shared before a copy was found changed free their space all the same.
       result_.bytesShared += cleaned.bytesShared;
       if (cleaned.onFileSystemThatCannotShare) {
-        // Counted with its file system.
+        // Told once with its file system, not as a copy left.
       } else if (std::optional<CopyLeft>& left = cleaned.left) {
         left->path = group.FullPath(i);
         notCleaned.push_back(std::move(*left));
@@ -201,7 +201,7 @@ CleanupResult CleanUpAsPlanned(DuplicateIndex& groups, const CleanupPlan& plan,
   // Dropped in one pass at the end: taking each group out as it empties would move all those
   // behind it every time.
   if (anyEmptied) groups.PruneGroups();
-  result.cannotShare = cleaner.TakeCannotShare();
+  result.cannotShare = cleaner.CannotShare();
   return result;
 }
 

@@ -134,7 +134,7 @@ class Sharer {
   ShareResult Share() {
     const std::int64_t size = copy_.identity.size;
     const std::optional<std::int64_t> sharedBefore = SharedBytes(copyFile_.Get(), size);
-    std::int64_t requested = 0;
+    std::int64_t countedShared = 0;
     std::optional<ShareResult> refused;
     const auto end = static_cast<std::uint64_t>(size);
     for (std::uint64_t offset = 0; offset < end;) {
@@ -143,13 +143,13 @@ class Sharer {
       if (refused) break;
       // The file system may share less than asked (its own limit per request); the rest follows.
       const std::uint64_t done = request.Answer().bytes_deduped;
-      if (done == 0) {
+      if (done == 0) {  // no way forward: asking again would get the same
         refused = ShareResult{ShareOutcome::SystemRefused,
                               std::make_error_code(std::errc::invalid_argument), 0};
         break;
       }
       offset += done;
-      requested += static_cast<std::int64_t>(done);
+      countedShared += static_cast<std::int64_t>(done);
     }
     ShareResult result = refused.value_or(ShareResult{});
     // Pieces shared before a refusal free their space all the same.
@@ -157,7 +157,7 @@ class Sharer {
     if (sharedBefore && sharedAfter) {
       result.bytesShared = std::max<std::int64_t>(*sharedAfter - *sharedBefore, 0);
     } else if (!refused) {
-      result.bytesShared = requested;  // without an extent map, the file system's own count
+      result.bytesShared = countedShared;  // without an extent map, the file system's own count
     }
     if (refused) CloseAll(open_);
     return result;
@@ -172,8 +172,9 @@ class Sharer {
     const std::int32_t status = request.Answer().status;
     if (status == FILE_DEDUPE_RANGE_DIFFERS) {
       // Other bytes: one of the two was written to since its check.
-      if (!StillAsScanned(keptFile_, kept_.identity))
+      if (!StillAsScanned(keptFile_, kept_.identity)) {
         return ShareResult{ShareOutcome::KeptChanged, {}, 0};
+      }
       return ShareResult{ShareOutcome::Changed, {}, 0};
     }
     if (status < 0) return Refusal(-status, emptyRequest);
