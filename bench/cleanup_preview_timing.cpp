@@ -1,8 +1,9 @@
 // Times the clean-up dialog's preview on a large index: scans the folders, opens "Clean Up..."
 // and drives the preview as a user does, each step its own event: 200 pages down and back, jumps
 // to the end and the start, 50 jumps of the scroll bar, unticking a group, keeping another copy,
-// and changing the rule and the action. Meanwhile a 10 ms timer on the window's thread ticks; the
-// longest gap between two ticks bounds how long any event waited. Not a test.
+// unticking 1,000 copies one by one, changing the rule twice with them unticked, and changing the
+// action. Meanwhile a 10 ms timer on the window's thread ticks; the longest gap between two ticks
+// bounds how long any event waited. Not a test.
 //
 //   cleanup_preview_timing [--idle MS] FOLDER...
 //
@@ -76,19 +77,22 @@ void DriveThePreview(corvane::CleanupDialog& dialog, TickGaps& gaps, Steps& step
   };
   // The rest of the plan comes in slices; the steps wait for it.
   auto* planned = new QTimer(&dialog);
-  steps.Add([&dialog, planned] {
-    QEventLoop wait;
-    QObject::connect(planned, &QTimer::timeout, &wait, [&dialog, &wait] {
-      if (dialog.parts().cleanUpButton->isEnabled()) wait.quit();
+  const auto waitForThePlan = [&steps, &dialog, planned] {
+    steps.Add([&dialog, planned] {
+      QEventLoop wait;
+      QObject::connect(planned, &QTimer::timeout, &wait, [&dialog, &wait] {
+        if (dialog.parts().cleanUpButton->isEnabled()) wait.quit();
+      });
+      planned->start(1);
+      wait.exec();
+      planned->stop();
     });
-    planned->start(1);
-    wait.exec();
-    planned->stop();
-  });
-  steps.Add([&dialog] {
-    std::printf("preview complete: %d groups, %s\n", dialog.parts().preview->model()->rowCount(),
-                qPrintable(dialog.parts().summaryLabel->text()));
-  });
+    steps.Add([&dialog] {
+      std::printf("preview complete: %d groups, %s\n", dialog.parts().preview->model()->rowCount(),
+                  qPrintable(dialog.parts().summaryLabel->text()));
+    });
+  };
+  waitForThePlan();
   report("planning the other groups, a slice at a time:");
   steps.Add([&view] {
     view.setFocus();
@@ -118,10 +122,37 @@ void DriveThePreview(corvane::CleanupDialog& dialog, TickGaps& gaps, Steps& step
     dialog.parts().keepCopyButton->click();
   });
   report("keep another copy of a group:");
+  // Spread over the list, past the groups changed above.
+  constexpr int kUnticked = 1000;
+  for (int i = 0; i < kUnticked; ++i) {
+    steps.Add([&view, i] {
+      const int groups = view.model()->rowCount();
+      const QModelIndex group = view.model()->index((i * (groups / kUnticked) + 7) % groups, 0);
+      view.expand(group);
+      for (int copy = 0; copy < view.model()->rowCount(group); ++copy) {
+        const QModelIndex row = view.model()->index(copy, 0, group);
+        if (row.data(Qt::CheckStateRole).value<Qt::CheckState>() != Qt::Checked) continue;
+        view.setCurrentIndex(row);
+        view.scrollTo(row);
+        QTest::keyClick(&view, Qt::Key_Space);
+        return;
+      }
+    });
+  }
+  report("untick 1,000 copies, one at a time:");
+  steps.Add([&dialog] {
+    std::printf("1,000 copies unticked: %s\n", qPrintable(dialog.parts().summaryLabel->text()));
+  });
   steps.Add([&dialog] { dialog.parts().keepNewest->click(); });
-  report("rule: the newest copy (first slice):");
+  report("rule: the newest copy, 1,000 unticked (first slice):");
+  waitForThePlan();
+  report("planning the rule's other groups, a slice at a time:");
+  steps.Add([&dialog] { dialog.parts().keepShortest->click(); });
+  report("rule: the shortest path, 1,000 unticked (first slice):");
   steps.Add([&dialog] { dialog.parts().deleteCopies->click(); });
   report("action: delete them:");
+  waitForThePlan();
+  report("planning the rule's other groups, a slice at a time:");
 }
 
 }  // namespace

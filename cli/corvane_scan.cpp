@@ -12,6 +12,7 @@
 
 #include "cli/cleanup_command.h"
 #include "cli/console.h"
+#include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/unread_report.h"
 #include "engine/group_export.h"
@@ -23,11 +24,11 @@
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitNotAllRead = 3;
-constexpr int kExitInterrupted = 128 + SIGINT;
+using corvane::cli::kExitFailed;
+using corvane::cli::kExitInterrupted;
+using corvane::cli::kExitNotAllRead;
+using corvane::cli::kExitOk;
+using corvane::cli::kExitUsage;
 
 constexpr std::string_view kHelp =
     R"(Usage: corvane-scan [OPTION]... ROOT...
@@ -95,17 +96,20 @@ found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files 
 (the number of groups) go to standard error.
 
 --format json writes one JSON document instead:
-  {"groups":[{"name":NAME,"size":N,"created":TIME,"copies":[{"path":PATH},...]},...]}
+  {"groups":[{"name":NAME,"size":N,"created":TIME,
+              "copies":[{"path":PATH,"modified":TIME},...]},...]}
 NAME is the name of the copy that opened the group; a copy whose own name differs from it (in
-letter case, or at all with --any-name) has it too: {"path":PATH,"name":NAME}.
-TIME is the creation time of the copy that opened the group (the only one kept; the modification
-time where the file system keeps none), in UTC, as in 2024-03-07T13:05:09.123456789Z. A NAME or
-PATH that is not valid UTF-8 is written as {"bytes_base64":"..."} in place of the string: its
-raw bytes in base64 (the standard alphabet, with padding).
---format csv writes RFC 4180 CSV: the header "group,name,size,path,created,encoding", then one
-line per copy, the groups counted from 1, name the copy's own name and TIME as above. encoding is "utf-8" when the name and
-the path are valid UTF-8 and written as they are, else "percent": then both have every byte
-outside printable ASCII (0x20 to 0x7E) and every "%" written as %XX, in upper-case hex.
+letter case, or at all with --any-name) has it too: {"path":PATH,"name":NAME,"modified":TIME}.
+"created" is the creation time of the copy that opened the group (the only one kept; the
+modification time where the file system keeps none), "modified" each copy's own modification
+time; each TIME is in UTC, as in 2024-03-07T13:05:09.123456789Z. A NAME or PATH that is not
+valid UTF-8 is written as {"bytes_base64":"..."} in place of the string: its raw bytes in base64
+(the standard alphabet, with padding).
+--format csv writes RFC 4180 CSV: the header "group,name,size,path,created,encoding,modified",
+then one line per copy, the groups counted from 1, name the copy's own name, created and
+modified as in JSON. encoding is "utf-8" when the name and the path are valid UTF-8 and written
+as they are, else "percent": then both have every byte outside printable ASCII (0x20 to 0x7E)
+and every "%" written as %XX, in upper-case hex.
 --format null writes each path followed by a NUL byte, and a second NUL after each group's last
 path, so that names holding newlines stay unambiguous.
 
@@ -118,19 +122,23 @@ how many more there were, and ends with a line such as
   Could not read 3 folders and 2 files; their copies may be missing from the groups.
 A file that changed or went away since it was listed is not counted: nobody refused it.
 
-Exit status: 0 on success, 1 if standard output could not be written, 2 for a usage error, 3 if
-a folder or a file could not be read (the groups printed may then lack some copies), 130 when
-Ctrl+C stopped the scan (the groups printed are then only those found up to the stop).
-
 With --keep, a copy is acted on only while it and the copy that stays are still the files the
 scan met, reached without a symbolic link; any other copy is named on standard error with the
 reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan: N" and
 "Bytes Freed: N" go to standard error; with --trash the last is "Bytes Moved to the Trash: N",
-as nothing is freed until the trash is emptied. The exit status is 1 when any copy was not acted
-on or the question was not answered yes, 2 when standard input is not a terminal and --yes was
-not given, and 130 when Ctrl+C stopped the clean-up (what was done stays done); otherwise 3 when
-the scan could not read everything. A file that could not be read is in no group, so it is
-never the copy that stays, and what is acted on was read and compared in full all the same.
+as nothing is freed until the trash is emptied. A file that could not be read is in no group,
+so it is never the copy that stays, and what is acted on was read and compared in full all the
+same.
+
+Exit status:
+  0    the scan read everything (and, with --keep, every copy was acted on)
+  1    standard output could not be written (then nothing is acted on), a copy was not acted
+       on, the question before a clean-up was not answered yes, or memory ran out
+  2    a usage error, or a clean-up without --yes while standard input is not a terminal
+  3    a folder or a file could not be read: the groups printed may lack some copies (a
+       clean-up still acts on the groups printed); given only when no other status applies
+  130  Ctrl+C stopped the scan (the groups found up to then are printed) or the clean-up
+       (what was done stays done)
 )";
 
 corvane::ScanEngine* runningEngine = nullptr;

@@ -27,6 +27,8 @@ struct CleanupSummary {
   std::size_t copies = 0;
   std::size_t groups = 0;
   std::int64_t bytes = 0;
+  // Groups left alone because every copy but the one that stays is protected.
+  std::size_t protectedGroups = 0;
 };
 
 struct CleanupProgress {

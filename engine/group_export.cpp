@@ -106,7 +106,7 @@ std::string JsonGroup(const DuplicateGroup& group, std::size_t number) {
       out += R"(,"name":)";
       AppendJsonText(out, group.CopyName(i));
     }
-    out += '}';
+    out += R"(,"modified":")" + IsoUtc(group.LocationAt(i).modified) + R"("})";
   }
   out += "]}";
   return out;
@@ -140,8 +140,8 @@ void AppendCsvField(std::string& out, std::string_view field) {
   out += '"';
 }
 
-// One row per copy, with the copy's own name; a row whose name or path is not valid UTF-8
-// percent-encodes both.
+// One row per copy, with the copy's own name and modification time; a row whose name or path is
+// not valid UTF-8 percent-encodes both.
 std::string CsvGroup(const DuplicateGroup& group, std::size_t number) {
   std::string out;
   const std::string created = IsoUtc(group.CreatedUtc());
@@ -153,7 +153,8 @@ std::string CsvGroup(const DuplicateGroup& group, std::size_t number) {
     AppendCsvField(out, text ? std::string(name) : PercentEncoded(name));
     out += ',' + std::to_string(group.Size()) + ',';
     AppendCsvField(out, text ? path : PercentEncoded(path));
-    out += ',' + created + (text ? ",utf-8\r\n" : ",percent\r\n");
+    out += ',' + created + (text ? ",utf-8," : ",percent,");
+    out += IsoUtc(group.LocationAt(i).modified) + "\r\n";
   }
   return out;
 }
@@ -194,7 +195,7 @@ std::optional<GroupFormat> ParseGroupFormat(std::string_view text) {
 
 void WriteGroups(const DuplicateIndex& groups, GroupFormat format, const GroupTextSink& write) {
   if (format == GroupFormat::Json) write(R"({"groups":[)");
-  if (format == GroupFormat::Csv) write("group,name,size,path,created,encoding\r\n");
+  if (format == GroupFormat::Csv) write("group,name,size,path,created,encoding,modified\r\n");
   std::size_t number = 0;
   for (const DuplicateGroup& group : groups) {
     write(GroupText(group, ++number, format));

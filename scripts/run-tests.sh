@@ -11,39 +11,39 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc)
 sources() { git ls-files "$@" 2>/dev/null || find "$@" -type f; }
 
-echo "== format"
+echo "== format (at ${SECONDS} s)"
 sources '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
-echo "== build and test"
+echo "== build and test (at ${SECONDS} s)"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_UI=ON -DCORVANE_WERROR=ON \
   -DCORVANE_BUILD_TIMING_TOOLS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== clang-tidy"
+echo "== clang-tidy (at ${SECONDS} s)"
 # The Windows layer is not in the Linux build's compile commands; the cross build checks it.
 sources 'engine/*.cpp' 'cli/*.cpp' 'ui/*.cpp' ':!engine/platform/windows' ':!cli/windows' |
   xargs -P "$jobs" -n 4 clang-tidy -p build --quiet 2> >(grep -v 'warnings generated' >&2)
 
-echo "== AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== AddressSanitizer and UndefinedBehaviorSanitizer (at ${SECONDS} s)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_UI=OFF \
   -DCORVANE_WERROR=ON
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "engine|cli"
 
-echo "== ThreadSanitizer"
+echo "== ThreadSanitizer (at ${SECONDS} s)"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANITIZE=ON \
   -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli"
 
-echo "== Debian package"
+echo "== Debian package (at ${SECONDS} s)"
 # A Release build of its own; the X window probe comes from the first build.
 deb=$(./scripts/make-package.sh | tail -n 1)
 tests/package/check_package.sh "$deb" build/tests/ui/x11_window_probe
 
-echo "== Windows build under Wine"
+echo "== Windows build under Wine (at ${SECONDS} s)"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
 cmake --build build-win -j "$jobs"
@@ -70,3 +70,4 @@ trap stop_wine EXIT
   /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
   ctest --test-dir build-win --output-on-failure -j "$jobs"
 )
+echo "== all passed in ${SECONDS} s"

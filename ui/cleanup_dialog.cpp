@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -55,7 +56,8 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
     : QDialog(parent),
       groups_(groups),
       chooseFolder_(std::move(chooseFolder)),
-      protectedFolders_(std::move(protectedFolders)) {
+      givenFolders_(std::move(protectedFolders)),
+      protectedFolders_(givenFolders_) {
   setWindowTitle(tr("Clean Up"));
   if (parent != nullptr) setFont(parent->font());
   planTimer_.setSingleShot(true);
@@ -176,7 +178,7 @@ void CleanupDialog::BuildPreview(QVBoxLayout& column) {
   parts_.preview->header()->setStretchLastSection(false);
   parts_.preview->header()->setSectionResizeMode(CleanupPreviewModel::kCopy, QHeaderView::Stretch);
   parts_.preview->header()->resizeSection(CleanupPreviewModel::kModified, 150);
-  parts_.preview->header()->resizeSection(CleanupPreviewModel::kState, 170);
+  parts_.preview->header()->resizeSection(CleanupPreviewModel::kState, StateColumnWidth());
   column.addWidget(parts_.preview, 1);
   auto* row = new QHBoxLayout;
   parts_.keepCopyButton = new QPushButton(tr("Keep This Copy"), this);
@@ -190,6 +192,16 @@ void CleanupDialog::BuildPreview(QVBoxLayout& column) {
           &CleanupDialog::UpdateKeepButton);
   connect(preview_, &QAbstractItemModel::modelReset, this, &CleanupDialog::UpdateKeepButton);
   connect(preview_, &CleanupPreviewModel::SummaryChanged, this, &CleanupDialog::UpdateSummary);
+}
+
+// Wide enough for a group's count of copies and size: measuring every row would take long on a
+// large preview. A longer text is cut short, and whole in its hint.
+int CleanupDialog::StateColumnWidth() const {
+  const QTreeView& view = *parts_.preview;
+  const int margins =
+      2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+  const QString widest = CleanupPreviewModel::GroupCountText(88, 88, 1023 * 1024 + 1000);
+  return view.fontMetrics().horizontalAdvance(widest) + margins;
 }
 
 KeepRule CleanupDialog::Rule() const {
@@ -207,6 +219,10 @@ CleanupAction CleanupDialog::Action() const {
 }
 
 CleanupPlan CleanupDialog::Plan() const { return preview_->Plan(); }
+
+const std::vector<std::string>& CleanupDialog::ProtectedFolderPaths() const {
+  return result() == QDialog::Accepted ? protectedFolders_ : givenFolders_;
+}
 
 // The folder rule needs a folder: picking it without one asks for one at once.
 void CleanupDialog::OnRuleChanged() {
@@ -274,7 +290,7 @@ void CleanupDialog::KeepCurrentCopy() {
 }
 
 // A large index is planned a slice at a time, so that the dialog answers at once; a small one
-// is planned whole before the dialog shows.
+// is planned whole before the dialog shows. The preview keeps what the user changed by hand.
 void CleanupDialog::UpdatePlan() {
   planTimer_.stop();
   preview_->Clear();
@@ -291,9 +307,7 @@ void CleanupDialog::PlanSlice() {
   // The preview looks at each copy that goes as it takes it: that counts in the slice's time too.
   while (Planning() && !spent.hasExpired(kPlanSliceMs)) {
     const std::size_t end = std::min(nextGroup_ + kGroupsBetweenLooks, groups_.Count());
-    CleanupPlan slice;
-    PlanCleanup(groups_, rule, protection_, nextGroup_, end, slice);
-    preview_->Append(slice, protection_);
+    preview_->AddGroups(nextGroup_, end, rule, protection_);
     nextGroup_ = end;
   }
   // The first slice shows at once, the others when the last is planned.

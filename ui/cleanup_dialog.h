@@ -63,7 +63,9 @@ class CleanupDialog : public QDialog {
   CleanupSummary Summary() const { return summary_; }
   // The copies ticked in the preview, as the clean-up takes them.
   CleanupPlan Plan() const;
-  const std::vector<std::string>& ProtectedFolderPaths() const { return protectedFolders_; }
+  // The folders never touched, to remember: as the user left them once "Clean Up" was accepted,
+  // as they were given otherwise, so that cancelling changes nothing.
+  const std::vector<std::string>& ProtectedFolderPaths() const;
   CleanupPreviewModel& Preview() { return *preview_; }
 
   // Asks the user's folder for the rule that keeps the copy below it.
@@ -82,8 +84,9 @@ class CleanupDialog : public QDialog {
   void BuildActionBox(QVBoxLayout& column);
   void BuildProtectedBox(QVBoxLayout& column);
   void BuildPreview(QVBoxLayout& column);
+  int StateColumnWidth() const;
   void OnRuleChanged();
-  // Shows the plan of the rule and the protected folders afresh; ticks changed by hand go.
+  // Shows the plan of the rule and the protected folders afresh, with the user's choices.
   void UpdatePlan();
   // Plans the next groups for a while; the timer brings it back until every group is planned.
   void PlanSlice();
@@ -98,8 +101,9 @@ class CleanupDialog : public QDialog {
   const DuplicateIndex& groups_;
   std::function<std::string(QWidget*)> chooseFolder_;
   Parts parts_;
-  std::string folder_;  // the real path, as bytes; empty until chosen
-  std::vector<std::string> protectedFolders_;
+  std::string folder_;                           // the real path, as bytes; empty until chosen
+  const std::vector<std::string> givenFolders_;  // as the dialog opened with them
+  std::vector<std::string> protectedFolders_;    // as the user changes them
   ProtectedFolders protection_;  // protectedFolders_ as the plan shown now knows them
   CleanupPreviewModel* preview_ = nullptr;
   QTimer planTimer_;

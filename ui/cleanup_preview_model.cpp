@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <algorithm>
+#include <optional>
 
 #include "engine/copy_names.h"
 #include "engine/datetime.h"
@@ -17,32 +18,34 @@ constexpr quintptr kGroupRowId = 0;
 
 QString Tr(const char* text) { return CleanupPreviewModel::tr(text); }
 
-QString FreesNothingText() { return Tr("goes (frees nothing: other names hold it)"); }
-
 }  // namespace
 
 CleanupPreviewModel::CleanupPreviewModel(const DuplicateIndex& groups, QObject* parent)
-    : QAbstractItemModel(parent), groups_(groups) {}
+    : QAbstractItemModel(parent), groups_(groups) {
+  firstLocation_.reserve(groups_.Count());
+  std::size_t locations = 0;
+  for (std::size_t g = 0; g < groups_.Count(); ++g) {
+    firstLocation_.push_back(locations);
+    locations += groups_[g].LocationCount();
+  }
+  names_.assign(locations, Names::NotAsked);
+}
 
-void CleanupPreviewModel::SetPlan(const CleanupPlan& plan,
-                                  const ProtectedFolders& protectedFolders) {
+void CleanupPreviewModel::Clear() {
   beginResetModel();
   rows_.clear();
   copies_.clear();
   summary_ = {};
-  rows_.reserve(plan.groups.size());
-  copies_.reserve(plan.groups.size() * 2);
-  AddRows(plan, protectedFolders);
-  shownRows_ = rows_.size();
+  shownRows_ = 0;
   endResetModel();
   emit SummaryChanged();
 }
 
-void CleanupPreviewModel::Clear() { SetPlan({}, {}); }
-
-void CleanupPreviewModel::Append(const CleanupPlan& plan,
-                                 const ProtectedFolders& protectedFolders) {
-  AddRows(plan, protectedFolders);
+void CleanupPreviewModel::AddGroups(std::size_t first, std::size_t end, const KeepRule& rule,
+                                    const ProtectedFolders& protectedFolders) {
+  for (std::size_t g = first; g < std::min(end, groups_.Count()); ++g) {
+    AddGroup(g, rule, protectedFolders);
+  }
   emit SummaryChanged();
 }
 
@@ -53,35 +56,48 @@ void CleanupPreviewModel::ShowAppended() {
   endInsertRows();
 }
 
-void CleanupPreviewModel::AddRows(const CleanupPlan& plan,
-                                  const ProtectedFolders& protectedFolders) {
-  for (const GroupPlan& entry : plan.groups) {
-    if (!FitsIndex(entry, groups_) || entry.going.empty()) continue;
-    const DuplicateGroup& group = groups_[entry.group];
-    GroupRow row{static_cast<std::uint32_t>(entry.group),
-                 static_cast<std::uint32_t>(copies_.size()),
-                 static_cast<std::uint32_t>(group.LocationCount()), 0, 0};
-    for (std::size_t i = 0; i < group.LocationCount(); ++i) {
-      Copy copy;
-      copy.inProtectedFolder = protectedFolders.Hold(group.Folder(i));
-      if (i == entry.kept) {
-        copy.mark = Mark::Stays;
-      } else if (std::binary_search(entry.going.begin(), entry.going.end(), i)) {
-        copy.mark = Mark::Goes;
-      } else {
-        copy.mark = copy.inProtectedFolder ? Mark::Protected : Mark::LeftAlone;
-      }
-      if (copy.mark == Mark::Goes || copy.mark == Mark::LeftAlone) ++row.tickable;
-      copies_.push_back(copy);
-    }
-    for (const std::size_t going : entry.going) {
-      summary_.bytes += BytesFreed(row, static_cast<int>(going));
-    }
-    row.going = static_cast<std::uint32_t>(entry.going.size());
-    summary_.copies += row.going;
-    ++summary_.groups;
-    rows_.push_back(row);
+void CleanupPreviewModel::AddGroup(std::size_t g, const KeepRule& rule,
+                                   const ProtectedFolders& protectedFolders) {
+  const DuplicateGroup& group = groups_[g];
+  const std::size_t count = group.LocationCount();
+  if (count < 2) return;
+  const GroupChoices* choices = choices_.Of(g);
+  std::optional<std::size_t> kept;
+  if (choices != nullptr && choices->kept && *choices->kept < count) {
+    kept = choices->kept;
+  } else {
+    kept = KeptLocation(group, rule);
   }
+  if (!kept) return;
+  GroupRow row{static_cast<std::uint32_t>(g),
+               static_cast<std::uint32_t>(copies_.size()),
+               static_cast<std::uint32_t>(count),
+               static_cast<std::uint32_t>(*kept),
+               0,
+               0};
+  for (std::size_t i = 0; i < count; ++i) {
+    Copy copy;
+    copy.inProtectedFolder = protectedFolders.Hold(group.Folder(i));
+    if (i == *kept) {
+      copy.mark = Mark::Stays;
+    } else if (copy.inProtectedFolder) {
+      copy.mark = Mark::Protected;
+    } else {
+      ++row.tickable;
+      if (choices != nullptr && choices->Spares(i)) {
+        copy.mark = Mark::LeftAlone;
+      } else {
+        copy.mark = Mark::Goes;
+        ++row.going;
+        summary_.bytes += BytesFreed(g, i);
+      }
+    }
+    copies_.push_back(copy);
+  }
+  summary_.copies += row.going;
+  if (row.going > 0) ++summary_.groups;
+  CountProtected(row, 1);
+  rows_.push_back(row);
 }
 
 bool CleanupPreviewModel::IsCopyRow(const QModelIndex& index) {
@@ -90,8 +106,7 @@ bool CleanupPreviewModel::IsCopyRow(const QModelIndex& index) {
 
 bool CleanupPreviewModel::CanKeep(const QModelIndex& index) const {
   if (!IsCopyRow(index)) return false;
-  return CopyAt(rows_[static_cast<std::size_t>(index.internalId() - 1)], index.row()).mark !=
-         Mark::Stays;
+  return CopyAt(RowOf(index), index.row()).mark != Mark::Stays;
 }
 
 void CleanupPreviewModel::SetGoing(GroupRow& row, int copyRow, bool going) {
@@ -99,7 +114,7 @@ void CleanupPreviewModel::SetGoing(GroupRow& row, int copyRow, bool going) {
   if ((copy.mark == Mark::Goes) == going) return;
   copy.mark = going ? Mark::Goes : Mark::LeftAlone;
   const bool wasTouched = row.going > 0;
-  const std::int64_t size = BytesFreed(row, copyRow);
+  const std::int64_t size = BytesFreed(row.group, static_cast<std::size_t>(copyRow));
   if (going) {
     ++row.going;
     ++summary_.copies;
@@ -114,13 +129,26 @@ void CleanupPreviewModel::SetGoing(GroupRow& row, int copyRow, bool going) {
   if (!touched && wasTouched) --summary_.groups;
 }
 
-std::int64_t CleanupPreviewModel::BytesFreed(const GroupRow& row, int copyRow) {
-  Copy& copy = CopyAt(row, copyRow);
-  if (copy.names == Names::NotAsked) {
-    const bool several = HeldByOtherNames(groups_[row.group], static_cast<std::size_t>(copyRow));
-    copy.names = several ? Names::Several : Names::One;
+void CleanupPreviewModel::CountProtected(const GroupRow& row, int sign) {
+  if (row.tickable != 0) return;
+  if (sign > 0) {
+    ++summary_.protectedGroups;
+  } else {
+    --summary_.protectedGroups;
   }
-  return copy.names == Names::One ? groups_[row.group].Size() : 0;
+}
+
+bool CleanupPreviewModel::Spared(const GroupRow& row, std::size_t copy) const {
+  const GroupChoices* choices = choices_.Of(row.group);
+  return choices != nullptr && choices->Spares(copy);
+}
+
+std::int64_t CleanupPreviewModel::BytesFreed(std::size_t group, std::size_t location) {
+  Names& names = names_[firstLocation_[group] + location];
+  if (names == Names::NotAsked) {
+    names = HeldByOtherNames(groups_[group], location) ? Names::Several : Names::One;
+  }
+  return names == Names::One ? groups_[group].Size() : 0;
 }
 
 void CleanupPreviewModel::GroupChanged(int groupRow) {
@@ -135,23 +163,26 @@ void CleanupPreviewModel::GroupChanged(int groupRow) {
 bool CleanupPreviewModel::KeepCopy(const QModelIndex& copy) {
   if (!IsCopyRow(copy)) return false;
   const int groupRow = static_cast<int>(copy.internalId() - 1);
-  GroupRow& row = rows_[static_cast<std::size_t>(groupRow)];
+  GroupRow& row = RowOf(copy);
   Copy& chosen = CopyAt(row, copy.row());
   if (chosen.mark == Mark::Stays) return true;
-  for (std::uint32_t i = 0; i < row.copyCount; ++i) {
-    Copy& other = copies_[row.firstCopy + i];
-    if (other.mark != Mark::Stays) continue;
-    other.mark = other.inProtectedFolder ? Mark::Protected : Mark::LeftAlone;
-    if (!other.inProtectedFolder) {
-      ++row.tickable;
-      SetGoing(row, static_cast<int>(i), true);
-    }
+  choices_.Keep(row.group, static_cast<std::size_t>(copy.row()));
+  CountProtected(row, -1);
+  // The copy that stayed goes, unless it is protected or the user unticked it.
+  const int left = static_cast<int>(row.kept);
+  Copy& former = CopyAt(row, left);
+  former.mark = former.inProtectedFolder ? Mark::Protected : Mark::LeftAlone;
+  if (!former.inProtectedFolder) {
+    ++row.tickable;
+    if (!Spared(row, row.kept)) SetGoing(row, left, true);
   }
   if (chosen.mark == Mark::Goes || chosen.mark == Mark::LeftAlone) {
     SetGoing(row, copy.row(), false);
     --row.tickable;
   }
   chosen.mark = Mark::Stays;
+  row.kept = static_cast<std::uint32_t>(copy.row());
+  CountProtected(row, 1);
   GroupChanged(groupRow);
   return true;
 }
@@ -160,11 +191,9 @@ CleanupPlan CleanupPreviewModel::Plan() const {
   CleanupPlan plan;
   for (const GroupRow& row : rows_) {
     if (row.going == 0) continue;
-    GroupPlan entry{row.group, 0, {}};
+    GroupPlan entry{row.group, row.kept, {}};
     for (std::uint32_t i = 0; i < row.copyCount; ++i) {
-      const Mark mark = copies_[row.firstCopy + i].mark;
-      if (mark == Mark::Stays) entry.kept = i;
-      if (mark == Mark::Goes) entry.going.push_back(i);
+      if (copies_[row.firstCopy + i].mark == Mark::Goes) entry.going.push_back(i);
     }
     plan.groups.push_back(std::move(entry));
   }
@@ -203,38 +232,51 @@ bool CleanupPreviewModel::hasChildren(const QModelIndex& parent) const {
 
 int CleanupPreviewModel::columnCount(const QModelIndex&) const { return kColumnCount; }
 
+QString CleanupPreviewModel::GroupCountText(std::size_t going, std::size_t copies,
+                                            std::int64_t size) {
+  return Tr("%1 of %2 copies go, %3 each").arg(going).arg(copies).arg(SizeText(size));
+}
+
 QVariant CleanupPreviewModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
-  if (IsCopyRow(index)) {
-    return CopyData(rows_[static_cast<std::size_t>(index.internalId() - 1)], index.row(),
-                    index.column(), role);
-  }
+  if (IsCopyRow(index)) return CopyData(RowOf(index), index.row(), index.column(), role);
   return GroupData(rows_[static_cast<std::size_t>(index.row())], index.column(), role);
 }
 
 QVariant CleanupPreviewModel::GroupData(const GroupRow& row, int column, int role) const {
   const DuplicateGroup& group = groups_[row.group];
-  if (role == Qt::DisplayRole) {
-    if (column == kCopy) return DisplayText(group.FileName());
-    if (column == kState) {
-      return Tr("%1 of %2 copies go, %3 each")
-          .arg(row.going)
-          .arg(row.copyCount)
-          .arg(BytesText(group.Size()));
-    }
-    return {};
-  }
-  if (role == Qt::ToolTipRole && column == kCopy) {
-    for (std::uint32_t i = 0; i < row.copyCount; ++i) {
-      if (copies_[row.firstCopy + i].mark == Mark::Stays) {
-        return Tr("Stays: %1").arg(DisplayText(group.FullPath(i)));
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      if (column == kState) {
+        // The whole text in the hint too, where the column is too narrow for it.
+        if (row.tickable == 0) return Tr("left alone (every other copy is protected)");
+        return GroupCountText(row.going, row.copyCount, group.Size());
       }
-    }
-    return {};
+      if (column != kCopy) return {};
+      if (role == Qt::DisplayRole) return DisplayText(group.FileName());
+      return Tr("Stays: %1").arg(DisplayText(group.FullPath(row.kept)));
+    case Qt::CheckStateRole:
+      if (column != kCopy || row.tickable == 0) return {};
+      if (row.going == 0) return Qt::Unchecked;
+      return row.going == row.tickable ? Qt::Checked : Qt::PartiallyChecked;
+    default:
+      return {};
   }
-  if (role == Qt::CheckStateRole && column == kCopy) {
-    if (row.going == 0) return Qt::Unchecked;
-    return row.going == row.tickable ? Qt::Checked : Qt::PartiallyChecked;
+}
+
+QString CleanupPreviewModel::StateText(const GroupRow& row, int copy) const {
+  switch (CopyAt(row, copy).mark) {
+    case Mark::Stays:
+      return Tr("stays");
+    case Mark::Goes:
+      return NamesOf(row.group, static_cast<std::size_t>(copy)) == Names::Several
+                 ? Tr("goes (frees nothing: other names hold it)")
+                 : Tr("goes");
+    case Mark::LeftAlone:
+      return Tr("left alone");
+    case Mark::Protected:
+      return Tr("protected");
   }
   return {};
 }
@@ -249,24 +291,11 @@ QVariant CleanupPreviewModel::CopyData(const GroupRow& row, int copy, int column
       if (column == kModified) {
         return CreatedText(FileTimeToDateTime(group.Identity(location).modified));
       }
-      if (column == kState) {
-        switch (mark) {
-          case Mark::Stays:
-            return Tr("stays");
-          case Mark::Goes:
-            return CopyAt(row, copy).names == Names::Several ? FreesNothingText() : Tr("goes");
-          case Mark::LeftAlone:
-            return Tr("left alone");
-          case Mark::Protected:
-            return Tr("protected");
-        }
-      }
+      if (column == kState) return StateText(row, copy);
       return {};
     case Qt::ToolTipRole:
-      // The column is narrow for the longer text.
-      if (column == kState && mark == Mark::Goes && CopyAt(row, copy).names == Names::Several) {
-        return FreesNothingText();
-      }
+      // The whole text, where the column is too narrow for it.
+      if (column == kState) return StateText(row, copy);
       return {};
     case Qt::CheckStateRole:
       if (column != kCopy || mark == Mark::Stays || mark == Mark::Protected) return {};
@@ -287,15 +316,17 @@ bool CleanupPreviewModel::setData(const QModelIndex& index, const QVariant& valu
   if (!index.isValid() || role != Qt::CheckStateRole || index.column() != kCopy) return false;
   const bool going = value.value<Qt::CheckState>() != Qt::Unchecked;
   if (IsCopyRow(index)) {
-    const int groupRow = static_cast<int>(index.internalId() - 1);
-    GroupRow& row = rows_[static_cast<std::size_t>(groupRow)];
-    Copy& copy = CopyAt(row, index.row());
-    if (copy.mark != Mark::Goes && copy.mark != Mark::LeftAlone) return false;
+    GroupRow& row = RowOf(index);
+    const Mark mark = CopyAt(row, index.row()).mark;
+    if (mark != Mark::Goes && mark != Mark::LeftAlone) return false;
+    choices_.SetCopyGoing(row.group, static_cast<std::size_t>(index.row()), row.copyCount, going);
     SetGoing(row, index.row(), going);
-    GroupChanged(groupRow);
+    GroupChanged(static_cast<int>(index.internalId() - 1));
     return true;
   }
   GroupRow& row = rows_[static_cast<std::size_t>(index.row())];
+  if (row.tickable == 0) return false;
+  choices_.SetGroupGoing(row.group, going);
   for (std::uint32_t i = 0; i < row.copyCount; ++i) {
     const Mark mark = copies_[row.firstCopy + i].mark;
     if (mark == Mark::Goes || mark == Mark::LeftAlone) SetGoing(row, static_cast<int>(i), going);
@@ -308,9 +339,13 @@ Qt::ItemFlags CleanupPreviewModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
   if (index.column() != kCopy) return flags;
-  if (!IsCopyRow(index)) return flags | Qt::ItemIsUserCheckable;
-  const Mark mark =
-      CopyAt(rows_[static_cast<std::size_t>(index.internalId() - 1)], index.row()).mark;
+  if (!IsCopyRow(index)) {
+    if (rows_[static_cast<std::size_t>(index.row())].tickable > 0) {
+      flags |= Qt::ItemIsUserCheckable;
+    }
+    return flags;
+  }
+  const Mark mark = CopyAt(RowOf(index), index.row()).mark;
   if (mark == Mark::Goes || mark == Mark::LeftAlone) flags |= Qt::ItemIsUserCheckable;
   return flags;
 }

@@ -14,6 +14,7 @@ ControlStates DecideControlStates(const ControlInputs& inputs) {
       .deleteSelected = idle && inputs.selectedLocations > 0,
       .showContent = idle && inputs.groupSelected,
       .cleanUp = idle && inputs.groups > 0,
+      .saveList = idle && inputs.groups > 0,
       .optionBoxes = idle,
   };
 }

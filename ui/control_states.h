@@ -12,7 +12,7 @@ struct ControlInputs {
   bool cleaningUp = false;  // a clean-up works on the index
 };
 
-// Which of the thirteen controls are enabled, in the order they are set.
+// Which controls are enabled, in the order they are set.
 struct ControlStates {
   bool selectAllDrives = false;
   bool startScanning = false;
@@ -22,6 +22,7 @@ struct ControlStates {
   bool deleteSelected = false;
   bool showContent = false;
   bool cleanUp = false;
+  bool saveList = false;     // the command bar's item and the group list's menu entry
   bool optionBoxes = false;  // all five
 
   friend bool operator==(const ControlStates&, const ControlStates&) = default;

@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 #include <optional>
 
 namespace corvane {
@@ -28,6 +29,16 @@ std::optional<std::string> LocalPathOf(const QByteArray& uri) {
   return QByteArray::fromPercentEncoding(rest).toStdString();
 }
 
+// Asks for no width of its own, so that every line is as wide as the list and no wider.
+class LineWithinTheList : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {0, QStyledItemDelegate::sizeHint(option, index).height()};
+  }
+};
+
 }  // namespace
 
 std::vector<std::string> LocalPathsOf(const QMimeData& data) {
@@ -43,6 +54,10 @@ std::vector<std::string> LocalPathsOf(const QMimeData& data) {
 DriveList::DriveList(QWidget* parent) : QListWidget(parent) {
   setAcceptDrops(true);
   setDragDropMode(QAbstractItemView::DropOnly);
+  // A long line is cut short in its middle, where the list ends, rather than scrolled sideways;
+  // its hint holds the whole path.
+  setTextElideMode(Qt::ElideMiddle);
+  setItemDelegate(new LineWithinTheList(this));
 }
 
 void DriveList::dragEnterEvent(QDragEnterEvent* event) {

@@ -49,10 +49,13 @@ QString LocationListModel::ModifiedText(std::size_t location) const {
 }
 
 QVariant LocationListModel::data(const QModelIndex& index, int role) const {
-  if (group_ == nullptr || !index.isValid() || index.row() >= rows_ || role != Qt::DisplayRole) {
-    return {};
-  }
+  if (group_ == nullptr || !index.isValid() || index.row() >= rows_) return {};
   const std::size_t location = LocationAt(index.row());
+  // A long path is cut short in its cell; its hint holds the copy's whole path.
+  if (role == Qt::ToolTipRole && index.column() == kLocation) {
+    return DisplayText(group_->FullPath(location));
+  }
+  if (role != Qt::DisplayRole) return {};
   switch (index.column()) {
     case kLocation:
       return LocationText(location);
@@ -69,6 +72,10 @@ QVariant LocationListModel::headerData(int section, Qt::Orientation orientation,
   if (orientation != Qt::Horizontal) return {};
   // A first click on a column sorts up, whichever way the last column went.
   if (role == Qt::InitialSortOrderRole) return Qt::AscendingOrder;
+  // Every row repeats the group's time, which is not the copy's own.
+  if (role == Qt::ToolTipRole && section == kCreated) {
+    return tr("When the group's first copy was created");
+  }
   if (role != Qt::DisplayRole) return {};
   switch (section) {
     case kLocation:

@@ -293,6 +293,8 @@ void MainWindow::BuildResultArea() {
   locationRows_ = new LocationListModel(this);
   parts_.locationList = MakeReportList(locationRows_, {200, 130, 130}, parts_.resultArea);
   parts_.locationList->setFixedHeight(kLocationListHeight);
+  // The ends of a path tell most: its top folders and the folder that holds the copy.
+  parts_.locationList->setTextElideMode(Qt::ElideMiddle);
   connect(parts_.locationList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MainWindow::UpdateGui);
 
@@ -346,7 +348,6 @@ void MainWindow::OpenLocationMenu(const QPoint& place) {
 }
 
 void MainWindow::OpenGroupMenu(const QPoint& place) {
-  parts_.saveListAction->setEnabled(!IndexBusy() && groupRows_->rowCount() > 0);
   parts_.groupMenu->popup(parts_.groupList->viewport()->mapToGlobal(place));
 }
 
@@ -479,7 +480,12 @@ void MainWindow::RecallRuleBox() {
 }
 
 void MainWindow::BuildMiscGroup() {
-  parts_.miscGroup = parts_.commandBar->AddGroup(tr("Misc"), 47, false);
+  parts_.miscGroup =
+      parts_.commandBar->AddGroup(tr("Misc"), 47 + kOptionRowHeight * kAddedMiscRows, false);
+  parts_.saveListItem = parts_.miscGroup->AddItem(
+      tr("Save List..."), GroupBarItem::Style::Regular, ItemIcon(ItemPicture::SaveList),
+      tr("Save the list of groups and their copies to a CSV or JSON file."));
+  parts_.saveListItem->OnClick([this] { SaveList(); });
   parts_.exitItem = parts_.miscGroup->AddItem(tr("Exit"), GroupBarItem::Style::Regular,
                                               ItemIcon(ItemPicture::Exit), tr("Exit"));
   parts_.exitItem->OnClick([this] { close(); });
@@ -601,6 +607,8 @@ void MainWindow::UpdateGui() {
   parts_.deleteButton->setEnabled(states.deleteSelected);
   parts_.showContentButton->setEnabled(states.showContent);
   parts_.cleanUpButton->setEnabled(states.cleanUp);
+  parts_.saveListItem->setEnabled(states.saveList);
+  parts_.saveListAction->setEnabled(states.saveList);
   for (QCheckBox* box :
        {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox, parts_.skipDllBox,
         parts_.exeOnlyBox, parts_.anyNameBox, parts_.dotFilesBox}) {
@@ -853,12 +861,11 @@ void MainWindow::CleanUpGroups() {
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
   CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, protectedFolders, this);
-  const int answer = dialog.exec();
-  // Remembered whether or not the clean-up goes ahead.
+  if (dialog.exec() != QDialog::Accepted) return;
+  // Only a clean-up that goes ahead stores the folders: Cancel leaves them as they were.
   if (dialog.ProtectedFolderPaths() != protectedFolders) {
     setup_.keepProtectedFolders(dialog.ProtectedFolderPaths());
   }
-  if (answer != QDialog::Accepted) return;
   // The dialog ran the event loop: the session's end, for one, may have freed the groups.
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   cleaningUp_ = true;

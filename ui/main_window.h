@@ -72,9 +72,12 @@ class MainWindow : public QWidget {
   // "Scanner Options" rows beyond the first five; the window grows by each, so that the command
   // bar keeps its whole height.
   static constexpr int kAddedOptionRows = 2;
+  // "Misc" rows beyond "Exit": "Save List...".
+  static constexpr int kAddedMiscRows = 1;
   static constexpr int kOptionRowHeight = 20;
-  static constexpr QSize kDesignedClientSize{754, 554 + (kAddedOptionRows * kOptionRowHeight)};
-  static constexpr QSize kMinimumFrameSize{770, 590 + (kAddedOptionRows * kOptionRowHeight)};
+  static constexpr int kAddedHeight = (kAddedOptionRows + kAddedMiscRows) * kOptionRowHeight;
+  static constexpr QSize kDesignedClientSize{754, 554 + kAddedHeight};
+  static constexpr QSize kMinimumFrameSize{770, 590 + kAddedHeight};
 
   // The window's widgets and command-bar items, for tests and timing tools to reach; the window
   // alone changes them.
@@ -121,6 +124,7 @@ class MainWindow : public QWidget {
     QCheckBox* anyNameBox = nullptr;
     QCheckBox* dotFilesBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
+    GroupBarItem* saveListItem = nullptr;  // as the group list's "Save List..."
     GroupBarItem* exitItem = nullptr;
   };
 

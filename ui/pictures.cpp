@@ -59,6 +59,8 @@ QIcon ItemIcon(ItemPicture picture) {
       return PictureIcon(QStringLiteral("info.svg"), size);
     case ItemPicture::Warning:
       return PictureIcon(QStringLiteral("warning.svg"), size);
+    case ItemPicture::SaveList:
+      return PictureIcon(QStringLiteral("save_list.svg"), size);
   }
   return {};
 }

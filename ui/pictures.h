@@ -22,7 +22,8 @@ enum class ItemPicture {
   Drive,
   AddFolder,
   Information,
-  Warning
+  Warning,
+  SaveList
 };
 
 // An item picture, 16 by 16.

@@ -1,6 +1,7 @@
 #include "ui/removal_report.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <algorithm>
 
 #include "ui/display_text.h"
@@ -97,12 +98,33 @@ QString BytesText(std::int64_t bytes) {
   return bytes == 1 ? Tr("1 byte") : Tr("%1 bytes").arg(bytes);
 }
 
+QString SizeText(std::int64_t bytes) {
+  if (bytes < 1024) return BytesText(bytes);
+  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
+}
+
 // Nothing is freed until the trash is emptied.
 QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) {
-  const QString text = action == CleanupAction::MoveToTrash ? Tr("%1 in %2, %3 moved to the trash")
-                                                            : Tr("%1 in %2, %3 freed");
-  return text.arg(Counted(summary.copies, "%1 copy", "%1 copies"),
-                  Counted(summary.groups, "%1 group", "%1 groups"), BytesText(summary.bytes));
+  const QString copies = Counted(summary.copies, "%1 copy", "%1 copies");
+  const QString groups = Counted(summary.groups, "%1 group", "%1 groups");
+  const QString bytes = BytesText(summary.bytes);
+  QString text;
+  switch (action) {
+    case CleanupAction::MoveToTrash:
+      text = Tr("%1 in %2 (%3) will be moved to the trash").arg(copies, groups, bytes);
+      break;
+    case CleanupAction::Delete:
+      text = Tr("%1 in %2 will be deleted, freeing %3").arg(copies, groups, bytes);
+      break;
+    case CleanupAction::HardLink:
+      text = Tr("%1 in %2 will be replaced by hard links, freeing %3").arg(copies, groups, bytes);
+      break;
+  }
+  if (summary.protectedGroups > 0) {
+    text += Tr("; %1 left alone (protected)")
+                .arg(Counted(summary.protectedGroups, "%1 group", "%1 groups"));
+  }
+  return text;
 }
 
 QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {

@@ -26,7 +26,11 @@ QString LeftReason(const CopyLeft& copy);
 // A byte count as the lists show sizes: "1 byte", "4096 bytes".
 QString BytesText(std::int64_t bytes);
 
-// What a clean-up would do: "N copies in M groups, X freed", or "X moved to the trash".
+// A size as a reader takes it in at a glance: "1 byte", "1000 bytes", "196.1 KiB".
+QString SizeText(std::int64_t bytes);
+
+// What a clean-up will do: "N copies in M groups (X) will be moved to the trash", "... will be
+// deleted, freeing X", and how many groups are left alone as protected.
 QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action);
 
 // What a finished clean-up did: the copies acted on and their bytes, freed or moved to the trash,

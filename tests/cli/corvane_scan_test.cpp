@@ -20,6 +20,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/exit_status.h"
 #include "engine/volume_table.h"
 #ifdef _WIN32
 #include "engine/platform/windows/handle_facts.h"
@@ -252,9 +253,37 @@ TEST(CorvaneScan, OptionsAreAppliedAndConflictsRefused) {
   const Outcome help = RunScan({"--help"});
   EXPECT_EQ(help.status, 0);
   for (const char* option : {"--skip-hidden", "--skip-system", "--skip-exe", "--skip-dll",
-                             "--exe-only", "--dot-files", "Exit status", "3 if", "130"}) {
+                             "--exe-only", "--dot-files"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
+}
+
+// The statuses a part of a text describes, in its order: the numbers that open its lines that
+// match `line`.
+std::vector<int> StatusesIn(const std::string& text, const std::regex& line) {
+  std::vector<int> statuses;
+  std::istringstream lines(text);
+  std::smatch found;
+  for (std::string each; std::getline(lines, each);) {
+    if (std::regex_match(each, found, line)) statuses.push_back(std::stoi(found[1]));
+  }
+  return statuses;
+}
+
+// --help and the manual page each describe every status the program ends with, once.
+TEST(CorvaneScan, HelpAndManualPageDescribeEveryExitStatus) {
+  const std::vector<int> every(cli::kExitStatuses.begin(), cli::kExitStatuses.end());
+  const std::string help = RunScan({"--help"}).out;
+  const std::size_t block = help.find("\nExit status:\n");
+  ASSERT_NE(block, std::string::npos);
+  EXPECT_EQ(StatusesIn(help.substr(block), std::regex(R"(  (\d+) +\S.*)")), every);
+#ifndef _WIN32  // the manual page is Linux's
+  const std::string manual = ReadWhole(CORVANE_SCAN_MANUAL);
+  const std::size_t section = manual.find("[EXIT STATUS]\n");
+  ASSERT_NE(section, std::string::npos);
+  const std::string statusSection = manual.substr(section, manual.find("\n[", section) - section);
+  EXPECT_EQ(StatusesIn(statusSection, std::regex(R"(\.B (\d+))")), every);
+#endif
 }
 
 #ifndef _WIN32  // signals
@@ -370,6 +399,11 @@ std::set<ReadGroup> ReadJson(const std::string& text) {
          path = text.find(R"({"path":)", path)) {
       path += 8;
       group.paths.push_back(JsonText(text, path));
+      // Each copy ends with its own modification time.
+      const std::size_t modified = text.find(R"(,"modified":")", path);
+      EXPECT_LT(modified, std::min(text.find(R"({"path":)", path), next));
+      EXPECT_TRUE(std::regex_match(text.substr(modified + 13, 32),
+                                   std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{9}Z"\})")));
     }
     groups.insert(group);
   }
@@ -411,13 +445,16 @@ std::string FromPercent(const std::string& text) {
 
 std::set<ReadGroup> ReadCsv(const std::string& text) {
   const auto records = CsvRecords(text);
-  EXPECT_EQ(records.at(0),
-            (std::vector<std::string>{"group", "name", "size", "path", "created", "encoding"}));
+  EXPECT_EQ(records.at(0), (std::vector<std::string>{"group", "name", "size", "path", "created",
+                                                     "encoding", "modified"}));
   std::map<std::string, ReadGroup> byNumber;
   for (std::size_t i = 1; i < records.size(); ++i) {
     const auto& row = records[i];
-    EXPECT_EQ(row.size(), 6u);
-    EXPECT_TRUE(std::regex_match(row[4], std::regex(R"(....-..-..T..:..:..\.[0-9]+Z)"))) << row[4];
+    EXPECT_EQ(row.size(), 7u);
+    for (const std::size_t time : {4u, 6u}) {
+      EXPECT_TRUE(std::regex_match(row[time], std::regex(R"(....-..-..T..:..:..\.[0-9]{9}Z)")))
+          << row[time];
+    }
     const auto decode = [&](const std::string& field) {
       return row[5] == "percent" ? FromPercent(field) : field;
     };
@@ -536,10 +573,12 @@ TEST(CorvaneScanFormats, AnyNameCarriesEachCopysOwnNameAndPath) {
   const auto jsonPath = [&](const std::string& relative) {
     return std::regex_replace(tree.Path(relative), std::regex(R"(\\)"), R"(\\)");
   };
-  const Outcome json = scan({"--any-name", "--format", "json"});
-  EXPECT_THAT(json.out, ::testing::HasSubstr(R"("copies":[{"path":")" + jsonPath("a/report.pdf") +
-                                             R"("},{"path":")" + jsonPath("b/report(2).pdf") +
-                                             R"(","name":"report(2).pdf"}]})"));
+  // Each copy's time aside, which the format tests read.
+  const std::string json = std::regex_replace(scan({"--any-name", "--format", "json"}).out,
+                                              std::regex(R"(,"modified":"[^"]*")"), "");
+  EXPECT_THAT(json, ::testing::HasSubstr(R"("copies":[{"path":")" + jsonPath("a/report.pdf") +
+                                         R"("},{"path":")" + jsonPath("b/report(2).pdf") +
+                                         R"(","name":"report(2).pdf"}]})"));
   const auto rows = CsvRecords(scan({"--any-name", "--format=csv"}).out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[1][1], "report.pdf");

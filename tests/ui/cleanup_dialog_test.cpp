@@ -4,16 +4,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -175,6 +179,46 @@ void ToggleRow(QTreeView& view, const QModelIndex& index) {
   QTest::keyClick(&view, Qt::Key_Space);
 }
 
+// Every row of the preview, groups by name and their copies by path below `root`, each with its
+// box ("[x]", "[-]", "[ ]", or none) and its Action column; the summary last.
+QStringList PreviewState(const CleanupDialog& dialog, const QString& root) {
+  const QAbstractItemModel& preview = *dialog.parts().preview->model();
+  const auto line = [](const QString& name, const QModelIndex& row) {
+    const QVariant box = row.data(Qt::CheckStateRole);
+    QString mark = "   ";
+    if (box.isValid()) {
+      const auto state = box.value<Qt::CheckState>();
+      mark = state == Qt::Checked ? "[x]" : state == Qt::Unchecked ? "[ ]" : "[-]";
+    }
+    return QString("%1 %2 %3")
+        .arg(name, mark, row.siblingAtColumn(CleanupPreviewModel::kState).data().toString());
+  };
+  QList<QStringList> groups;
+  for (int row = 0; row < preview.rowCount(); ++row) {
+    const QModelIndex group = preview.index(row, 0);
+    QStringList copies;
+    for (int copy = 0; copy < preview.rowCount(group); ++copy) {
+      const QModelIndex index = preview.index(copy, 0, group);
+      copies << "  " + line(index.data().toString().mid(root.size() + 1), index);
+    }
+    copies.sort();
+    copies.prepend(line(group.data().toString(), group));
+    groups << copies;
+  }
+  std::sort(groups.begin(), groups.end());
+  QStringList rows;
+  for (const QStringList& group : groups) rows << group;
+  rows << dialog.parts().summaryLabel->text();
+  return rows;
+}
+
+// A click on a folder in "Never touch copies in:".
+void ClickFolder(QListWidget& list, const QString& path) {
+  const QList<QListWidgetItem*> found = list.findItems(path, Qt::MatchExactly);
+  QCOMPARE(found.size(), 1);
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found[0]).center());
+}
+
 }  // namespace
 
 class CleanupDialogTest : public QObject {
@@ -237,12 +281,13 @@ class CleanupDialogTest : public QObject {
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(defaults);
-    QCOMPARE(summaries, (QStringList{"4 copies in 3 groups, 14 bytes moved to the trash",
-                                     "3 copies in 2 groups, 12 bytes moved to the trash",
-                                     scanned->tree.Root() + "/c",
-                                     "3 copies in 2 groups, 10 bytes moved to the trash",
-                                     "4 copies in 3 groups, 14 bytes moved to the trash",
-                                     "3 copies in 2 groups, 10 bytes moved to the trash"}));
+    QCOMPARE(summaries,
+             (QStringList{"4 copies in 3 groups (14 bytes) will be moved to the trash",
+                          "3 copies in 2 groups (12 bytes) will be moved to the trash",
+                          scanned->tree.Root() + "/c",
+                          "3 copies in 2 groups (10 bytes) will be moved to the trash",
+                          "4 copies in 3 groups (14 bytes) will be moved to the trash",
+                          "3 copies in 2 groups (10 bytes) will be moved to the trash"}));
     QCOMPARE(GroupNames(*scanned->window->parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
 
@@ -250,9 +295,9 @@ class CleanupDialogTest : public QObject {
     *scanned->chosenFolder = {};
     WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
       dialog.parts().keepBelow->click();
-      cleanUpOffWithoutFolder =
-          !dialog.parts().cleanUpButton->isEnabled() &&
-          dialog.parts().summaryLabel->text() == "0 copies in 0 groups, 0 bytes moved to the trash";
+      cleanUpOffWithoutFolder = !dialog.parts().cleanUpButton->isEnabled() &&
+                                dialog.parts().summaryLabel->text() ==
+                                    "0 copies in 0 groups (0 bytes) will be moved to the trash";
       dialog.reject();
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
@@ -515,12 +560,12 @@ class CleanupDialogTest : public QObject {
              (QStringList{root + "/a/three.txt", root + "/b/three.txt", root + "/c/three.txt"}));
     QCOMPARE(states, (QStringList{"goes", "goes", "stays"}));
     QVERIFY(times.contains(CreatedText(FileTimeToDateTime({old.toSecsSinceEpoch(), 0}))));
-    QCOMPARE(
-        summaries,
-        (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
-                     "3 copies in 2 groups, 12 bytes moved to the trash", "left alone",
-                     root + "/c/three.txt", "3 copies in 2 groups, 12 bytes moved to the trash",
-                     "2 copies in 2 groups, 8 bytes moved to the trash"}));
+    QCOMPARE(summaries,
+             (QStringList{root + "/a/three.txt", root + "/a/two.txt", root + "/b/last.dat",
+                          "3 copies in 2 groups (12 bytes) will be moved to the trash",
+                          "left alone", root + "/c/three.txt",
+                          "3 copies in 2 groups (12 bytes) will be moved to the trash",
+                          "2 copies in 2 groups (8 bytes) will be moved to the trash"}));
     QVERIFY(keepOffOnGroup);
     QVERIFY(keepOffOnKept);
     QCOMPARE(seen.question->text, QString("Are you sure you want to delete 2 copies in 2 groups?\n"
@@ -536,8 +581,187 @@ class CleanupDialogTest : public QObject {
     QCOMPARE(GroupNames(*window.parts().groupList), (QStringList{"three.txt", "two.txt"}));
   }
 
-  // Copies in a protected folder are never acted on, whatever the rule; a group whose every copy
-  // is protected is left out; the folders are remembered.
+  // What the user unticked and kept outlasts every change of rule and of protected folders; a
+  // choice that a change overrules shows why, and comes back when the change is undone. The
+  // clean-up then does exactly what the preview showed.
+  void ChoicesOutlastChangesOfRuleAndProtectedFolders() {
+    // Modified days ago, per folder; "a" holds the shortest paths.
+    const std::vector<std::tuple<const char*, QByteArray, std::array<int, 3>>> files{
+        {"three.txt", "3333", {2, 3, 1}},
+        {"keep.bin", QByteArray(2048, 'k'), {1, 3, 2}},
+        {"two.txt", "22", {2, 1, 0}},
+        {"pic.jpg", "pppp", {2, 0, 1}}};
+    const QStringList folders{"a", "bb", "ccc"};
+    const auto scanned = ScanTree([&](const FileTree& tree) {
+      for (const auto& [name, content, ages] : files) {
+        for (int f = 0; f < 3; ++f) {
+          if (ages[static_cast<std::size_t>(f)] > 0) tree.File(folders[f] + "/" + name, content);
+        }
+      }
+      tree.Folder("empty");
+    });
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
+    for (const auto& [name, content, ages] : files) {
+      for (int f = 0; f < 3; ++f) {
+        const int age = ages[static_cast<std::size_t>(f)];
+        if (age > 0) SetModified(root + "/" + folders[f] + "/" + name, now.addDays(-age));
+      }
+    }
+    QVERIFY(ScanAndWait(window));
+    // A protected folder that holds no copy.
+    *scanned->protectedFolders = {scanned->tree.PathBytes("empty")};
+
+    // Oldest, shortest path or newest: the kept copies differ per group.
+    const QStringList byShortestPath{
+        "keep.bin [x] 2 of 3 copies go, 2.0 KiB each",
+        "  a/keep.bin [x] goes",
+        "  bb/keep.bin [x] goes",
+        "  ccc/keep.bin     stays",
+        "pic.jpg [x] 1 of 2 copies go, 4 bytes each",
+        "  a/pic.jpg     stays",
+        "  ccc/pic.jpg [x] goes",
+        "three.txt [-] 1 of 3 copies go, 4 bytes each",
+        "  a/three.txt     stays",
+        "  bb/three.txt [x] goes",
+        "  ccc/three.txt [ ] left alone",
+        "two.txt [ ] 0 of 2 copies go, 2 bytes each",
+        "  a/two.txt     stays",
+        "  bb/two.txt [ ] left alone",
+        "4 copies in 3 groups (4104 bytes) will be moved to the trash"};
+    const QStringList cccProtected{
+        "keep.bin [x] 2 of 3 copies go, 2.0 KiB each",
+        "  a/keep.bin [x] goes",
+        "  bb/keep.bin [x] goes",
+        "  ccc/keep.bin     stays",
+        "pic.jpg     left alone (every other copy is protected)",
+        "  a/pic.jpg     stays",
+        "  ccc/pic.jpg     protected",
+        "three.txt [x] 1 of 3 copies go, 4 bytes each",
+        "  a/three.txt     stays",
+        "  bb/three.txt [x] goes",
+        "  ccc/three.txt     protected",
+        "two.txt [ ] 0 of 2 copies go, 2 bytes each",
+        "  a/two.txt     stays",
+        "  bb/two.txt [ ] left alone",
+        QString("3 copies in 2 groups (4100 bytes) will be moved to the trash") +
+            "; 1 group left alone (protected)"};
+    const std::vector<std::pair<QString, QStringList>> expected{
+        {"opened, oldest copy",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+          "  bb/keep.bin     stays", "  ccc/keep.bin [x] goes",
+          "pic.jpg [x] 1 of 2 copies go, 4 bytes each", "  a/pic.jpg     stays",
+          "  ccc/pic.jpg [x] goes", "three.txt [x] 2 of 3 copies go, 4 bytes each",
+          "  a/three.txt [x] goes", "  bb/three.txt     stays", "  ccc/three.txt [x] goes",
+          "two.txt [x] 1 of 2 copies go, 2 bytes each", "  a/two.txt     stays",
+          "  bb/two.txt [x] goes", "6 copies in 4 groups (4110 bytes) will be moved to the trash"}},
+        {"a copy and a group unticked, another copy kept",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+          "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
+          "pic.jpg [x] 1 of 2 copies go, 4 bytes each", "  a/pic.jpg     stays",
+          "  ccc/pic.jpg [x] goes", "three.txt [-] 1 of 3 copies go, 4 bytes each",
+          "  a/three.txt [x] goes", "  bb/three.txt     stays", "  ccc/three.txt [ ] left alone",
+          "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt     stays",
+          "  bb/two.txt [ ] left alone",
+          "4 copies in 3 groups (4104 bytes) will be moved to the trash"}},
+        // The unticked copy is the one the rule keeps now.
+        {"newest copy",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+          "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
+          "pic.jpg [x] 1 of 2 copies go, 4 bytes each", "  a/pic.jpg [x] goes",
+          "  ccc/pic.jpg     stays", "three.txt [x] 2 of 3 copies go, 4 bytes each",
+          "  a/three.txt [x] goes", "  bb/three.txt [x] goes", "  ccc/three.txt     stays",
+          "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt [ ] left alone",
+          "  bb/two.txt     stays",
+          "5 copies in 3 groups (4108 bytes) will be moved to the trash"}},
+        {"shortest path", byShortestPath},
+        // The unticked copy is protected now; the copy kept stays though protected.
+        {"ccc protected", cccProtected},
+        {"a folder that holds no copy removed", cccProtected},
+        {"ccc no longer protected", byShortestPath},
+        // The copy kept stays though not below the folder; pic.jpg has no copy there.
+        {"first copy below bb",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+          "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
+          "three.txt [-] 1 of 3 copies go, 4 bytes each", "  a/three.txt [x] goes",
+          "  bb/three.txt     stays", "  ccc/three.txt [ ] left alone",
+          "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt [ ] left alone",
+          "  bb/two.txt     stays",
+          "3 copies in 2 groups (4100 bytes) will be moved to the trash"}},
+        {"shortest path again", byShortestPath},
+    };
+
+    std::vector<QStringList> seen;
+    std::vector<bool> actionFits;
+    const CleanupSeen cleanup = CleanUpThroughTheDialog(window, [&](CleanupDialog& dialog) {
+      const auto& ui = dialog.parts();
+      QTreeView& view = *ui.preview;
+      const QAbstractItemModel& preview = *view.model();
+      const auto copyRow = [&](const char* group, const QString& path) {
+        const QModelIndex row = GroupRow(preview, group);
+        return preview.index(
+            static_cast<int>(CopyTexts(preview, row, 0).indexOf(root + "/" + path)), 0, row);
+      };
+      // Every Action text fits its column, or is whole in its hint.
+      const int margins =
+          2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
+      for (int row = 0; row < preview.rowCount(); ++row) {
+        const QModelIndex state = preview.index(row, CleanupPreviewModel::kState);
+        actionFits.push_back(view.fontMetrics().horizontalAdvance(state.data().toString()) +
+                                     margins <=
+                                 view.header()->sectionSize(CleanupPreviewModel::kState) &&
+                             state.data(Qt::ToolTipRole) == state.data());
+      }
+      seen.push_back(PreviewState(dialog, root));
+      ToggleRow(view, copyRow("three.txt", "ccc/three.txt"));
+      ToggleRow(view, GroupRow(preview, "two.txt"));
+      view.setCurrentIndex(copyRow("keep.bin", "ccc/keep.bin"));
+      QTest::mouseClick(ui.keepCopyButton, Qt::LeftButton);
+      seen.push_back(PreviewState(dialog, root));
+      ui.keepNewest->click();
+      seen.push_back(PreviewState(dialog, root));
+      ui.keepShortest->click();
+      seen.push_back(PreviewState(dialog, root));
+      *scanned->chosenFolder = scanned->tree.PathBytes("ccc");
+      QTest::mouseClick(ui.addProtectedButton, Qt::LeftButton);
+      seen.push_back(PreviewState(dialog, root));
+      ClickFolder(*ui.protectedList, root + "/empty");
+      QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
+      seen.push_back(PreviewState(dialog, root));
+      ClickFolder(*ui.protectedList, root + "/ccc");
+      QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
+      seen.push_back(PreviewState(dialog, root));
+      *scanned->chosenFolder = scanned->tree.PathBytes("bb");
+      ui.keepBelow->click();
+      seen.push_back(PreviewState(dialog, root));
+      ui.keepShortest->click();
+      seen.push_back(PreviewState(dialog, root));
+      ui.deleteCopies->click();
+    });
+    QCOMPARE(actionFits, std::vector<bool>(4, true));
+    QCOMPARE(seen.size(), expected.size());
+    for (std::size_t step = 0; step < expected.size(); ++step) {
+      const auto& [what, rows] = expected[step];
+      if (seen[step] != rows) qWarning() << what << "\n" << seen[step].join("\n");
+      QCOMPARE(seen[step], rows);
+    }
+    QCOMPARE(cleanup.report->text, QString("4 copies deleted, 4104 bytes freed."));
+    for (const char* gone : {"bb/three.txt", "a/keep.bin", "bb/keep.bin", "ccc/pic.jpg"}) {
+      QVERIFY2(!QFile::exists(root + "/" + gone), gone);
+    }
+    for (const char* stays :
+         {"a/three.txt", "ccc/three.txt", "ccc/keep.bin", "a/two.txt", "bb/two.txt", "a/pic.jpg"}) {
+      QVERIFY2(QFile::exists(root + "/" + stays), stays);
+    }
+    // "Clean Up" remembers the folders as the user left them.
+    QVERIFY(scanned->protectedFolders->empty());
+  }
+
+  // Copies in a protected folder are never acted on, whatever the rule; a group whose every other
+  // copy is protected is shown left alone and counted; the folders are remembered by "Clean Up"
+  // alone.
   void ProtectedFoldersAreNeverTouchedAndRemembered() {
     const auto scanned = ScanTree([](const FileTree& tree) {
       BuildTree(tree);
@@ -572,21 +796,28 @@ class CleanupDialogTest : public QObject {
       QTest::mouseClick(ui.addProtectedButton, Qt::LeftButton);
       QAbstractItemModel& preview = *ui.preview->model();
       // Oldest: a's three.txt stays and c's goes; b's protected last.dat stays and c's goes.
+      const QModelIndex one = GroupRow(preview, "one.txt");
       seenInDialog << ui.protectedList->item(0)->text() << ui.summaryLabel->text()
                    << CopyTexts(preview, GroupRow(preview, "three.txt"),
                                 CleanupPreviewModel::kState)
                           .filter("protected")
                           .join(",")
-                   << QString::number(preview.rowCount());
+                   << QString::number(preview.rowCount())
+                   << one.siblingAtColumn(CleanupPreviewModel::kState).data().toString()
+                   << CopyTexts(preview, one, CleanupPreviewModel::kState).join(",")
+                   << QString::number(one.data(Qt::CheckStateRole).isValid());
       // Newest: c's three.txt stays, a's goes; b/inner's two.txt stays, a's goes.
       ui.keepNewest->click();
       seenInDialog << ui.summaryLabel->text();
       ui.deleteCopies->click();
     });
+    const QString twoProtected = "; 2 groups left alone (protected)";
     QCOMPARE(seenInDialog,
-             (QStringList{"6 copies in 4 groups, 17 bytes moved to the trash", root + "/to-b",
-                          "2 copies in 2 groups, 8 bytes moved to the trash", "protected", "2",
-                          "2 copies in 2 groups, 6 bytes moved to the trash"}));
+             (QStringList{
+                 "6 copies in 4 groups (17 bytes) will be moved to the trash", root + "/to-b",
+                 "2 copies in 2 groups (8 bytes) will be moved to the trash" + twoProtected,
+                 "protected", "4", "left alone (every other copy is protected)", "stays,protected",
+                 "0", "2 copies in 2 groups (6 bytes) will be moved to the trash" + twoProtected}));
     QCOMPARE(*scanned->protectedFolders, std::vector<std::string>{scanned->tree.PathBytes("to-b")});
     QCOMPARE(seen.report->text, QString("2 copies deleted, 6 bytes freed."));
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
@@ -596,19 +827,27 @@ class CleanupDialogTest : public QObject {
       QVERIFY2(QFile::exists(root + "/" + stays), stays);
     }
 
-    // The next dialog starts with the folder, and removing it is remembered too.
-    bool listed = false;
-    WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
-      const auto& ui = dialog.parts();
-      listed =
-          ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/to-b";
-      ui.protectedList->item(0)->setSelected(true);
-      QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
-      dialog.reject();
-    });
-    QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
-    QVERIFY(listed);
-    QVERIFY(scanned->protectedFolders->empty());
+    // The next dialog starts with the folder. Removing it and then cancelling, even after
+    // answering No to the question, leaves it remembered.
+    for (const bool askFirst : {false, true}) {
+      bool listed = false;
+      WhenModalAppears<CleanupDialog>([&](CleanupDialog& dialog) {
+        const auto& ui = dialog.parts();
+        listed =
+            ui.protectedList->count() == 1 && ui.protectedList->item(0)->text() == root + "/to-b";
+        ui.protectedList->item(0)->setSelected(true);
+        QTest::mouseClick(ui.removeProtectedButton, Qt::LeftButton);
+        if (askFirst) {
+          AnswerNextBox(QMessageBox::No);
+          QTest::mouseClick(ui.cleanUpButton, Qt::LeftButton);
+        }
+        QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
+      });
+      QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
+      QVERIFY(listed);
+      QCOMPARE(*scanned->protectedFolders,
+               std::vector<std::string>{scanned->tree.PathBytes("to-b")});
+    }
   }
 
   // Removing one name of a file that has others frees nothing: the preview says so and leaves
@@ -654,10 +893,11 @@ class CleanupDialogTest : public QObject {
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     const QString freesNothing = "goes (frees nothing: other names hold it)";
-    QCOMPARE(seen, (QStringList{freesNothing, freesNothing,
-                                "2 copies in 2 groups, 5 bytes moved to the trash",
-                                "2 copies in 2 groups, 5 bytes freed", "goes,stays",
-                                "2 copies in 2 groups, 1005 bytes freed"}));
+    QCOMPARE(seen,
+             (QStringList{freesNothing, freesNothing,
+                          "2 copies in 2 groups (5 bytes) will be moved to the trash",
+                          "2 copies in 2 groups will be deleted, freeing 5 bytes", "goes,stays",
+                          "2 copies in 2 groups will be deleted, freeing 1005 bytes"}));
   }
 
   // The oldest copy stays; of copies modified together, the shortest path, then the first found.

@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QSettings>
 #include <QtTest>
 
@@ -138,7 +139,8 @@ class FolderRootsTest : public QObject {
     QCOMPARE(SelectedLines(*window), QList<int>{0});
   }
 
-  // The list is narrow and cuts long lines: each line's hint holds the whole path.
+  // The list is narrow: a long line is cut short in its middle, within the list's width, and
+  // each line's hint holds the whole path.
   void EachLineHintsItsWholePath() {
     FileTree tree;
     tree.Folder("a folder with a rather long name/and one below it");
@@ -148,8 +150,15 @@ class FolderRootsTest : public QObject {
                          std::make_shared<Memory>());
     QVERIFY(window);
     window->AddFolder();
-    QCOMPARE(window->parts().driveList->item(0)->toolTip(), QString("/"));
-    QCOMPARE(window->parts().driveList->item(1)->toolTip(), QString::fromStdString(path));
+    QListWidget& list = *window->parts().driveList;
+    QCOMPARE(list.item(0)->toolTip(), QString("/"));
+    QCOMPARE(list.item(1)->toolTip(), QString::fromStdString(path));
+
+    QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+    const QRect line = list.visualItemRect(list.item(1));
+    QVERIFY(list.viewport()->rect().contains(line));
+    QVERIFY(list.fontMetrics().horizontalAdvance(list.item(1)->text()) > line.width());
+    QVERIFY(!list.horizontalScrollBar()->isVisible());
   }
 
   // "Add Folder..." and "Save List..." open in the home folder, then where the user last was,

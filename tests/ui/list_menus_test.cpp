@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QUrl>
 #include <QtTest>
+#include <array>
+#include <ctime>
 #include <optional>
 
 #include "engine/group_export.h"
@@ -94,6 +96,38 @@ void BuildTree(const FileTree& tree) {
   for (const char* folder : {"a", "b", "c"}) tree.File(QString("%1/three.txt").arg(folder), "3333");
   for (const char* folder : {"a", "b"}) tree.File(QString("%1/two.txt").arg(folder), "22");
   for (const char* folder : {"b", "c"}) tree.File(QString("%1/last.dat").arg(folder), "last");
+}
+
+const char* const kCopies[] = {"a/three.txt", "b/three.txt", "c/three.txt", "a/two.txt",
+                               "b/two.txt",   "b/last.dat",  "c/last.dat"};
+
+// The three groups, each copy modified at a time of its own, to the nanosecond.
+void BuildTreeWithTimes(const FileTree& tree) {
+  BuildTree(tree);
+  std::time_t second = 1'600'000'000;
+  long nanosecond = 123'456'789;
+  for (const char* copy : kCopies) {
+    const timespec times[2] = {{second, 0}, {second, nanosecond}};  // accessed, modified
+    QCOMPARE(::utimensat(AT_FDCWD, tree.PathBytes(copy).c_str(), times, 0), 0);
+    second += 86'400 + 3'600 + 61;
+    nanosecond += 111'111;
+  }
+}
+
+// Each copy's full path, and when the system says it was modified, in UTC to the nanosecond.
+QMap<QString, QString> ModifiedTimes(const FileTree& tree) {
+  QMap<QString, QString> times;
+  for (const char* copy : kCopies) {
+    struct stat facts {};
+    if (::stat(tree.PathBytes(copy).c_str(), &facts) != 0) return {};
+    std::tm utc{};
+    ::gmtime_r(&facts.st_mtim.tv_sec, &utc);
+    std::array<char, 32> wholeSeconds{};
+    std::strftime(wholeSeconds.data(), wholeSeconds.size(), "%Y-%m-%dT%H:%M:%S", &utc);
+    times.insert(tree.Root() + '/' + copy,
+                 wholeSeconds.data() + QString::asprintf(".%09ldZ", facts.st_mtim.tv_nsec));
+  }
+  return times;
 }
 
 // The three groups, and a fourth three.txt in a folder whose name is Latin-1, not UTF-8.
@@ -399,15 +433,20 @@ class ListMenusTest : public QObject {
     QCOMPARE(ColumnTexts(*ui.locationList, 0), folders);
   }
 
+  // The command bar's item and the group list's menu entry save the same list; each copy's row
+  // or object ends with its own modification time.
   void SaveListWritesEveryGroup_data() {
     QTest::addColumn<bool>("json");
-    QTest::newRow("CSV") << false;
-    QTest::newRow("JSON") << true;
+    QTest::addColumn<bool>("fromCommandBar");
+    QTest::newRow("CSV, command bar") << false << true;
+    QTest::newRow("JSON, command bar") << true << true;
+    QTest::newRow("CSV, group list menu") << false << false;
   }
   void SaveListWritesEveryGroup() {
     QFETCH(bool, json);
+    QFETCH(bool, fromCommandBar);
     const GroupFormat format = json ? GroupFormat::Json : GroupFormat::Csv;
-    const auto scanned = ScanTree();
+    const auto scanned = ScanTree(BuildTreeWithTimes);
     QVERIFY(scanned);
     const auto& ui = scanned->window->parts();
     const QTemporaryDir place;
@@ -422,8 +461,13 @@ class ListMenusTest : public QObject {
     old.close();
     scanned->desktop->listFile = ListFile{path, format};
 
-    RightClickRow(*ui.groupList, 0);
-    QVERIFY(Pick(*ui.groupMenu, ui.saveListAction));
+    if (fromCommandBar) {
+      QVERIFY(ui.saveListItem->isEnabled());
+      QTest::mouseClick(ui.saveListItem, Qt::LeftButton);
+    } else {
+      RightClickRow(*ui.groupList, 0);
+      QVERIFY(Pick(*ui.groupMenu, ui.saveListAction));
+    }
 
     const QByteArray saved = ReadAll(path);
     std::string expected;
@@ -432,27 +476,65 @@ class ListMenusTest : public QObject {
     QCOMPARE(saved, QByteArray::fromStdString(expected));
     QCOMPARE(QDir(place.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"groups.list"});
 
-    // Read back: the groups and copies the list shows.
+    // Read back: the groups and copies the list shows, and when each copy was modified.
     QStringList names;
-    QStringList paths;
+    QMap<QString, QString> modified;
     if (format == GroupFormat::Json) {
       const QJsonArray groups = QJsonDocument::fromJson(saved).object()["groups"].toArray();
       for (const QJsonValue group : groups) {
         names << group["name"].toString();
-        for (const QJsonValue copy : group["copies"].toArray()) paths << copy["path"].toString();
+        QCOMPARE(group.toObject().keys(), (QStringList{"copies", "created", "name", "size"}));
+        for (const QJsonValue copy : group["copies"].toArray()) {
+          QCOMPARE(copy.toObject().keys(), (QStringList{"modified", "path"}));
+          modified.insert(copy["path"].toString(), copy["modified"].toString());
+        }
       }
     } else {
       QStringList lines = QString::fromUtf8(saved).split("\r\n", Qt::SkipEmptyParts);
-      QCOMPARE(lines.takeFirst(), QString("group,name,size,path,created,encoding"));
+      QCOMPARE(lines.takeFirst(), QString("group,name,size,path,created,encoding,modified"));
       for (const QString& line : lines) {
         const QStringList fields = line.split(',');
+        QCOMPARE(fields.size(), 7);
         if (!names.contains(fields[1])) names << fields[1];
-        paths << fields[3];
+        modified.insert(fields[3], fields[6]);
       }
     }
     QCOMPARE(names, ColumnTexts(*ui.groupList, 0));
-    QCOMPARE(paths.size(), 7);
-    QVERIFY(paths.contains(scanned->tree.Root() + "/c/last.dat"));
+    QCOMPARE(modified, ModifiedTimes(scanned->tree));
+  }
+
+  // With no groups there is nothing to save: the item and the entry wait for a scan that finds
+  // some.
+  void SaveListWaitsForGroups() {
+    FileTree tree;
+    tree.File("alone.txt", "only one");
+    auto desktop = std::make_shared<Desktop>();
+    MainWindowSetup setup;
+    setup.chooseListFile = [desktop](QWidget*) {
+      desktop->listFile = ListFile{};  // marks that the dialog was asked for
+      return std::optional<ListFile>();
+    };
+    const auto window = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(setup));
+    QVERIFY(window);
+    const auto& ui = window->parts();
+    // The command bar's item, then the menu's entry.
+    const auto offered = [&ui] {
+      return QList<bool>{ui.saveListItem->isEnabled(), ui.saveListAction->isEnabled()};
+    };
+    const QList<bool> no{false, false};
+    const QList<bool> yes{true, true};
+    QCOMPARE(offered(), no);
+    QTest::mouseClick(ui.saveListItem, Qt::LeftButton);
+    QVERIFY(!desktop->listFile);
+    window->SelectAllDrives();
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(offered(), no);
+
+    tree.File("again/alone.txt", "only one");
+    QVERIFY(ScanAndWait(*window));
+    QCOMPARE(offered(), yes);
+    QTest::mouseClick(ui.saveListItem, Qt::LeftButton);
+    QVERIFY(desktop->listFile);
   }
 
   void ASaveThatFailsIsReportedWithTheSystemsReason() {

@@ -141,7 +141,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.drivesGroup->height(), 167);
     QCOMPARE(ui.scanGroup->height(), 127);
     QCOMPARE(ui.optionsGroup->height(), 167);
-    QCOMPARE(ui.miscGroup->height(), 47);
+    QCOMPARE(ui.miscGroup->height(), 67);
 
     // Growing the window gives the height to the group list alone.
     const int groupListHeight = ui.groupList->height();
@@ -168,7 +168,7 @@ class MainWindowTest : public QObject {
              (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
                           "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:",
                           "Any file name:", "Include dot files:"}));
-    QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Exit"}));
+    QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Save List...", "Exit"}));
     QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
     QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));
     QCOMPARE(ui.anyNameBox->toolTip(), QString("Find identical files whatever their names"));
@@ -576,10 +576,11 @@ class MainWindowTest : public QObject {
     QVERIFY(window);
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
-    // The first design's 554 pixels grow by 20 for the option row "Include dot files:".
-    QCOMPARE(window->minimumSize(), QSize(754, 594));
+    // The first design's 554 pixels grow by 20 for each added row of the command bar: the
+    // option rows "Any file name:" and "Include dot files:", and "Save List...".
+    QCOMPARE(window->minimumSize(), QSize(754, 614));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 594));
+    QTRY_COMPARE(window->size(), QSize(754, 614));
   }
 };
 

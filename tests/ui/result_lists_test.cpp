@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QTableView>
 #include <QToolButton>
+#include <QToolTip>
 #include <QtTest>
 
 #include "engine/duplicate_index.h"
@@ -433,6 +434,44 @@ class ResultListsTest : public QObject {
     QCOMPARE(shown(), 0);
     QVERIFY(!ui.showContentButton->isEnabled());
     QVERIFY(!ui.deleteButton->isEnabled());
+  }
+
+  // A path wider than its column is cut short in its middle; the hint over it gives the copy's
+  // whole path. The "Created" header says whose time its column shows.
+  void LongLocationsAndTheCreatedColumnExplainThemselves() {
+    const auto scanned = ScanTree([](const FileTree& tree) {
+      const QString deep = "a folder with a rather long name/and another one below it/and a third";
+      tree.File(deep + "/copy.txt", "same");
+      tree.File("short/copy.txt", "same");
+    });
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    ClickRow(*ui.groupList, 0);
+    QTableView& list = *ui.locationList;
+    const QString deepFolder =
+        scanned->tree.Root() +
+        "/a folder with a rather long name/and another one below it/and a third";
+    const int deep = static_cast<int>(ColumnTexts(list, 0).indexOf(deepFolder));
+    QVERIFY(deep >= 0);
+    QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+    QVERIFY(!list.wordWrap());
+    QVERIFY(list.fontMetrics().horizontalAdvance(deepFolder) >
+            list.horizontalHeader()->sectionSize(LocationListModel::kLocation));
+
+    const auto hintAt = [](QWidget* viewport, QPoint place) {
+      QHelpEvent ask(QEvent::ToolTip, place, viewport->mapToGlobal(place));
+      QApplication::sendEvent(viewport, &ask);
+      return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QModelIndex cell = list.model()->index(deep, LocationListModel::kLocation);
+    QCOMPARE(hintAt(list.viewport(), list.visualRect(cell).center()), deepFolder + "/copy.txt");
+    const QHeaderView& header = *list.horizontalHeader();
+    const int created = LocationListModel::kCreated;
+    const QPoint createdCaption(
+        header.sectionViewportPosition(created) + header.sectionSize(created) / 2,
+        header.height() / 2);
+    QCOMPARE(hintAt(header.viewport(), createdCaption),
+             QString("When the group's first copy was created"));
   }
 
   void DeleteAnsweredNoChangesNothing_data() {

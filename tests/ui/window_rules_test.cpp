@@ -80,12 +80,15 @@ class WindowRulesTest : public QObject {
     QCOMPARE(actual, enabled);
   }
 
-  // "Clean Up..." wants groups and no run; while it works, it holds the window as a run does
-  // but gives no "Stop Scanning".
-  void CleanUpState() {
-    QVERIFY(!DecideControlStates({.groups = 0}).cleanUp);
-    QVERIFY(DecideControlStates({.groups = 3}).cleanUp);
-    QVERIFY(!DecideControlStates({.scanning = true, .groups = 3}).cleanUp);
+  // "Clean Up..." and "Save List..." want groups and no run; while a clean-up works, it holds
+  // the window as a run does but gives no "Stop Scanning".
+  void CleanUpAndSaveListStates() {
+    for (const bool corvane::ControlStates::*command :
+         {&corvane::ControlStates::cleanUp, &corvane::ControlStates::saveList}) {
+      QVERIFY(!(DecideControlStates({.groups = 0}).*command));
+      QVERIFY(DecideControlStates({.groups = 3}).*command);
+      QVERIFY(!(DecideControlStates({.scanning = true, .groups = 3}).*command));
+    }
     const corvane::ControlStates working = DecideControlStates(
         {.selectedDrives = 2, .selectedLocations = 1, .groupSelected = true, .cleaningUp = true});
     QCOMPARE(working, corvane::ControlStates{});
