@@ -15,7 +15,10 @@ constexpr int kListedInText = 10;
 
 void ShowCleanupReport(QWidget* parent, CleanupAction action, const CleanupResult& result) {
   QString text = CleanupDoneText(action, result);
-  const bool allDone = result.notCleaned.empty();
+  for (const FileSystemCannotShare& fileSystem : result.cannotShare) {
+    text += QStringLiteral("\n\n") + CannotShareText(fileSystem);
+  }
+  const bool allDone = result.notCleaned.empty() && result.cannotShare.empty();
   if (!allDone) text += QStringLiteral("\n\n") + NotCleanedText(result.notCleaned, kListedInText);
   QMessageBox box(allDone ? QMessageBox::Information : QMessageBox::Warning,
                   QCoreApplication::translate("CleanupReport", "Clean Up"), text, QMessageBox::Ok,
