@@ -19,7 +19,9 @@ void ShowCleanupReport(QWidget* parent, CleanupAction action, const CleanupResul
     text += QStringLiteral("\n\n") + CannotShareText(fileSystem);
   }
   const bool allDone = result.notCleaned.empty() && result.cannotShare.empty();
-  if (!allDone) text += QStringLiteral("\n\n") + NotCleanedText(result.notCleaned, kListedInText);
+  if (!result.notCleaned.empty()) {
+    text += QStringLiteral("\n\n") + NotCleanedText(result.notCleaned, kListedInText);
+  }
   QMessageBox box(allDone ? QMessageBox::Information : QMessageBox::Warning,
                   QCoreApplication::translate("CleanupReport", "Clean Up"), text, QMessageBox::Ok,
                   parent);

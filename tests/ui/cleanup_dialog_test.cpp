@@ -1066,6 +1066,65 @@ class CleanupDialogTest : public QObject {
              (QStringList{"last.dat", "three.txt", "two.txt"}));
     QCOMPARE(InodeOf(root + "/c/three.txt"), before);
   }
+  void DeleteSelectedOffersToShareTheBlocks_data() {
+    QTest::addColumn<QString>("fileSystem");
+    QTest::newRow("xfs") << "xfs";
+    QTest::newRow("tmpfs") << "tmpfs";
+  }
+  // "Share Blocks" in the question of "Delete Selected" keeps the chosen copies, sharing the
+  // blocks of the one not chosen; a file system that cannot is named once in the report.
+  void DeleteSelectedOffersToShareTheBlocks() {
+    QFETCH(QString, fileSystem);
+    const XfsImage xfs;
+    if (fileSystem == "xfs" && !xfs.Mounted()) {
+      QSKIP("needs root, mkfs.xfs and a loop device to make an XFS");
+    }
+    const auto scanned =
+        ScanTreeBelow(fileSystem == "xfs" ? xfs.MountPoint() : QString("/dev/shm"), BuildTree);
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const auto& ui = window.parts();
+    const QString root = scanned->tree.Root();
+    const auto clickRow = [](QTableView& list, int row, Qt::KeyboardModifiers keys = {}) {
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, keys,
+                        list.visualRect(list.model()->index(row, 0)).center());
+    };
+    int three = 0;
+    while (ui.groupList->model()->index(three, 0).data().toString() != "three.txt") ++three;
+    clickRow(*ui.groupList, three);
+    clickRow(*ui.locationList, 0);
+    clickRow(*ui.locationList, 2, Qt::ControlModifier);
+
+    QString question;
+    WhenModalAppears<QMessageBox>([&question](QMessageBox& box) {
+      question = box.text();
+      for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == "&Share Blocks") QTest::mouseClick(button, Qt::LeftButton);
+      }
+    });
+    QSignalSpy ended(&window, &MainWindow::CleanupEnded);
+    std::shared_ptr<BoxSeen> report;
+    QObject::connect(
+        &window, &MainWindow::CleanupEnded, &window,
+        [&report] { report = AnswerNextBox(QMessageBox::Ok); }, Qt::SingleShotConnection);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
+    if (ended.isEmpty()) QVERIFY(ended.wait(20000));
+    QVERIFY(question.startsWith("Are you sure you want to delete the selected files?"));
+    QVERIFY(report);
+    if (fileSystem == "xfs") {
+      QCOMPARE(report->text, QString("2 copies share their blocks with the copies that stay.\n"
+                                     "Already Shared: 0\nBytes Shared: 8"));
+    } else {
+      QVERIFY2(report->text.endsWith("\n\nThis file system cannot share blocks between files: " +
+                                     root + "/b (2 copies not touched)"),
+               qPrintable(report->text));
+      QCOMPARE(report->text.count("cannot share"), 1);
+    }
+    QCOMPARE(GroupNames(*ui.groupList), (QStringList{"last.dat", "three.txt", "two.txt"}));
+    for (const char* copy : {"a/three.txt", "b/three.txt", "c/three.txt"}) {
+      QVERIFY2(QFile::exists(root + "/" + copy), copy);
+    }
+  }
 };
 
 QTEST_MAIN(CleanupDialogTest)
