@@ -16,13 +16,15 @@ Tools, all over the same tree:
   jdupes   jdupes -B -r ROOT
   duperemove  duperemove -d -r ROOT   (the large case only, as it hashes blocks, not files)
 
-Prints each run's time and bytes freed, the least time of each tool, and the ratios to corvane.
+Prints each run's time (and its CPU time, which a pause of the tool leaves out) and bytes freed,
+the least time of each tool, and the ratios to corvane.
 
   bench/dedupe_bench.py --corvane build/corvane-scan --runs 3
 """
 
 import argparse
 import os
+import resource
 import statistics
 import subprocess
 import sys
@@ -84,7 +86,12 @@ class Xfs:
         self.image.unlink(missing_ok=True)
 
 
-def run_once(work: Path, size_mib: int, write, command) -> tuple[float, int]:
+def children_cpu() -> float:
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def run_once(work: Path, size_mib: int, write, command) -> tuple[float, float, int]:
     with Xfs(work, size_mib) as mount:
         root = mount / "tree"
         write(root)
@@ -92,12 +99,14 @@ def run_once(work: Path, size_mib: int, write, command) -> tuple[float, int]:
         subprocess.run(["sh", "-c", "echo 3 > /proc/sys/vm/drop_caches"], check=False)
         before = free_bytes(mount)
         start = time.perf_counter()
+        cpu = children_cpu()
         done = subprocess.run(command(root), stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
                               check=False)
         spent = time.perf_counter() - start
+        cpu = children_cpu() - cpu
         if done.returncode not in (0,):
             sys.stderr.write(done.stderr.decode(errors="replace")[-2000:])
-        return spent, free_bytes(mount) - before
+        return spent, cpu, free_bytes(mount) - before
 
 
 def main() -> int:
@@ -110,6 +119,7 @@ def main() -> int:
     parser.add_argument("--large-mib", type=int, default=256)
     parser.add_argument("--large-groups", type=int, default=6)
     parser.add_argument("--work", type=Path, default=None)
+    parser.add_argument("--case", choices=["small", "large", "both"], default="both")
     args = parser.parse_args()
     if os.geteuid() != 0:
         print("dedupe_bench.py: needs root to mount the XFS image", file=sys.stderr)
@@ -132,14 +142,16 @@ def main() -> int:
           "duperemove": lambda r: ["duperemove", "-d", "-r", "-q", str(r)]}),
     ]
     for name, size_mib, write, tools in cases:
+        if args.case not in (name, "both"):
+            continue
         least = {}
         for tool, command in tools.items():
             times = []
             for run in range(args.runs):
-                spent, freed = run_once(work, size_mib, write, command)
+                spent, cpu, freed = run_once(work, size_mib, write, command)
                 times.append(spent)
-                print(f"{name:6} {tool:11} run {run + 1}: {spent:8.3f} s, freed {freed} bytes",
-                      flush=True)
+                print(f"{name:6} {tool:11} run {run + 1}: {spent:8.3f} s ({cpu:.3f} s CPU), "
+                      f"freed {freed} bytes", flush=True)
             least[tool] = min(times)
             print(f"{name:6} {tool:11} least {least[tool]:.3f} s, "
                   f"median {statistics.median(times):.3f} s", flush=True)
