@@ -5,6 +5,7 @@
 
 #include "cli/console.h"
 #include "engine/platform/folder_check.h"
+#include "engine/sharing_probe.h"
 
 namespace corvane::cli {
 namespace {
@@ -24,6 +25,8 @@ std::string Question(CleanupAction action, const CleanupSummary& summary) {
       return "Delete " + what + " for good? [y/N] ";
     case CleanupAction::HardLink:
       return "Replace " + what + " by hard links? [y/N] ";
+    case CleanupAction::ShareSpace:
+      return "Share the blocks of " + what + " with the copies that stay? [y/N] ";
   }
   return {};
 }
@@ -53,7 +56,24 @@ std::string Reason(const CopyLeft& copy) {
   return {};
 }
 
-void PrintSummary(CleanupAction action, const CleanupResult& result) {
+// Once for each file system, not once for each of its copies.
+void PrintCannotShare(const std::vector<FileSystemCannotShare>& fileSystems) {
+  for (const FileSystemCannotShare& fileSystem : fileSystems) {
+    std::fputs("corvane-scan: This file system cannot share blocks between files: ", stderr);
+    std::fwrite(fileSystem.folder.data(), 1, fileSystem.folder.size(), stderr);
+    std::fprintf(stderr, " (%s not touched)\n",
+                 Counted(fileSystem.copies, "copy", "copies").c_str());
+  }
+}
+
+std::size_t CopiesOn(const std::vector<FileSystemCannotShare>& fileSystems) {
+  std::size_t copies = 0;
+  for (const FileSystemCannotShare& fileSystem : fileSystems) copies += fileSystem.copies;
+  return copies;
+}
+
+// `notShared` counts the copies on file systems that cannot share blocks, told before.
+void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t notShared) {
   std::size_t changed = 0;
   for (const CopyLeft& copy : result.notCleaned) {
     if (IsChangeSinceScan(copy.because)) ++changed;
@@ -66,13 +86,24 @@ void PrintSummary(CleanupAction action, const CleanupResult& result) {
     }
     std::fputc('\n', stderr);
   }
+  PrintCannotShare(result.cannotShare);
+  notShared += CopiesOn(result.cannotShare);
   std::fprintf(stderr, "Copies Done: %zu\nCopies Failed: %zu\nChanged Since Scan: %zu\n",
-               result.copiesDone, result.notCleaned.size() - changed, changed);
-  // Nothing is freed until the trash is emptied.
-  std::fprintf(stderr,
-               action == CleanupAction::MoveToTrash ? "Bytes Moved to the Trash: %lld\n"
-                                                    : "Bytes Freed: %lld\n",
-               static_cast<long long>(result.bytesFreed));
+               result.copiesDone, result.notCleaned.size() - changed + notShared, changed);
+  switch (action) {
+    case CleanupAction::MoveToTrash:  // nothing is freed until the trash is emptied
+      std::fprintf(stderr, "Bytes Moved to the Trash: %lld\n",
+                   static_cast<long long>(result.bytesFreed));
+      break;
+    case CleanupAction::ShareSpace:
+      std::fprintf(stderr, "Already Shared: %zu\nBytes Shared: %lld\n", result.alreadyShared,
+                   static_cast<long long>(result.bytesShared));
+      break;
+    case CleanupAction::Delete:
+    case CleanupAction::HardLink:
+      std::fprintf(stderr, "Bytes Freed: %lld\n", static_cast<long long>(result.bytesFreed));
+      break;
+  }
 }
 
 }  // namespace
@@ -90,11 +121,14 @@ std::optional<KeepRule> ParseKeepRule(std::string_view text) {
 }
 
 std::optional<std::string> RequestProblem(const CleanupRequest& request) {
-  if (request.action && !request.rule) return "--trash, --delete and --link need --keep";
-  if (request.rule && !request.action) return "--keep needs one of --trash, --delete or --link";
-  if (request.yes && !request.action) return "--yes goes with --trash, --delete or --link";
+  if (request.action && !request.rule) return "--trash, --delete, --link and --dedupe need --keep";
+  if (request.rule && !request.action) {
+    return "--keep needs one of --trash, --delete, --link or --dedupe";
+  }
+  if (request.yes && !request.action)
+    return "--yes goes with --trash, --delete, --link or --dedupe";
   if (!request.protect.empty() && !request.action) {
-    return "--protect goes with --trash, --delete or --link";
+    return "--protect goes with --trash, --delete, --link or --dedupe";
   }
   return std::nullopt;
 }
@@ -111,14 +145,22 @@ std::optional<std::string> CheckProtectedFolders(const CleanupRequest& request) 
 
 CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
                        const std::atomic<bool>& cancel) {
-  const CleanupPlan plan = PlanCleanup(groups, *request.rule, ProtectedFolders(request.protect));
-  const CleanupSummary summary = SummarizePlan(groups, plan);
+  CleanupPlan plan = PlanCleanup(groups, *request.rule, ProtectedFolders(request.protect));
   if (request.rule->kind == KeepRule::Kind::Below &&
       SummarizeCleanup(groups, *request.rule).groups == 0) {
     std::fputs("corvane-scan: no group has a copy in ", stderr);
     std::fwrite(request.rule->folder.data(), 1, request.rule->folder.size(), stderr);
     std::fputs(" or below it; nothing to do\n", stderr);
   }
+  // Said before the question, which counts only the copies that can be shared.
+  std::size_t notShared = 0;
+  if (*request.action == CleanupAction::ShareSpace) {
+    SharingProbe probe = ProbeSharing(groups, plan);
+    PrintCannotShare(probe.cannotShare);
+    notShared = CopiesOn(probe.cannotShare);
+    plan = std::move(probe.plan);
+  }
+  const CleanupSummary summary = SummarizePlan(groups, plan);
   if (summary.copies > 0 && !request.yes) {
     if (!StandardInputIsTerminal()) {
       std::fputs(
@@ -137,9 +179,10 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
   CleanupHooks hooks;
   hooks.cancel = &cancel;
   const CleanupResult result = CleanUpAsPlanned(groups, plan, *request.action, hooks);
-  PrintSummary(*request.action, result);
+  PrintSummary(*request.action, result, notShared);
   if (result.cancelled) return CleanupExit::Cancelled;
-  return result.notCleaned.empty() ? CleanupExit::Done : CleanupExit::NotAllDone;
+  const bool allDone = result.notCleaned.empty() && result.cannotShare.empty() && notShared == 0;
+  return allDone ? CleanupExit::Done : CleanupExit::NotAllDone;
 }
 
 }  // namespace corvane::cli

@@ -1,7 +1,7 @@
 #pragma once
 
-// The clean-up that corvane-scan runs after its scan: --keep RULE with --trash, --delete or
-// --link, asked once on the terminal unless --yes.
+// The clean-up that corvane-scan runs after its scan: --keep RULE with --trash, --delete, --link or
+// --dedupe, asked once on the terminal unless --yes.
 
 #include <atomic>
 #include <optional>

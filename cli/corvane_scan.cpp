@@ -56,7 +56,7 @@ Options (--skip-... and --exe-only filter files, never folders):
                   under the first name met, and empty files are left out
   --include-empty with --any-name, empty files count too (all of them are one group)
   --keep RULE     after the scan, keep one copy of each group and act on the others with
-                  --trash, --delete or --link; RULE names the copy that stays:
+                  --trash, --delete, --link or --dedupe; RULE names the copy that stays:
                     first         the copy found first
                     oldest        the copy modified first; of copies modified at the same
                                   time, the one with the shortest path, then the one found
@@ -77,6 +77,12 @@ Options (--skip-... and --exe-only filter files, never folders):
   --link          replace the other copies by hard links to the copy that stays (only on the
                   same file system); each then has the owner, permissions and times of the
                   copy that stays, being that very file
+  --dedupe        have each other copy share the blocks of the copy that stays, where the file
+                  system can (Btrfs, XFS): the file system compares the two itself, and every
+                  copy stays a file of its own, with its name, owner, permissions and times. A
+                  file system that cannot is named once and none of its copies is touched.
+                  Then "Already Shared: N" (copies that had nothing new to share) and "Bytes
+                  Shared: N" (the space freed) go to standard error
   --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
                   refuses when standard input is not a terminal
   --format FORMAT
@@ -277,13 +283,15 @@ int Run(int argc, char** argv) {
         return UsageError("--format takes fdupes, json, csv or null");
       }
       format = *chosen;
-    } else if (argument == "--trash" || argument == "--delete" || argument == "--link") {
+    } else if (argument == "--trash" || argument == "--delete" || argument == "--link" ||
+               argument == "--dedupe") {
       const corvane::CleanupAction action =
           argument == "--trash"    ? corvane::CleanupAction::MoveToTrash
           : argument == "--delete" ? corvane::CleanupAction::Delete
-                                   : corvane::CleanupAction::HardLink;
+          : argument == "--link"   ? corvane::CleanupAction::HardLink
+                                   : corvane::CleanupAction::ShareSpace;
       if (!SetAction(cleanup, action)) {
-        return UsageError("only one of --trash, --delete and --link");
+        return UsageError("only one of --trash, --delete, --link and --dedupe");
       }
     } else if (argument == "--yes") {
       cleanup.yes = true;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/platform/block_sharing.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/trash.h"
@@ -19,6 +20,9 @@ platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) 
 struct CopyCleaned {
   std::optional<CopyLeft> left;
   bool freedSpace = true;  // false when other names of the file still hold its bytes
+  std::int64_t bytesShared = 0;
+  // Left on a file system that cannot share blocks, which is told once for all its copies.
+  bool onFileSystemThatCannotShare = false;
 };
 
 // Acts on one copy after checking the one that stays.
@@ -29,6 +33,7 @@ class CopyCleaner {
   CopyCleaned Clean(DuplicateGroup& group, std::size_t copy, std::size_t kept) {
     const platform::ScannedCopy target = ScannedAt(group, copy);
     const platform::ScannedCopy keeper = ScannedAt(group, kept);
+    if (action_ == CleanupAction::ShareSpace) return Share(target, keeper);
     if (action_ == CleanupAction::HardLink) {
       // The link checks the kept copy itself, as it makes the link.
       const platform::LinkResult link = platform::ReplaceByHardLink(target, keeper, &open_);
@@ -45,10 +50,44 @@ class CopyCleaner {
     return {LeftBy(trash_->MoveToTrash(target, keeper, &open_))};
   }
 
+  const std::vector<FileSystemCannotShare>& CannotShare() const { return sharing_.CannotShare(); }
+
  private:
+  // Each file system is asked first, on its first pair, whether it can share at all; one that
+  // cannot has none of its copies touched.
+  CopyCleaned Share(const platform::ScannedCopy& target, const platform::ScannedCopy& keeper) {
+    const std::uint64_t device = keeper.identity.device;
+    // A copy on another file system than the kept one is refused as that, by the sharing itself.
+    if (target.identity.device == device) {
+      platform::ShareResult failed;
+      switch (sharing_.Ask(target, keeper, open_, failed)) {
+        case SharingSupport::Known::Cannot:
+          return LeftOnFileSystemThatCannotShare(device);
+        case SharingSupport::Known::NotYet:
+          return {LeftBy(failed)};
+        case SharingSupport::Known::Can:
+          break;
+      }
+    }
+    const platform::ShareResult shared = platform::ShareBlocks(target, keeper, &open_);
+    if (shared.outcome == platform::ShareOutcome::NotSupported) {
+      sharing_.NoteCannot(keeper, shared.error);
+      return LeftOnFileSystemThatCannotShare(device);
+    }
+    return {LeftBy(shared), true, shared.bytesShared};
+  }
+
+  CopyCleaned LeftOnFileSystemThatCannotShare(std::uint64_t device) {
+    sharing_.CountLeft(device);
+    CopyCleaned cleaned;
+    cleaned.onFileSystemThatCannotShare = true;
+    return cleaned;
+  }
+
   CleanupAction action_;
   platform::OpenFolders open_;
   std::unique_ptr<platform::Trash> trash_;  // found on first use
+  SharingSupport sharing_;
 };
 
 bool Cancelled(const CleanupHooks& hooks) {
@@ -59,9 +98,14 @@ bool Cancelled(const CleanupHooks& hooks) {
 // moves only those behind it, which the walk has passed.
 class GroupCleanup {
  public:
-  GroupCleanup(DuplicateIndex& groups, CopyCleaner& cleaner, const CleanupHooks& hooks,
-               CleanupProgress& progress, CleanupResult& result)
-      : groups_(groups), cleaner_(cleaner), hooks_(hooks), progress_(progress), result_(result) {}
+  GroupCleanup(DuplicateIndex& groups, CleanupAction action, CopyCleaner& cleaner,
+               const CleanupHooks& hooks, CleanupProgress& progress, CleanupResult& result)
+      : groups_(groups),
+        action_(action),
+        cleaner_(cleaner),
+        hooks_(hooks),
+        progress_(progress),
+        result_(result) {}
 
   // True when fewer than two copies are left in the group.
   bool Run(const GroupPlan& plan) {
@@ -83,9 +127,17 @@ class GroupCleanup {
         cleaned = cleaner_.Clean(group, i, kept);
         keptChanged = cleaned.left && cleaned.left->because == LeftBecause::KeptCopyChanged;
       }
-      if (std::optional<CopyLeft>& left = cleaned.left) {
+      // Pieces shared before a copy was found changed free their space all the same.
+      result_.bytesShared += cleaned.bytesShared;
+      if (cleaned.onFileSystemThatCannotShare) {
+        // Told once with its file system, not as a copy left.
+      } else if (std::optional<CopyLeft>& left = cleaned.left) {
         left->path = group.FullPath(i);
         notCleaned.push_back(std::move(*left));
+      } else if (action_ == CleanupAction::ShareSpace) {
+        // Still a file of its own: it stays in the group.
+        ++result_.copiesDone;
+        if (cleaned.bytesShared == 0) ++result_.alreadyShared;
       } else {
         ++result_.copiesDone;
         if (cleaned.freedSpace) result_.bytesFreed += group.Size();
@@ -101,6 +153,7 @@ class GroupCleanup {
 
  private:
   DuplicateIndex& groups_;
+  CleanupAction action_;
   CopyCleaner& cleaner_;
   const CleanupHooks& hooks_;
   CleanupProgress& progress_;
@@ -134,7 +187,7 @@ CleanupResult CleanUpAsPlanned(DuplicateIndex& groups, const CleanupPlan& plan,
   CleanupResult result;
   CleanupProgress progress{0, SummarizePlan(groups, plan).copies};
   CopyCleaner cleaner(action);
-  GroupCleanup cleanup(groups, cleaner, hooks, progress, result);
+  GroupCleanup cleanup(groups, action, cleaner, hooks, progress, result);
   bool anyEmptied = false;
   // Each group once, in index order: its locations' places hold until the end.
   std::optional<std::size_t> lastGroup;
@@ -147,6 +200,7 @@ CleanupResult CleanUpAsPlanned(DuplicateIndex& groups, const CleanupPlan& plan,
   // Dropped in one pass at the end: taking each group out as it empties would move all those
   // behind it every time.
   if (anyEmptied) groups.PruneGroups();
+  result.cannotShare = cleaner.CannotShare();
   return result;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Cleaning up every group at once: in each group one copy stays, by a rule, and the others are
-// moved to the trash, deleted or replaced by hard links to it, with the safety of RemoveCopies.
+// moved to the trash, deleted, replaced by hard links to it or made to share its blocks, with the
+// safety of RemoveCopies.
 
 #include <atomic>
 #include <cstddef>
@@ -13,10 +14,13 @@
 #include "engine/copy_left.h"
 #include "engine/duplicate_index.h"
 #include "engine/keep_rule.h"
+#include "engine/sharing_support.h"
 
 namespace corvane {
 
-enum class CleanupAction { MoveToTrash, Delete, HardLink };
+// ShareSpace keeps every copy where it is, a file of its own, and has the file system store its
+// bytes once (Btrfs, XFS): see platform::ShareBlocks.
+enum class CleanupAction { MoveToTrash, Delete, HardLink, ShareSpace };
 
 // What a clean-up would do: the copies that would go, in how many groups, and their bytes.
 struct CleanupSummary {
@@ -39,20 +43,31 @@ struct CleanupHooks {
 };
 
 struct CleanupResult {
+  // With ShareSpace: the copies that share the kept copy's blocks now, those that did already too.
   std::size_t copiesDone = 0;
   // The bytes of the copies acted on: freed when deleted or linked, still held by the trash
   // when moved there. A copy whose file has other names left frees nothing and counts nothing.
   std::int64_t bytesFreed = 0;
+  // ShareSpace: the bytes of the copies that shared no blocks before and do now, the space the
+  // sharing frees (those of a copy found changed part way included); and the copies done that had
+  // nothing new to share: their blocks shared already, or kept by the file system with its own
+  // records, as Btrfs keeps a small file's bytes, where they take no block of their own.
+  std::int64_t bytesShared = 0;
+  std::size_t alreadyShared = 0;
   std::vector<CopyLeft> notCleaned;  // in group and location order
-  bool cancelled = false;            // stopped part way; what was done stays done
+  // ShareSpace: the file systems that cannot share blocks, each told once; their copies were
+  // not touched and are not among notCleaned.
+  std::vector<FileSystemCannotShare> cannotShare;
+  bool cancelled = false;  // stopped part way; what was done stays done
 };
 
 CleanupSummary SummarizeCleanup(const DuplicateIndex& groups, const KeepRule& rule);
 CleanupSummary SummarizePlan(const DuplicateIndex& groups, const CleanupPlan& plan);
 
 // Acts on every group that the rule names a copy to keep in. Copies that were acted on leave their
-// groups; groups left with fewer than two copies are dropped. May run on any thread that owns the
-// index for the time.
+// groups; groups left with fewer than two copies are dropped. Copies made to share blocks are still
+// files of their own and stay in their groups. May run on any thread that owns the index for the
+// time.
 CleanupResult CleanUp(DuplicateIndex& groups, const KeepRule& rule, CleanupAction action,
                       const CleanupHooks& hooks = {});
 

@@ -61,6 +61,25 @@ std::optional<CopyLeft> LeftBy(const platform::LinkResult& link) {
   return Left(LeftBecause::SystemRefused, link.error, link.movedTo);
 }
 
+std::optional<CopyLeft> LeftBy(const platform::ShareResult& sharing) {
+  switch (sharing.outcome) {
+    case platform::ShareOutcome::Shared:
+      return std::nullopt;
+    case platform::ShareOutcome::Changed:
+      return Left(LeftBecause::ChangedSinceScan, {}, {});
+    case platform::ShareOutcome::NotPlainFile:
+      return Left(LeftBecause::NotPlainFile, {}, {});
+    case platform::ShareOutcome::KeptChanged:
+      return Left(LeftBecause::KeptCopyChanged, sharing.error, {});
+    case platform::ShareOutcome::OtherFileSystem:
+      return Left(LeftBecause::OtherFileSystem, sharing.error, {});
+    case platform::ShareOutcome::NotSupported:
+    case platform::ShareOutcome::SystemRefused:
+      break;
+  }
+  return Left(LeftBecause::SystemRefused, sharing.error, {});
+}
+
 bool IsChangeSinceScan(LeftBecause because) {
   return because == LeftBecause::ChangedSinceScan || because == LeftBecause::NotPlainFile ||
          because == LeftBecause::KeptCopyChanged;

@@ -1,12 +1,14 @@
 #pragma once
 
-// Why a copy that was to be deleted, moved to the trash or replaced by a hard link is still where
-// it was: one answer for the removal of chosen copies and for the clean-up alike.
+// Why a copy that was to be deleted, moved to the trash, replaced by a hard link or made to share
+// the kept copy's blocks is still as it was: one answer for the removal of chosen copies and for
+// the clean-up alike.
 
 #include <optional>
 #include <string>
 #include <system_error>
 
+#include "engine/platform/block_sharing.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/hard_link.h"
 #include "engine/platform/trash.h"
@@ -36,6 +38,9 @@ struct CopyLeft {
 std::optional<CopyLeft> LeftBy(const platform::DeletionResult& deletion);
 std::optional<CopyLeft> LeftBy(const platform::TrashResult& trashed);
 std::optional<CopyLeft> LeftBy(const platform::LinkResult& link);
+// A file system that cannot share blocks at all is told once by the clean-up, not here: where it
+// comes this far, its answer is the system's reason.
+std::optional<CopyLeft> LeftBy(const platform::ShareResult& sharing);
 
 // Whether the copy was left because it, or the copy that stays, is no longer as the scan met it.
 bool IsChangeSinceScan(LeftBecause because);

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libx11-dev
   fonts-liberation
   xvfb xauth
-  bindfs
+  bindfs xfsprogs btrfs-progs
   dpkg-dev file help2man lintian appstream desktop-file-utils man-db bash-completion
   g++-mingw-w64-x86-64-posix wine64
 )

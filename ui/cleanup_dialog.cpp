@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -16,8 +17,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <system_error>
+#include <thread>
 
 #include "engine/platform/folder_check.h"
+#include "engine/sharing_probe.h"
 #include "ui/cleanup_preview_model.h"
 #include "ui/display_text.h"
 #include "ui/removal_question.h"
@@ -133,6 +136,11 @@ void CleanupDialog::BuildActionBox(QVBoxLayout& column) {
   parts_.deleteCopies = AddChoice(tr("delete them"), *choices, *rows, box);
   parts_.hardLink =
       AddChoice(tr("replace them by hard links to the copy kept"), *choices, *rows, box);
+  parts_.shareSpace =
+      AddChoice(tr("keep them, sharing their blocks with the copy kept"), *choices, *rows, box);
+  parts_.shareSpace->setToolTip(
+      tr("Every copy stays a file of its own; the file system stores their bytes once "
+         "(Btrfs, XFS)"));
   connect(choices, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
     if (on) UpdateSummary();
   });
@@ -215,10 +223,14 @@ KeepRule CleanupDialog::Rule() const {
 CleanupAction CleanupDialog::Action() const {
   if (parts_.deleteCopies->isChecked()) return CleanupAction::Delete;
   if (parts_.hardLink->isChecked()) return CleanupAction::HardLink;
+  if (parts_.shareSpace->isChecked()) return CleanupAction::ShareSpace;
   return CleanupAction::MoveToTrash;
 }
 
-CleanupPlan CleanupDialog::Plan() const { return preview_->Plan(); }
+CleanupPlan CleanupDialog::Plan() const {
+  if (sharingPlan_ && Action() == CleanupAction::ShareSpace) return *sharingPlan_;
+  return preview_->Plan();
+}
 
 const std::vector<std::string>& CleanupDialog::ProtectedFolderPaths() const {
   return result() == QDialog::Accepted ? protectedFolders_ : givenFolders_;
@@ -329,16 +341,51 @@ void CleanupDialog::UpdateKeepButton() {
 }
 
 void CleanupDialog::accept() {
-  if (summary_.copies == 0 || Planning() || !Confirm()) return;
+  if (summary_.copies == 0 || Planning()) return;
+  if (Action() != CleanupAction::ShareSpace) {
+    if (Confirm(summary_)) QDialog::accept();
+    return;
+  }
+  CleanupPlan plan = ProbeSharingPlan();
+  if (plan.groups.empty() || !Confirm(SummarizePlan(groups_, plan))) return;
+  sharingPlan_ = std::move(plan);
   QDialog::accept();
 }
 
+// The probe opens files, which may wait on a slow disk: the window keeps answering meanwhile.
+CleanupPlan CleanupDialog::ProbeSharingPlan() {
+  SharingProbe probe;
+  {
+    const CleanupPlan plan = preview_->Plan();
+    QEventLoop loop;
+    setEnabled(false);
+    std::jthread worker([&] {
+      probe = ProbeSharing(groups_, plan);
+      QMetaObject::invokeMethod(
+          &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    loop.exec();
+    setEnabled(true);
+  }
+  if (!probe.cannotShare.empty()) {
+    QStringList lines;
+    for (const FileSystemCannotShare& fileSystem : probe.cannotShare) {
+      lines << CannotShareText(fileSystem);
+    }
+    if (probe.plan.groups.empty()) lines << tr("No copy is left to share its blocks.");
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), lines.join(QStringLiteral("\n\n")),
+                    QMessageBox::Ok, this);
+    box.exec();
+  }
+  return std::move(probe.plan);
+}
+
 // In the words of the question before "Delete Selected".
-bool CleanupDialog::Confirm() {
+bool CleanupDialog::Confirm(const CleanupSummary& summary) {
   const QString what =
       tr("%1 in %2")
-          .arg(summary_.copies == 1 ? tr("1 copy") : tr("%1 copies").arg(summary_.copies),
-               summary_.groups == 1 ? tr("1 group") : tr("%1 groups").arg(summary_.groups));
+          .arg(summary.copies == 1 ? tr("1 copy") : tr("%1 copies").arg(summary.copies),
+               summary.groups == 1 ? tr("1 group") : tr("%1 groups").arg(summary.groups));
   QString text;
   switch (Action()) {
     case CleanupAction::MoveToTrash:
@@ -355,6 +402,12 @@ bool CleanupDialog::Confirm() {
     case CleanupAction::HardLink:
       text = tr("Are you sure you want to replace %1 by hard links?\n"
                 "Changing one of the linked files will change all of them.")
+                 .arg(what);
+      break;
+    case CleanupAction::ShareSpace:
+      text = tr("Are you sure you want %1 to share their blocks with the copies that stay?\n"
+                "Every copy stays a file of its own and keeps its name, owner, permissions and "
+                "times.")
                  .arg(what);
       break;
   }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,7 @@ class CleanupDialog : public QDialog {
     QRadioButton* moveToTrash = nullptr;
     QRadioButton* deleteCopies = nullptr;
     QRadioButton* hardLink = nullptr;
+    QRadioButton* shareSpace = nullptr;
     QLabel* summaryLabel = nullptr;
     QPushButton* cleanUpButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -61,7 +63,8 @@ class CleanupDialog : public QDialog {
   KeepRule Rule() const;
   CleanupAction Action() const;
   CleanupSummary Summary() const { return summary_; }
-  // The copies ticked in the preview, as the clean-up takes them.
+  // The copies ticked in the preview, as the clean-up takes them; once sharing blocks was accepted,
+  // less the copies on file systems that cannot share.
   CleanupPlan Plan() const;
   // The folders never touched, to remember: as the user left them once "Clean Up" was accepted,
   // as they were given otherwise, so that cancelling changes nothing.
@@ -96,7 +99,10 @@ class CleanupDialog : public QDialog {
   // A folder from the chooser, as chosen, and its real path in `real`; empty when cancelled or
   // refused, with a warning.
   std::string ChooseUsableFolder(std::string& real);
-  bool Confirm();
+  bool Confirm(const CleanupSummary& summary);
+  // Asks each file system of the plan whether it can share blocks and tells the user of those that
+  // cannot; the plan of the copies that can, empty when none can.
+  CleanupPlan ProbeSharingPlan();
 
   const DuplicateIndex& groups_;
   std::function<std::string(QWidget*)> chooseFolder_;
@@ -109,6 +115,7 @@ class CleanupDialog : public QDialog {
   QTimer planTimer_;
   std::size_t nextGroup_ = 0;  // the first group not planned yet
   CleanupSummary summary_;
+  std::optional<CleanupPlan> sharingPlan_;  // set once sharing blocks was accepted
 };
 
 }  // namespace corvane

@@ -15,8 +15,13 @@ constexpr int kListedInText = 10;
 
 void ShowCleanupReport(QWidget* parent, CleanupAction action, const CleanupResult& result) {
   QString text = CleanupDoneText(action, result);
-  const bool allDone = result.notCleaned.empty();
-  if (!allDone) text += QStringLiteral("\n\n") + NotCleanedText(result.notCleaned, kListedInText);
+  for (const FileSystemCannotShare& fileSystem : result.cannotShare) {
+    text += QStringLiteral("\n\n") + CannotShareText(fileSystem);
+  }
+  const bool allDone = result.notCleaned.empty() && result.cannotShare.empty();
+  if (!result.notCleaned.empty()) {
+    text += QStringLiteral("\n\n") + NotCleanedText(result.notCleaned, kListedInText);
+  }
   QMessageBox box(allDone ? QMessageBox::Information : QMessageBox::Warning,
                   QCoreApplication::translate("CleanupReport", "Clean Up"), text, QMessageBox::Ok,
                   parent);

@@ -822,11 +822,23 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
 
   // With every copy chosen the removal refuses at once, so there is nothing to confirm.
   const bool everyCopyChosen = chosen.size() == groups[groupIndex].LocationCount();
-  if (!everyCopyChosen && !ConfirmRemoval(this, action)) return;
+  DeleteAnswer answer = DeleteAnswer::Delete;
+  if (!everyCopyChosen) {
+    if (action == RemovalAction::Delete) {
+      answer = AskDeleteOrShare(this);
+    } else if (!ConfirmRemoval(this, action)) {
+      answer = DeleteAnswer::No;
+    }
+  }
+  if (answer == DeleteAnswer::No) return;
   // The question ran the event loop: the lists must still show what was chosen (the desktop
   // session's end, for one, may have freed the groups meanwhile).
-  if (SoleSelectedGroupRow() != groupRow ||
+  if (IndexBusy() || SoleSelectedGroupRow() != groupRow ||
       locationRows_->GroupIndex() != static_cast<int>(groupIndex)) {
+    return;
+  }
+  if (answer == DeleteAnswer::ShareBlocks) {
+    ShareSelectedCopies(groupIndex, std::move(chosen));
     return;
   }
 
@@ -868,8 +880,21 @@ void MainWindow::CleanUpGroups() {
   }
   // The dialog ran the event loop: the session's end, for one, may have freed the groups.
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
+  StartCleanup(dialog.Plan(), dialog.Action());
+}
+
+void MainWindow::ShareSelectedCopies(std::size_t groupIndex, std::vector<std::size_t> chosen) {
+  std::sort(chosen.begin(), chosen.end());
+  std::size_t kept = 0;
+  while (std::binary_search(chosen.begin(), chosen.end(), kept)) ++kept;
+  CleanupPlan plan;
+  plan.groups.push_back({groupIndex, kept, std::move(chosen)});
+  StartCleanup(std::move(plan), CleanupAction::ShareSpace);
+}
+
+void MainWindow::StartCleanup(CleanupPlan plan, CleanupAction action) {
   cleaningUp_ = true;
-  cleanupAction_ = dialog.Action();
+  cleanupAction_ = action;
   // The views let go of the index while the worker changes it.
   locationRows_->Clear();
   groupRows_->Clear();
@@ -879,7 +904,7 @@ void MainWindow::CleanUpGroups() {
           &BackgroundCleanup::Cancel);
   connect(&cleanup_, &BackgroundCleanup::Progress, cleanupProgress_.get(),
           &CleanupProgressWindow::ShowProgress);
-  cleanup_.Start(engine_.Groups(), dialog.Plan(), cleanupAction_);
+  cleanup_.Start(engine_.Groups(), std::move(plan), cleanupAction_);
 }
 
 void MainWindow::CleanupFinished() {

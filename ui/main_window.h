@@ -217,6 +217,10 @@ class MainWindow : public QWidget {
   void ShowReminder();
   void OpenInContentWindow(const std::string& path);
   void RemoveSelectedCopies(RemovalAction action);
+  // Has the chosen copies of the group share their blocks with a copy not chosen, on the worker.
+  void ShareSelectedCopies(std::size_t groupIndex, std::vector<std::size_t> chosen);
+  // Runs the plan on the worker, with the progress window and then the report.
+  void StartCleanup(CleanupPlan plan, CleanupAction action);
   void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
   void CleanupFinished();
   // The desktop session is ending: the same question as a close.

@@ -119,6 +119,10 @@ QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) 
     case CleanupAction::HardLink:
       text = Tr("%1 in %2 will be replaced by hard links, freeing %3").arg(copies, groups, bytes);
       break;
+    case CleanupAction::ShareSpace:  // blocks already shared free nothing: "up to"
+      text = Tr("%1 in %2 will share their blocks with the copies that stay, freeing up to %3")
+                 .arg(copies, groups, bytes);
+      break;
   }
   if (summary.protectedGroups > 0) {
     text += Tr("; %1 left alone (protected)")
@@ -141,11 +145,23 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
     case CleanupAction::HardLink:
       text = Tr("%1 replaced by hard links, %2 freed.").arg(copies, bytes);
       break;
+    case CleanupAction::ShareSpace:
+      text = Tr("%1 share their blocks with the copies that stay.\nAlready Shared: %2\n"
+                "Bytes Shared: %3")
+                 .arg(copies)
+                 .arg(result.alreadyShared)
+                 .arg(result.bytesShared);
+      break;
   }
   if (result.cancelled) {
     text = Tr("The clean-up was cancelled; what was done stays done.") + u'\n' + text;
   }
   return text;
+}
+
+QString CannotShareText(const FileSystemCannotShare& fileSystem) {
+  return Tr("This file system cannot share blocks between files: %1 (%2 not touched)")
+      .arg(DisplayText(fileSystem.folder), Counted(fileSystem.copies, "%1 copy", "%1 copies"));
 }
 
 QString NotCleanedText(const std::vector<CopyLeft>& copies, int shown) {

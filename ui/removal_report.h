@@ -37,6 +37,9 @@ QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action);
 // and whether it was cancelled part way.
 QString CleanupDoneText(CleanupAction action, const CleanupResult& result);
 
+// A file system whose copies were left because it cannot share blocks, told once for all of them.
+QString CannotShareText(const FileSystemCannotShare& fileSystem);
+
 // The copies a clean-up left, each with its reason; only the first `shown` (all when negative),
 // and a last line that counts the others.
 QString NotCleanedText(const std::vector<CopyLeft>& copies, int shown = -1);

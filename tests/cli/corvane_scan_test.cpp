@@ -27,6 +27,7 @@
 #include "engine/platform/windows/wide_text.h"
 #else
 #include "engine/platform/linux/aside_record.h"
+#include "tests/engine/file_system_image.h"
 #endif
 #include "engine/print_store.h"
 #include "tests/engine/test_tree.h"
@@ -792,6 +793,8 @@ TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
            {"--keep", "largest", "--trash", tree.Root()},
            {"--keep", "under:", "--trash", tree.Root()},
            {"--keep", "first", "--trash", "--delete", tree.Root()},
+           {"--keep", "first", "--link", "--dedupe", tree.Root()},
+           {"--dedupe", tree.Root()},
            {"--yes", tree.Root()},
            {"--keep"}}) {
     SCOPED_TRACE(::testing::PrintToString(refused));
@@ -801,8 +804,8 @@ TEST_F(CorvaneScanCleanup, AsksFirstAndRefusesWithoutATerminal) {
     EXPECT_THAT(usage.err, ::testing::HasSubstr("corvane-scan: "));
   }
   const Outcome help = RunScan({"--help"});
-  for (const char* option : {"--keep", "under:FOLDER", "--trash", "--delete", "--link", "--yes",
-                             "--protect FOLDER", "the one with the shortest path"}) {
+  for (const char* option : {"--keep", "under:FOLDER", "--trash", "--delete", "--link", "--dedupe",
+                             "--yes", "--protect FOLDER", "the one with the shortest path"}) {
     EXPECT_THAT(help.out, ::testing::HasSubstr(option));
   }
 }
@@ -889,6 +892,48 @@ TEST_F(CorvaneScanCleanup, ACopyNotActedOnIsNamedAndFailsTheRun) {
                                    ": not on the file system of the copy that stays\n"));
   EXPECT_THAT(outcome.err, ::testing::HasSubstr("Copies Done: 0\nCopies Failed: 1\n"));
   EXPECT_TRUE(Exists(there.Path("b/x")));
+}
+#endif
+
+// --dedupe: the copies share the kept copy's blocks where the file system can (here XFS, made by
+// the test; needs root), and a file system that cannot (tmpfs at /dev/shm) is named once.
+#ifndef _WIN32  // a second file system at /dev/shm
+TEST_F(CorvaneScanCleanup, DedupeSharesBlocksOrSaysOnceThatTheFileSystemCannot) {
+  TempTree tmpfs("/dev/shm");
+  for (const char* folder : {"a", "b", "c"}) tmpfs.File(std::string(folder) + "/x", "same");
+  const Outcome refused = RunScan(
+      {"--keep", "first", "--dedupe", "--yes", tmpfs.Path("a"), tmpfs.Path("b"), tmpfs.Path("c")});
+  EXPECT_EQ(refused.status, 1);
+  const std::string told =
+      "corvane-scan: This file system cannot share blocks between files: " + tmpfs.Path("a") +
+      " (2 copies not touched)\n";
+  EXPECT_THAT(refused.err,
+              ::testing::EndsWith("Files Found: 1\n" + told +
+                                  "Copies Done: 0\nCopies Failed: 2\nChanged Since Scan: 0\n"
+                                  "Already Shared: 0\nBytes Shared: 0\n"));
+
+  const int status = OnNewFileSystem(FileSystemKind::Xfs, [](const std::string& root) {
+    const std::string bytes(5000, 'x');
+    for (const char* folder : {"a", "b"}) {
+      std::filesystem::create_directory(root + "/" + folder);
+      std::ofstream(root + "/" + folder + "/x", std::ios::binary) << bytes;
+    }
+    const std::vector<std::string> arguments = {"--keep", "first",     "--dedupe",
+                                                "--yes",  root + "/a", root + "/b"};
+    const Outcome shared = RunScan(arguments);
+    EXPECT_EQ(shared.status, 0) << shared.err;
+    EXPECT_THAT(shared.err, ::testing::EndsWith("Copies Done: 1\nCopies Failed: 0\n"
+                                                "Changed Since Scan: 0\nAlready Shared: 0\n"
+                                                "Bytes Shared: 5000\n"));
+    const Outcome again = RunScan(arguments);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_THAT(again.err, ::testing::EndsWith("Copies Done: 1\nCopies Failed: 0\n"
+                                               "Changed Since Scan: 0\nAlready Shared: 1\n"
+                                               "Bytes Shared: 0\n"));
+    EXPECT_EQ(ReadWhole(root + "/b/x"), bytes);
+  });
+  if (status == kCannotMount) GTEST_SKIP() << CannotMountReason(FileSystemKind::Xfs);
+  EXPECT_EQ(status, 0) << "the child with the file system failed: see above";
 }
 #endif
 

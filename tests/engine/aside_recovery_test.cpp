@@ -122,6 +122,8 @@ const char* ActionName(CleanupAction action) {
       return "delete";
     case CleanupAction::HardLink:
       return "link";
+    case CleanupAction::ShareSpace:  // sets nothing aside
+      return "share";
   }
   return "?";
 }

@@ -27,6 +27,8 @@ const char* ActionName(CleanupAction action) {
       return "delete";
     case CleanupAction::HardLink:
       return "link";
+    case CleanupAction::ShareSpace:
+      return "share";
   }
   return "?";
 }
@@ -94,6 +96,8 @@ TEST_F(Cleanup, ActsOnEveryCopyButTheKeptOneInEachGroup) {
           break;
         case CleanupAction::HardLink:
           EXPECT_EQ(Inode(path), Inode(kept)) << gone;
+          break;
+        case CleanupAction::ShareSpace:  // on file systems of its own: see block_sharing_test
           break;
       }
     }

@@ -595,6 +595,18 @@ TEST(WindowsRemovalAfterAScan, CleansUpByDeletionOrHardLinksAndLeavesAChangedKep
   }
 }
 
+// No Windows file system shares blocks here yet: the clean-up says so once and touches nothing.
+TEST(WindowsRemovalAfterAScan, SharesNoBlocksAndSaysSoOnceForTheFileSystem) {
+  ScannedCopies scanned;
+  const CleanupResult result = CleanUp(scanned.engine.Groups(), {}, CleanupAction::ShareSpace);
+  EXPECT_EQ(result.copiesDone, 0u);
+  EXPECT_THAT(result.notCleaned, ::testing::IsEmpty());
+  ASSERT_EQ(result.cannotShare.size(), 1u);
+  EXPECT_EQ(result.cannotShare[0].copies, 2u);
+  EXPECT_THAT(scanned.Contents(), ::testing::Each("the same content"));
+  EXPECT_EQ(scanned.engine.Groups()[0].LocationCount(), 3u);
+}
+
 // The three ways a copy goes, with what each says in the terms the tests below compare.
 enum class Action { Delete, Trash, Link };
 

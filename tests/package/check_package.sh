@@ -99,6 +99,7 @@ complete_line() {
   )
 }
 [ "$(complete_line corvane-scan --ver)" = "--version" ] || fail "Tab does not complete --version"
+[ "$(complete_line corvane-scan --ded)" = "--dedupe" ] || fail "Tab does not complete --dedupe"
 [ "$(complete_line corvane-scan --format j)" = "json" ] || fail "Tab does not complete a format"
 # bash breaks words at the colon too, so only what follows it is offered.
 [ "$(complete_line corvane-scan --keep under:o)" = "one" ] ||

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/datetime.h"
@@ -217,6 +218,84 @@ void ClickFolder(QListWidget& list, const QString& path) {
   const QList<QListWidgetItem*> found = list.findItems(path, Qt::MatchExactly);
   QCOMPARE(found.size(), 1);
   QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualItemRect(found[0]).center());
+}
+
+// Scans a tree made in a temp folder below `folder`, on the file system mounted there.
+std::unique_ptr<ScannedWindow> ScanTreeBelow(const QString& folder,
+                                             const std::function<void(const FileTree&)>& build) {
+  const QByteArray was = qgetenv("TMPDIR");
+  qputenv("TMPDIR", QFile::encodeName(folder));
+  auto scanned = ScanTree(build);
+  qputenv("TMPDIR", was);
+  return scanned;
+}
+
+// A new XFS with reflink, mounted through a loop device while it lives; Mounted() is false when
+// this system cannot make one (not root, no mkfs.xfs, no loop device).
+class XfsImage {
+ public:
+  XfsImage() {
+    if (::geteuid() != 0 || !folder_.isValid()) return;
+    const QString image = folder_.filePath("image");
+    mountPoint_ = folder_.filePath("mnt");
+    QDir().mkpath(mountPoint_);
+    QFile file(image);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(qint64{320} << 20)) return;
+    file.close();
+    const QString commands = QString(
+                                 "mkfs.xfs -q -m reflink=1 '%1' >/dev/null 2>&1 && "
+                                 "mount -o loop '%1' '%2' >/dev/null 2>&1")
+                                 .arg(image, mountPoint_);
+    mounted_ = std::system(commands.toLocal8Bit().constData()) == 0;
+  }
+  ~XfsImage() {
+    if (!mounted_) return;
+    const QString command = QString("umount -l '%1'").arg(mountPoint_);
+    if (std::system(command.toLocal8Bit().constData()) != 0) qWarning("umount failed");
+  }
+  XfsImage(const XfsImage&) = delete;
+  XfsImage& operator=(const XfsImage&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  QString MountPoint() const { return mountPoint_; }
+
+ private:
+  QTemporaryDir folder_;
+  QString mountPoint_;
+  bool mounted_ = false;
+};
+
+// Chooses to share blocks, keeping the copy found first, clicks "Clean Up" and answers every box
+// with Ok or Yes: the refusal or the question, then the report. Returns the texts of the boxes in
+// order.
+QStringList ShareSpaceThroughTheDialog(MainWindow& window) {
+  QStringList texts;
+  WhenModalAppears<CleanupDialog>([&texts](CleanupDialog& dialog) {
+    dialog.parts().keepFirstFound->click();
+    dialog.parts().shareSpace->click();
+    WhenModalAppears<QMessageBox>([&texts](QMessageBox& box) {
+      texts << box.text();
+      QAbstractButton* yes = box.button(QMessageBox::Yes);
+      QTest::mouseClick(yes != nullptr ? yes : box.button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
+    // Still open when no copy was left to share: nothing more to answer.
+    if (dialog.isVisible()) dialog.reject();
+  });
+  QSignalSpy ended(&window, &MainWindow::CleanupEnded);
+  QObject::connect(
+      &window, &MainWindow::CleanupEnded, &window,
+      [&texts] {
+        WhenModalAppears<QMessageBox>([&texts](QMessageBox& box) {
+          texts << box.text();
+          QTest::mouseClick(box.button(QMessageBox::Ok), Qt::LeftButton);
+        });
+      },
+      Qt::SingleShotConnection);
+  QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
+  if (!window.IsCleaningUp() && ended.isEmpty()) return texts;
+  if (ended.isEmpty()) ended.wait(20000);
+  return texts;
 }
 
 }  // namespace
@@ -942,6 +1021,109 @@ class CleanupDialogTest : public QObject {
     QVERIFY(!firstFoundEven.isEmpty());
     QCOMPARE(hint, QString("Of copies modified at the same time: the one with the shortest "
                            "path, then the one found first."));
+  }
+  // A file system that cannot share blocks is told once, for all its copies, and none is touched.
+  void SharingOnAFileSystemThatCannotIsRefusedOnce() {
+    const auto scanned = ScanTreeBelow("/dev/shm", BuildTree);
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+    const ino_t before = InodeOf(root + "/a/three.txt");
+
+    const QStringList texts = ShareSpaceThroughTheDialog(window);
+    QCOMPARE(texts.size(), 1);
+    QVERIFY2(texts[0].startsWith("This file system cannot share blocks between files: " + root),
+             qPrintable(texts[0]));
+    QVERIFY2(texts[0].endsWith("(4 copies not touched)\n\nNo copy is left to share its blocks."),
+             qPrintable(texts[0]));
+    QCOMPARE(texts[0].count("cannot share"), 1);
+    QCOMPARE(GroupNames(*window.parts().groupList),
+             (QStringList{"last.dat", "three.txt", "two.txt"}));
+    QCOMPARE(InodeOf(root + "/a/three.txt"), before);
+    for (const char* copy : {"a/three.txt", "b/three.txt", "c/three.txt", "b/two.txt"}) {
+      QVERIFY2(QFile::exists(root + "/" + copy), copy);
+    }
+  }
+
+  // Copies that share their blocks stay where they are, files of their own, and in their groups.
+  void SharingOnXfsReportsTheBytesShared() {
+    const XfsImage xfs;
+    if (!xfs.Mounted()) QSKIP("needs root, mkfs.xfs and a loop device to make an XFS");
+    const auto scanned = ScanTreeBelow(xfs.MountPoint(), BuildTree);
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const QString root = scanned->tree.Root();
+    const ino_t before = InodeOf(root + "/c/three.txt");
+
+    const QStringList texts = ShareSpaceThroughTheDialog(window);
+    QCOMPARE(texts.size(), 2);
+    QCOMPARE(texts[0], QString("Are you sure you want 4 copies in 3 groups to share their blocks "
+                               "with the copies that stay?\nEvery copy stays a file of its own "
+                               "and keeps its name, owner, permissions and times."));
+    QCOMPARE(texts[1], QString("4 copies share their blocks with the copies that stay.\n"
+                               "Already Shared: 0\nBytes Shared: 14"));
+    QCOMPARE(GroupNames(*window.parts().groupList),
+             (QStringList{"last.dat", "three.txt", "two.txt"}));
+    QCOMPARE(InodeOf(root + "/c/three.txt"), before);
+  }
+  void DeleteSelectedOffersToShareTheBlocks_data() {
+    QTest::addColumn<QString>("fileSystem");
+    QTest::newRow("xfs") << "xfs";
+    QTest::newRow("tmpfs") << "tmpfs";
+  }
+  // "Share Blocks" in the question of "Delete Selected" keeps the chosen copies, sharing the
+  // blocks of the one not chosen; a file system that cannot is named once in the report.
+  void DeleteSelectedOffersToShareTheBlocks() {
+    QFETCH(QString, fileSystem);
+    const XfsImage xfs;
+    if (fileSystem == "xfs" && !xfs.Mounted()) {
+      QSKIP("needs root, mkfs.xfs and a loop device to make an XFS");
+    }
+    const auto scanned =
+        ScanTreeBelow(fileSystem == "xfs" ? xfs.MountPoint() : QString("/dev/shm"), BuildTree);
+    QVERIFY(scanned);
+    MainWindow& window = *scanned->window;
+    const auto& ui = window.parts();
+    const QString root = scanned->tree.Root();
+    const auto clickRow = [](QTableView& list, int row, Qt::KeyboardModifiers keys = {}) {
+      QTest::mouseClick(list.viewport(), Qt::LeftButton, keys,
+                        list.visualRect(list.model()->index(row, 0)).center());
+    };
+    int three = 0;
+    while (ui.groupList->model()->index(three, 0).data().toString() != "three.txt") ++three;
+    clickRow(*ui.groupList, three);
+    clickRow(*ui.locationList, 0);
+    clickRow(*ui.locationList, 2, Qt::ControlModifier);
+
+    QString question;
+    WhenModalAppears<QMessageBox>([&question](QMessageBox& box) {
+      question = box.text();
+      for (QAbstractButton* button : box.buttons()) {
+        if (button->text() == "&Share Blocks") QTest::mouseClick(button, Qt::LeftButton);
+      }
+    });
+    QSignalSpy ended(&window, &MainWindow::CleanupEnded);
+    std::shared_ptr<BoxSeen> report;
+    QObject::connect(
+        &window, &MainWindow::CleanupEnded, &window,
+        [&report] { report = AnswerNextBox(QMessageBox::Ok); }, Qt::SingleShotConnection);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
+    if (ended.isEmpty()) QVERIFY(ended.wait(20000));
+    QVERIFY(question.startsWith("Are you sure you want to delete the selected files?"));
+    QVERIFY(report);
+    if (fileSystem == "xfs") {
+      QCOMPARE(report->text, QString("2 copies share their blocks with the copies that stay.\n"
+                                     "Already Shared: 0\nBytes Shared: 8"));
+    } else {
+      QVERIFY2(report->text.endsWith("\n\nThis file system cannot share blocks between files: " +
+                                     root + "/b (2 copies not touched)"),
+               qPrintable(report->text));
+      QCOMPARE(report->text.count("cannot share"), 1);
+    }
+    QCOMPARE(GroupNames(*ui.groupList), (QStringList{"last.dat", "three.txt", "two.txt"}));
+    for (const char* copy : {"a/three.txt", "b/three.txt", "c/three.txt"}) {
+      QVERIFY2(QFile::exists(root + "/" + copy), copy);
+    }
   }
 };
 

@@ -500,7 +500,7 @@ class ResultListsTest : public QObject {
     QCOMPARE(question->caption, QString("Confirm"));
     QCOMPARE(question->text, kConfirmation);
     QCOMPARE(question->icon, QMessageBox::Question);
-    QCOMPARE(question->buttons, (QStringList{"&No", "&Yes"}));
+    QCOMPARE(question->buttons, (QStringList{"&No", "&Share Blocks", "&Yes"}));
     QCOMPARE(question->defaultButton, QString("&Yes"));
 
     for (const QString& folder : folders) QVERIFY(QFile::exists(FileIn(folder, "three.txt")));

@@ -1,7 +1,10 @@
 #include "engine/platform/linux/system_calls.h"
 
 #include <dirent.h>
+#include <linux/fiemap.h>
+#include <linux/fs.h>
 #include <stdio.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,6 +36,9 @@ constexpr SystemCalls kRealCalls{
     },
     [](int fromFolder, const char* from, int toFolder, const char* to, int flags) {
       return ::linkat(fromFolder, from, toFolder, to, flags);
+    },
+    [](int descriptor, unsigned long request, void* argument) {
+      return ::ioctl(descriptor, request, argument);
     },
 };
 
@@ -94,6 +100,14 @@ int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, uns
 int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags) {
   return RetryInterrupted(
       [&] { return activeCalls.linkat(fromFolder, from, toFolder, to, flags); });
+}
+
+int DedupeRange(int source, struct file_dedupe_range& request) {
+  return RetryInterrupted([&] { return activeCalls.ioctl(source, FIDEDUPERANGE, &request); });
+}
+
+int MapExtents(int descriptor, struct fiemap& map) {
+  return RetryInterrupted([&] { return activeCalls.ioctl(descriptor, FS_IOC_FIEMAP, &map); });
 }
 
 }  // namespace sys

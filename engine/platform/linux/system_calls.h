@@ -1,14 +1,18 @@
 #pragma once
 
-// The system calls the Linux layer makes to list, look at, read and remove files, reached through
-// one table of pointers. The table holds the real calls; a test puts others in to make a chosen
-// call fail (EIO, EINTR, a short read) at a chosen moment, and puts the real ones back after.
+// The system calls the Linux layer makes to list, look at, read, remove and share files, reached
+// through one table of pointers. The table holds the real calls; a test puts others in to make a
+// chosen call fail (EIO, EINTR, a short read) at a chosen moment, and puts the real ones back
+// after.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
+
+struct file_dedupe_range;
+struct fiemap;
 
 namespace corvane::platform {
 
@@ -23,6 +27,7 @@ struct SystemCalls {
   int (*unlinkat)(int folder, const char* name, int flags);
   int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+  int (*ioctl)(int descriptor, unsigned long request, void* argument);
 };
 
 // The calls of the system itself.
@@ -43,6 +48,10 @@ int StatAt(int folder, const char* name, struct stat& facts, int flags);
 int UnlinkAt(int folder, const char* name, int flags);
 int RenameAt(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
 int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int flags);
+// FIDEDUPERANGE on the file the blocks are shared from.
+int DedupeRange(int source, struct file_dedupe_range& request);
+// FS_IOC_FIEMAP: where the file's bytes lie, and which of them share blocks with other files.
+int MapExtents(int descriptor, struct fiemap& map);
 }  // namespace sys
 
 }  // namespace corvane::platform
