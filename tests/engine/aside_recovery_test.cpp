@@ -19,6 +19,7 @@
 
 #include "engine/cleanup.h"
 #include "engine/platform/aside_recovery.h"
+#include "tests/engine/action_names.h"
 #include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"
 
@@ -113,20 +114,6 @@ struct KilledRun {
   AsideRecovery recovery;
   std::string line;
 };
-
-const char* ActionName(CleanupAction action) {
-  switch (action) {
-    case CleanupAction::MoveToTrash:
-      return "trash";
-    case CleanupAction::Delete:
-      return "delete";
-    case CleanupAction::HardLink:
-      return "link";
-    case CleanupAction::ShareSpace:  // sets nothing aside
-      return "share";
-  }
-  return "?";
-}
 
 class AsideRecoveryAfterKill : public ::testing::Test {
  protected:

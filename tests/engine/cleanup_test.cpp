@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/cleanup.h"
+#include "tests/engine/action_names.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
@@ -18,20 +19,6 @@ namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-
-const char* ActionName(CleanupAction action) {
-  switch (action) {
-    case CleanupAction::MoveToTrash:
-      return "trash";
-    case CleanupAction::Delete:
-      return "delete";
-    case CleanupAction::HardLink:
-      return "link";
-    case CleanupAction::ShareSpace:
-      return "share";
-  }
-  return "?";
-}
 
 // Each test's trash is its own: the home trash lies in its tree.
 class Cleanup : public ::testing::Test {

@@ -12,6 +12,7 @@
 
 #include "engine/cleanup.h"
 #include "engine/print_store.h"
+#include "tests/engine/action_names.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
@@ -216,18 +217,6 @@ TEST_F(PrintStoreTest, AnEmptiedStoreServesNothingAndFilesGoneAreForgotten) {
   EXPECT_TRUE(store->FilesIn(tree_.Path("b")).empty());
   store->ForgetAll();
   EXPECT_EQ(store->FileCount(), 0);
-}
-
-const char* ActionName(CleanupAction action) {
-  switch (action) {
-    case CleanupAction::MoveToTrash:
-      return "trash";
-    case CleanupAction::Delete:
-      return "delete";
-    case CleanupAction::HardLink:
-      return "link";
-  }
-  return "?";
 }
 
 // No ordinary program can put a change time back, so the forged one is played through the
