@@ -10,8 +10,11 @@ bool PrintStore::Available() { return false; }
 
 std::string PrintStore::DefaultPath() { return {}; }
 
+// By value as in the real store, which keeps it.
+// NOLINTBEGIN(performance-unnecessary-value-param)
 std::unique_ptr<PrintStore> PrintStore::Open(const std::string& /*path*/,
                                              std::function<void(const std::string&)> /*warn*/) {
+  // NOLINTEND(performance-unnecessary-value-param)
   return nullptr;
 }
 

@@ -68,6 +68,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   std::optional<RememberedPrints> remembered;
   if (store_ != nullptr && store_->Usable()) {
     std::vector<std::string> walkedAs;
+    walkedAs.reserve(roots.size());
     for (const std::string& root : roots) {
       walkedAs.push_back(platform::PathWithoutLinks(ScanRootOf(root)));
     }
@@ -115,6 +116,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   index_.RecordPrintsIn(nullptr);
   if (remembered) {
     std::vector<std::string> walkedPaths;
+    walkedPaths.reserve(walked.size());
     for (const FolderWalker::WalkedRoot& root : walked) walkedPaths.push_back(root.path);
     remembered->Finish(walkedPaths,
                        !state_.stopRequested.load() && state_.unread.Summary().folders == 0);
