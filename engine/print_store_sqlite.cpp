@@ -1,10 +1,12 @@
 #include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -151,12 +153,48 @@ class SqliteStore {
     bool forget = false;
   };
 
+  // An exclusive lock on a file beside the store, waited for a moment at most.
+  class OpeningLock {
+   public:
+    explicit OpeningLock(const std::string& path)
+        : descriptor_(
+              ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR)) {
+      const auto until =
+          std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
+      while (descriptor_ >= 0 && !held_) {
+        held_ = ::flock(descriptor_, LOCK_EX | LOCK_NB) == 0;
+        if (held_ || std::chrono::steady_clock::now() > until) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+    }
+    ~OpeningLock() {
+      if (descriptor_ >= 0) ::close(descriptor_);
+    }
+    OpeningLock(const OpeningLock&) = delete;
+    OpeningLock& operator=(const OpeningLock&) = delete;
+    bool Opened() const { return descriptor_ >= 0; }
+    bool Held() const { return held_; }
+
+   private:
+    int descriptor_;
+    bool held_ = false;
+  };
+
   SqliteStore(std::string path, std::function<void(const std::string&)> warn)
       : path_(std::move(path)), warn_(std::move(warn)) {}
 
   bool Open() {
     const std::string folder = ParentOf(path_);
     if (!MakeFolders(folder)) return GiveUp("its folder cannot be made: " + Reason(errno));
+    // Two scans starting at once: one checks or makes the file while the other waits, so that
+    // neither takes the other's half-made file for a damaged one.
+    const OpeningLock lock(path_ + ".lock");
+    if (!lock.Opened()) return GiveUp("it cannot be written: " + Reason(errno));
+    if (!lock.Held()) return GiveUp("it is locked by another scan");
+    return OpenLocked();
+  }
+
+  bool OpenLocked() {
     if (!CreatePrivate()) return GiveUp("it cannot be written: " + Reason(errno));
     std::string problem;
     if (LooksCut()) {
