@@ -10,6 +10,16 @@
 namespace corvane {
 namespace {
 
+// The file met, as the comparisons read it.
+FileToCompare CandidateOf(ArenaString name, ArenaString folder, const FileFacts& facts) {
+  return {JoinPath(folder.View(), name.View()),
+          facts.identity,
+          folder,
+          name.View(),
+          facts.headPrint,
+          facts.storedContent};
+}
+
 constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
 
 std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
@@ -133,12 +143,7 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
     return AddOutcome::OpenedGroup;
   }
 
-  const FileToCompare candidate{JoinPath(folder.View(), name.View()),
-                                facts.identity,
-                                folder,
-                                name.View(),
-                                facts.headPrint,
-                                facts.storedContent};
+  const FileToCompare candidate = CandidateOf(name, folder, facts);
   comparer_.BeginCandidate(candidate, stop);
   const AddOutcome outcome = nextWithSameKey_.contains(first)
                                  ? JoinAmongMany(first, name, folder, facts)
@@ -162,12 +167,7 @@ AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, cons
     keyIndex_.Insert(hash, OpenGroup(name, folder, facts));
     return AddOutcome::OpenedGroup;
   }
-  const FileToCompare candidate{JoinPath(folder.View(), name.View()),
-                                facts.identity,
-                                folder,
-                                name.View(),
-                                facts.headPrint,
-                                facts.storedContent};
+  const FileToCompare candidate = CandidateOf(name, folder, facts);
   comparer_.BeginCandidate(candidate, stop);
   comparedAlready_ = GroupKeyIndex::kNone;
   comparedContent_.reset();
