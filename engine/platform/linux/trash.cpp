@@ -269,6 +269,24 @@ void ForgetInfo(const Bin& bin, const std::string& trashName) {
   sys::UnlinkAt(bin.info.Get(), (trashName + std::string(kInfoEnding)).c_str(), 0);
 }
 
+// Why the copy just moved into the trash as `trashName` must go back; nothing when it may stay.
+std::optional<TrashResult> RefusalInTrash(int files, const std::string& trashName,
+                                          const ScannedCopy& copy, const ScannedCopy& kept,
+                                          OpenFolders& open) {
+  // What moved is what stood under the name in that moment: it must be the file checked.
+  const CopyCheck moved = CheckInFolder(files, trashName, copy.identity, Match::SameNode);
+  if (moved.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(moved);
+  // With the copy gone from its name, a kept copy that was the same file seen through another
+  // mount is gone from its path too.
+  const CopyCheck keptCheck = CheckKeptStays(kept, open);
+  if (keptCheck.state != CopyState::AsScanned) {
+    return TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
+  }
+  const CopyCheck same = SameContentAsKept(files, trashName, copy, kept, open);
+  if (same.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(same);
+  return std::nullopt;
+}
+
 }  // namespace
 
 TrashResult Trash::MoveToTrash(const ScannedCopy& copy, const ScannedCopy& kept,
@@ -326,24 +344,10 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
       return {TrashOutcome::SystemRefused, error, {}, {}};
     }
     const std::string trashedAs = JoinPath(JoinPath(bin.folder, "files"), trashName);
-    // What moved is what stood under the name in that moment: it must be the file checked.
-    const CopyCheck moved = CheckInFolder(bin.files.Get(), trashName, expected, Match::SameNode);
-    // With the copy gone from its name, a kept copy that was the same file seen through another
-    // mount is gone from its path too.
-    const CopyCheck keptCheck =
-        moved.state == CopyState::AsScanned ? CheckKeptStays(kept, open) : CopyCheck{};
-    const CopyCheck same =
-        moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned
-            ? SameContentAsKept(bin.files.Get(), trashName, copy, kept, open)
-            : CopyCheck{};
-    if (moved.state == CopyState::AsScanned && keptCheck.state == CopyState::AsScanned &&
-        same.state == CopyState::AsScanned) {
-      return {TrashOutcome::Trashed, {}, trashedAs, {}};
-    }
-    TrashResult refused = moved.state != CopyState::AsScanned ? ResultOfCheck<TrashResult>(moved)
-                          : keptCheck.state != CopyState::AsScanned
-                              ? TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}}
-                              : ResultOfCheck<TrashResult>(same);
+    std::optional<TrashResult> refusal =
+        RefusalInTrash(bin.files.Get(), trashName, copy, kept, open);
+    if (!refusal) return {TrashOutcome::Trashed, {}, trashedAs, {}};
+    TrashResult& refused = *refusal;
     if (GiveName(bin.files.Get(), trashName, opened, name, expected.device) || errno == ENOENT) {
       ForgetInfo(bin, trashName);
     } else {
