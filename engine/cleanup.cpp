@@ -12,10 +12,6 @@
 namespace corvane {
 namespace {
 
-platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
-  return group.Scanned(index);
-}
-
 // What became of one copy: left, with the reason, or acted on.
 struct CopyCleaned {
   std::optional<CopyLeft> left;
@@ -31,8 +27,8 @@ class CopyCleaner {
   explicit CopyCleaner(CleanupAction action) : action_(action) {}
 
   CopyCleaned Clean(DuplicateGroup& group, std::size_t copy, std::size_t kept) {
-    const platform::ScannedCopy target = ScannedAt(group, copy);
-    const platform::ScannedCopy keeper = ScannedAt(group, kept);
+    const platform::ScannedCopy target = group.Scanned(copy);
+    const platform::ScannedCopy keeper = group.Scanned(kept);
     if (action_ == CleanupAction::ShareSpace) return Share(target, keeper);
     if (action_ == CleanupAction::HardLink) {
       // The link checks the kept copy itself, as it makes the link.
