@@ -24,9 +24,6 @@ namespace {
 // size, so that no piece but the last ends inside a block.
 constexpr std::uint64_t kPiece = std::uint64_t{16} << 20;
 
-// O_NONBLOCK: should the name have become a FIFO since its check, the open does not wait.
-constexpr int kOpenToShare = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-
 // The kernel's dedupe request for one destination, laid out as it reads it: the header, then the
 // destination's entry.
 class DedupeRequest {
@@ -72,31 +69,6 @@ ShareResult Refusal(int error, bool emptyRequest) {
   return {ShareOutcome::SystemRefused, reason, 0};
 }
 
-// `name` in `folder` opened read-only, and checked on the opened file in full against the scan: a
-// file swapped in after the check by name is the one opened, and shows. Checked by name first, so
-// that a device file put in its place is never opened.
-FileDescriptor OpenChecked(int folder, const std::string& name, const FileIdentity& expected,
-                           CopyCheck& check) {
-  check = CheckInFolder(folder, name, expected);
-  if (check.state != CopyState::AsScanned) return {};
-  FileDescriptor file(sys::OpenAt(folder, name.c_str(), kOpenToShare));
-  if (!file.IsOpen()) {
-    // A symbolic link took the name since its check.
-    check = errno == ELOOP ? CopyCheck{CopyState::NotPlainFile, {}}
-                           : CopyCheck{CopyState::SystemError, LastError()};
-    return {};
-  }
-  struct stat facts {};
-  if (sys::FileStatus(file.Get(), facts) != 0) {
-    check = {CopyState::SystemError, LastError()};
-  } else if (!S_ISREG(facts.st_mode)) {
-    check = {CopyState::NotPlainFile, {}};
-  } else if (!Matches(facts, expected, Match::Whole)) {
-    check = {CopyState::Changed, {}};
-  }
-  return check.state == CopyState::AsScanned ? std::move(file) : FileDescriptor();
-}
-
 // Whether the open file is still as the scan met it.
 bool StillAsScanned(const FileDescriptor& file, const FileIdentity& expected) {
   struct stat facts {};
@@ -112,10 +84,12 @@ class Sharer {
   std::optional<ShareResult> Open() {
     CopyCheck check;
     const int keptFolder = OpenFolder(kept_.folder, open_, check);
-    if (keptFolder >= 0) keptFile_ = OpenChecked(keptFolder, kept_.name, kept_.identity, check);
+    if (keptFolder >= 0)
+      keptFile_ = OpenChecked(keptFolder, kept_.name, kept_.identity, Match::Whole, check);
     if (!keptFile_.IsOpen()) return Fail({ShareOutcome::KeptChanged, check.error, 0});
     const int folder = OpenFolder(copy_.folder, open_, check);
-    if (folder >= 0) copyFile_ = OpenChecked(folder, copy_.name, copy_.identity, check);
+    if (folder >= 0)
+      copyFile_ = OpenChecked(folder, copy_.name, copy_.identity, Match::Whole, check);
     if (!copyFile_.IsOpen()) return Fail(ResultOfCheck<ShareResult>(check));
     if (copy_.identity.device != kept_.identity.device) {
       return Fail(

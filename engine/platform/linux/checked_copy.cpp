@@ -117,6 +117,29 @@ CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity&
   return {};
 }
 
+FileDescriptor OpenChecked(int folder, const std::string& name, const FileIdentity& expected,
+                           Match match, CopyCheck& check) {
+  check = CheckInFolder(folder, name, expected, match);
+  if (check.state != CopyState::AsScanned) return {};
+  FileDescriptor file(
+      sys::OpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.IsOpen()) {
+    // A symbolic link took the name since its check.
+    check = errno == ELOOP ? CopyCheck{CopyState::NotPlainFile, {}}
+                           : CopyCheck{CopyState::SystemError, LastError()};
+    return {};
+  }
+  struct stat facts {};
+  if (sys::FileStatus(file.Get(), facts) != 0) {
+    check = {CopyState::SystemError, LastError()};
+  } else if (!S_ISREG(facts.st_mode)) {
+    check = {CopyState::NotPlainFile, {}};
+  } else if (!Matches(facts, expected, match)) {
+    check = {CopyState::Changed, {}};
+  }
+  return check.state == CopyState::AsScanned ? std::move(file) : FileDescriptor();
+}
+
 CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open) {
   CopyCheck check;
   const int folder = OpenFolder(kept.folder, open, check);

@@ -12,6 +12,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"
@@ -42,6 +43,12 @@ int OpenAndCheck(const std::string& folder, const std::string& name, const FileI
 // Checks the file `name` in an open folder against the scan; `seen` receives its facts.
 CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity& expected,
                         Match match = Match::Whole, struct stat* seen = nullptr);
+
+// `name` in `folder` opened read-only, if it is the regular file `expected` names. Checked by name
+// first, so that a device or a pipe put in its place is never opened (nor waited on), then on the
+// opened file, so that a file swapped in between the two shows.
+FileDescriptor OpenChecked(int folder, const std::string& name, const FileIdentity& expected,
+                           Match match, CopyCheck& check);
 
 // Whether `kept` still stands at its path exactly as the scan met it, asked of the file system
 // itself rather than of the kernel's caches: a FUSE or network mount may otherwise answer for a

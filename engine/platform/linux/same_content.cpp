@@ -18,27 +18,6 @@ namespace {
 
 constexpr std::size_t kPiece = std::size_t{1} << 20;
 
-// The file opened read-only, if it is still the regular file `expected` names.
-FileDescriptor OpenExpected(int folder, const std::string& name, const FileIdentity& expected,
-                            CopyCheck& check) {
-  FileDescriptor file(
-      sys::OpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-  if (!file.IsOpen()) {
-    check = {CopyState::SystemError, LastError()};
-    return {};
-  }
-  struct stat facts {};
-  if (sys::FileStatus(file.Get(), facts) != 0) {
-    check = {CopyState::SystemError, LastError()};
-    return {};
-  }
-  if (!S_ISREG(facts.st_mode) || !Matches(facts, expected, Match::SameNode)) {
-    check = {CopyState::Changed, {}};
-    return {};
-  }
-  return file;
-}
-
 // Reads exactly `size` bytes at `offset`: false when the file ends before, or the read fails.
 bool ReadPiece(int file, std::byte* buffer, std::size_t size, off_t offset, CopyCheck& check) {
   std::size_t done = 0;
@@ -64,9 +43,9 @@ CopyCheck CompareContent(int folder, const std::string& name, const FileIdentity
                          int otherFolder, const std::string& otherName, const FileIdentity& other) {
   if (expected.size != other.size) return {CopyState::Changed, {}};
   CopyCheck check;
-  const FileDescriptor mine = OpenExpected(folder, name, expected, check);
+  const FileDescriptor mine = OpenChecked(folder, name, expected, Match::SameNode, check);
   if (!mine.IsOpen()) return check;
-  const FileDescriptor theirs = OpenExpected(otherFolder, otherName, other, check);
+  const FileDescriptor theirs = OpenChecked(otherFolder, otherName, other, Match::SameNode, check);
   if (!theirs.IsOpen()) return check;
   const auto ours = std::make_unique<std::byte[]>(kPiece);
   const auto others = std::make_unique<std::byte[]>(kPiece);
