@@ -1,19 +1,8 @@
 #include "engine/sharing_probe.h"
 
-#include <string>
-
 #include "engine/platform/open_folders.h"
 
 namespace corvane {
-namespace {
-
-platform::ScannedCopy ScannedAt(const DuplicateGroup& group, std::size_t index) {
-  return {std::string(group.Folder(index)), std::string(group.CopyName(index)),
-          group.Identity(index)};
-}
-
-}  // namespace
-
 SharingProbe ProbeSharing(const DuplicateIndex& groups, const CleanupPlan& plan) {
   SharingProbe probe;
   SharingSupport support;
@@ -21,10 +10,10 @@ SharingProbe ProbeSharing(const DuplicateIndex& groups, const CleanupPlan& plan)
   for (const GroupPlan& entry : plan.groups) {
     if (!FitsIndex(entry, groups)) continue;
     const DuplicateGroup& group = groups[entry.group];
-    const platform::ScannedCopy kept = ScannedAt(group, entry.kept);
+    const platform::ScannedCopy kept = group.Scanned(entry.kept);
     GroupPlan sharing{entry.group, entry.kept, {}};
     for (const std::size_t going : entry.going) {
-      const platform::ScannedCopy copy = ScannedAt(group, going);
+      const platform::ScannedCopy copy = group.Scanned(going);
       platform::ShareResult failed;
       if (copy.identity.device == kept.identity.device &&
           support.Ask(copy, kept, open, failed) == SharingSupport::Known::Cannot) {
