@@ -186,9 +186,9 @@ class ContentComparer {
 std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
                                          std::string_view name, const FileIdentity& identity,
                                          std::byte* buffer);
-// The same, and with
-// `whole` that of its content too; nothing when it cannot be read or is no longer the file the
-// scan met. `buffer` holds one block; the bytes read are added to `bytesRead` when given.
+// The same, and with `whole` the print of its content too; nothing when it cannot be read or is
+// no longer the file the scan met. `buffer` holds one block; the bytes read are added to
+// `bytesRead` when given.
 FilePrints OneBlockPrints(const platform::FolderToRead& folder, std::string_view name,
                           const FileIdentity& identity, std::byte* buffer, bool whole,
                           std::atomic<std::int64_t>* bytesRead = nullptr);
