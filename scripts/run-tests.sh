@@ -15,9 +15,9 @@ echo "== format (at ${SECONDS} s)"
 sources '*.h' '*.cpp' | xargs clang-format --dry-run --Werror
 
 echo "== build and test (at ${SECONDS} s)"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_UI=ON -DCORVANE_WERROR=ON \
-  -DCORVANE_BUILD_TIMING_TOOLS=ON
-cmake --build build -j "$jobs"
+# The Debian package is made from this build, so that it holds the program the tests ran.
+deb=$(./scripts/make-package.sh build -DCORVANE_BUILD_TESTS=ON -DCORVANE_WERROR=ON \
+  -DCORVANE_BUILD_TIMING_TOOLS=ON | tail -n 1)
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 echo "== clang-tidy (at ${SECONDS} s)"
@@ -33,14 +33,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "engine|cli"
 
 echo "== ThreadSanitizer (at ${SECONDS} s)"
+# Lightly optimised with line tables only: enough for its reports, and much quicker to build.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANITIZE=ON \
-  -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli"
 
 echo "== Debian package (at ${SECONDS} s)"
-# A Release build of its own; the X window probe comes from the first build.
-deb=$(./scripts/make-package.sh | tail -n 1)
 tests/package/check_package.sh "$deb" build/tests/ui/x11_window_probe
 
 echo "== Windows build under Wine (at ${SECONDS} s)"
