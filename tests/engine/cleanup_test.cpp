@@ -234,7 +234,10 @@ TEST_F(Cleanup, AnAppendOnlyFolderKeepsItsCopyAndNoNameOfOurs) {
     for (const auto& entry : fs::directory_iterator(tree.Path("B"))) {
       names.push_back(entry.path().filename().string());
     }
-    std::system(("chattr -a '" + tree.Path("B") + "'").c_str());
+    // Lifted so that the temporary tree can be removed; a failure shows there.
+    if (std::system(("chattr -a '" + tree.Path("B") + "'").c_str()) != 0) {
+      ADD_FAILURE() << "chattr -a failed";
+    }
 
     ASSERT_EQ(result.notCleaned.size(), 1u);
     EXPECT_EQ(result.notCleaned[0].because, LeftBecause::SystemRefused);
