@@ -725,8 +725,12 @@ void MainWindow::ShowProgress(int filesScanned, int filesFound) {
 
 void MainWindow::ShowStoreUse() {
   parts_.dataReadItem->SetCaption(DataReadCaption() + u' ' + SizeText(engine_.BytesRead()));
+  parts_.printsReusedItem->SetCaption(PrintsReusedCaption() + u' ' +
+                                      QString::number(engine_.PrintsReused()));
+}
+
+void MainWindow::ShowStoreWarning() {
   GroupBarItem* reused = parts_.printsReusedItem;
-  reused->SetCaption(PrintsReusedCaption() + u' ' + QString::number(engine_.PrintsReused()));
   const bool failed = !storeWarning_.isEmpty();
   reused->SetImage(ItemIcon(failed ? ItemPicture::Warning : ItemPicture::Information));
   reused->setToolTip(failed ? storeWarning_ + u'\n' + tr("Click to read it again.")
@@ -738,7 +742,7 @@ void MainWindow::ShowStoreUse() {
 void MainWindow::NoteStoreWarning(const QString& warning) {
   if (!scanning_ || !storeWarning_.isEmpty()) return;
   storeWarning_ = warning;
-  ShowStoreUse();
+  ShowStoreWarning();
 }
 
 void MainWindow::ForgetRememberedPrints() {
@@ -750,14 +754,22 @@ void MainWindow::ForgetRememberedPrints() {
   question.setDefaultButton(QMessageBox::No);
   if (question.exec() != QMessageBox::Yes) return;
   QString warning;
+  bool forgotten = false;
   {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const std::unique_ptr<PrintStore> store = PrintStore::OpenDefault(
         [&warning](const std::string& line) { warning = DisplayText(line); });
-    if (store) store->ForgetAll();
+    if (store) {
+      store->ForgetAll();
+      forgotten = store->Usable();
+    }
     QGuiApplication::restoreOverrideCursor();
   }
-  if (!warning.isEmpty()) ShowWarning(this, warning);
+  // A store made anew holds nothing either: only a store given up is worth a word.
+  if (!forgotten) {
+    const QString failure = tr("The remembered prints could not be forgotten.");
+    ShowWarning(this, warning.isEmpty() ? failure : failure + u'\n' + warning);
+  }
 }
 
 void MainWindow::StartScanning() {
@@ -770,6 +782,7 @@ void MainWindow::StartScanning() {
   ShowFoundOrder();
   engine_.BeginRun();
   storeWarning_.clear();
+  ShowStoreWarning();
   ShowProgress(0, 0);
   ShowUnread();
   UpdateGui();

@@ -223,8 +223,10 @@ class MainWindow : public QWidget {
   // The Scanner group's note of what the last run could not read; blank when it read everything.
   void ShowUnread();
   void ShowUnreadDetails();
-  // The Scanner group's rows of what the print store saved the run, or why it could not.
+  // The Scanner group's rows of what the print store saved the run, and the warning on the
+  // first of them when the store could not be used.
   void ShowStoreUse();
+  void ShowStoreWarning();
   void NoteStoreWarning(const QString& warning);
   void FreeGroups();
   void ShowReminder();

@@ -198,6 +198,21 @@ class RememberedPrintsWindowTest : public QObject {
     QVERIFY(*clicked);
     QVERIFY(warning.startsWith(shown));
 
+    // Nor can it be emptied: the user is told, once asked.
+    QString refusal;
+    const auto asked = WhenModalAppears<QMessageBox>([&refusal](QMessageBox& question) {
+      WhenModalAppears<QMessageBox>([&refusal](QMessageBox& box) {
+        refusal = box.text();
+        box.accept();
+      });
+      question.button(QMessageBox::Yes)->click();
+    });
+    window->ForgetRememberedPrints();
+    QVERIFY(*asked);
+    QVERIFY2(refusal.startsWith("The remembered prints could not be forgotten.\nThe remembered "
+                                "prints in "),
+             qPrintable(refusal));
+
     QVERIFY(blocker.remove());
     QVERIFY(ScanAndWait(*window));
     QCOMPARE(ui.printsReusedItem->toolTip(),
