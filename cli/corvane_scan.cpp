@@ -183,9 +183,7 @@ bool SetAction(corvane::cli::CleanupRequest& request, corvane::CleanupAction act
 }
 
 std::unique_ptr<corvane::PrintStore> OpenPrintStore() {
-  const std::string path = corvane::PrintStore::DefaultPath();
-  if (!corvane::PrintStore::Available() || path.empty()) return nullptr;
-  return corvane::PrintStore::Open(path, [](const std::string& warning) {
+  return corvane::PrintStore::OpenDefault([](const std::string& warning) {
     std::fprintf(stderr, "corvane-scan: %s\n", warning.c_str());
   });
 }

@@ -41,6 +41,8 @@ class PrintStore {
   // given up, then or later.
   static std::unique_ptr<PrintStore> Open(const std::string& path,
                                           std::function<void(const std::string&)> warn);
+  // Opens the store at DefaultPath(); none where this build keeps no store or no place is known.
+  static std::unique_ptr<PrintStore> OpenDefault(std::function<void(const std::string&)> warn);
   ~PrintStore();
   PrintStore(const PrintStore&) = delete;
   PrintStore& operator=(const PrintStore&) = delete;

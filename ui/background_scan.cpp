@@ -1,6 +1,10 @@
 #include "ui/background_scan.h"
 
+#include <memory>
 #include <utility>
+
+#include "engine/print_store.h"
+#include "ui/display_text.h"
 
 namespace corvane {
 
@@ -14,9 +18,19 @@ BackgroundScan::~BackgroundScan() {
   }
 }
 
-void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& options) {
+void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& options,
+                           bool rememberPrints) {
   Wait();
-  worker_ = std::jthread([this, roots = std::move(roots), options] {
+  worker_ = std::jthread([this, roots = std::move(roots), options, rememberPrints] {
+    std::unique_ptr<PrintStore> store;
+    if (rememberPrints) {
+      store = PrintStore::OpenDefault([this](const std::string& warning) {
+        QMetaObject::invokeMethod(
+            this, [this, text = DisplayText(warning)] { emit StoreWarning(text); },
+            Qt::QueuedConnection);
+      });
+    }
+    engine_.UsePrintStore(store.get());
     ScanHooks hooks;
     hooks.showProgress = [this](const ScanProgress& progress) {
       QMetaObject::invokeMethod(
@@ -24,6 +38,8 @@ void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& op
           Qt::QueuedConnection);
     };
     engine_.Run(roots, options, hooks);
+    engine_.UsePrintStore(nullptr);
+    store.reset();  // what is pending is written before the run is reported over
     QMetaObject::invokeMethod(
         this, [this] { emit Finished(); }, Qt::QueuedConnection);
   });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,7 +12,8 @@ namespace corvane {
 
 // Runs the engine's scan on a worker thread and reports back on the thread that owns this object:
 // the progress counters while the walk goes on, then the end of the run. Between Start and
-// Finished the worker alone touches the engine's index.
+// Finished the worker alone touches the engine's index. The print store is opened on the worker
+// too, for the one run, since opening it may wait on another scan's write.
 class BackgroundScan : public QObject {
   Q_OBJECT
  public:
@@ -19,13 +21,16 @@ class BackgroundScan : public QObject {
   // Stops a run still going and waits for the worker.
   ~BackgroundScan() override;
 
-  // The engine's BeginRun must have been called on this thread first.
-  void Start(std::vector<std::string> roots, const ScanOptions& options);
+  // The engine's BeginRun must have been called on this thread first. With `rememberPrints`, the
+  // run takes prints from the print store and keeps what it reads there.
+  void Start(std::vector<std::string> roots, const ScanOptions& options, bool rememberPrints);
   // Waits until the worker has returned; call it once Finished has arrived.
   void Wait();
 
  signals:
   void Progress(int filesScanned, int filesFound);
+  // The print store could not be used; the run goes on without it.
+  void StoreWarning(const QString& warning);
   void Finished();
 
  private:

@@ -63,9 +63,9 @@ void KeepProtectedFolders(const std::vector<std::string>& folders) {
   WritePaths(kProtectedFolders, folders);
 }
 
-bool RecallOption(std::string_view name) {
+bool RecallOption(std::string_view name, bool unset) {
   const QSettings settings(QStringLiteral("Corvane"), QStringLiteral("corvane"));
-  return settings.value(OptionKey(name), false).toBool();
+  return settings.value(OptionKey(name), unset).toBool();
 }
 
 void KeepOption(std::string_view name, bool checked) {

@@ -17,8 +17,8 @@ void KeepFolders(const std::vector<std::string>& folders);
 // The folders whose copies a clean-up never touches; none when none was ever kept.
 std::vector<std::string> RecallProtectedFolders();
 void KeepProtectedFolders(const std::vector<std::string>& folders);
-// The option boxes that are kept between runs of the program, by name; unchecked when never kept.
-bool RecallOption(std::string_view name);
+// The option boxes that are kept between runs of the program, by name; as `unset` when never kept.
+bool RecallOption(std::string_view name, bool unset);
 void KeepOption(std::string_view name, bool checked);
 // The rule that makes files copies, kept beside the folders. Only the "Any file name:" box
 // changes anyName; includeEmpty is a setting of its own, read as it stands in the settings file.

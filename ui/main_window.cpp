@@ -33,6 +33,7 @@ using namespace Qt::StringLiterals;
 
 #include "engine/platform/folder_check.h"
 #include "engine/platform/trash.h"
+#include "engine/print_store.h"
 #include "resources/version_info.h"
 #include "ui/cleanup_dialog.h"
 #include "ui/cleanup_progress_window.h"
@@ -79,6 +80,13 @@ const QColor kStripStop(230, 242, 255);
 
 QString FilesScannedCaption() { return MainWindow::tr("Files Scanned:"); }
 QString FilesFoundCaption() { return MainWindow::tr("Files Found:"); }
+QString PrintsReusedCaption() { return MainWindow::tr("Prints Reused:"); }
+QString DataReadCaption() { return MainWindow::tr("Data Read:"); }
+QString PrintsReusedHint() {
+  return MainWindow::tr(
+      "Number of files whose prints were remembered from an earlier scan\n"
+      "and which were not read again.");
+}
 
 QFont ArialOfPixelSize(int pixels, bool bold = false) {
   QFont font(QStringLiteral("Arial"));
@@ -200,6 +208,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   column->addLayout(row, 1);
 
   connect(&scan_, &BackgroundScan::Progress, this, &MainWindow::ShowProgress);
+  connect(&scan_, &BackgroundScan::StoreWarning, this, &MainWindow::NoteStoreWarning);
   connect(&scan_, &BackgroundScan::Finished, this, &MainWindow::ScanFinished);
   connect(&cleanup_, &BackgroundCleanup::Finished, this, &MainWindow::CleanupFinished);
   if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -397,7 +406,8 @@ void MainWindow::BuildDrivesGroup() {
 
 void MainWindow::BuildScanGroup() {
   using Style = GroupBarItem::Style;
-  GroupBarGroup* group = parts_.commandBar->AddGroup(tr("Scanner"), 127, false);
+  GroupBarGroup* group =
+      parts_.commandBar->AddGroup(tr("Scanner"), 127 + kOptionRowHeight * kAddedScanRows, false);
   parts_.scanGroup = group;
   parts_.startItem =
       group->AddItem(tr("Start Scanning"), Style::Bold, ItemIcon(ItemPicture::StartScanning),
@@ -413,6 +423,11 @@ void MainWindow::BuildScanGroup() {
                                            tr("Number of files which have been scanned."));
   parts_.filesFoundItem = group->AddItem(FilesFoundCaption(), Style::Regular, information,
                                          tr("Number of files which exist more then once."));
+  parts_.printsReusedItem =
+      group->AddItem(PrintsReusedCaption(), Style::Regular, information, PrintsReusedHint());
+  parts_.dataReadItem =
+      group->AddItem(DataReadCaption(), Style::Regular, information,
+                     tr("Size of the file contents that were read to compare files."));
 }
 
 void MainWindow::BuildOptionsGroup() {
@@ -443,6 +458,10 @@ void MainWindow::BuildOptionsGroup() {
       {QT_TR_NOOP("Include dot files:"),
        QT_TR_NOOP("Also scan files and folders whose names begin with a dot"), &Parts::dotFilesBox,
        QT_TR_NOOP("Also scan files and folders whose names begin with a dot")},
+      {QT_TR_NOOP("Remember prints:"),
+       QT_TR_NOOP("Remember the prints of the files read, so that a later scan\n"
+                  "reads again only the files that have changed"),
+       &Parts::rememberPrintsBox, QT_TR_NOOP("Check to remember the prints of the files read")},
   };
   int index = 0;
   for (const OptionRow& row : kRows) {
@@ -461,13 +480,19 @@ void MainWindow::BuildOptionsGroup() {
     setup_.rememberRule({.anyName = checked, .includeEmpty = includeEmpty_});
   });
   RememberOptionBox(parts_.dotFilesBox, "dotFiles");
+  // On unless the user turned it off; a build without a store has nothing to remember in.
+  RememberOptionBox(parts_.rememberPrintsBox, "rememberPrints", true);
+  if (!PrintStore::Available()) {
+    const QSignalBlocker quiet(parts_.rememberPrintsBox);
+    parts_.rememberPrintsBox->setChecked(false);
+  }
 }
 
 // The box starts as it was left, and every change is kept.
-void MainWindow::RememberOptionBox(QCheckBox* box, std::string_view name) {
+void MainWindow::RememberOptionBox(QCheckBox* box, std::string_view name, bool unset) {
   {
     const QSignalBlocker quiet(box);
-    box->setChecked(setup_.recallOption(name));
+    box->setChecked(setup_.recallOption(name, unset));
   }
   connect(box, &QCheckBox::toggled, this,
           [this, key = std::string(name)](bool checked) { setup_.keepOption(key, checked); });
@@ -486,6 +511,11 @@ void MainWindow::BuildMiscGroup() {
       tr("Save List..."), GroupBarItem::Style::Regular, ItemIcon(ItemPicture::SaveList),
       tr("Save the list of groups and their copies to a CSV or JSON file."));
   parts_.saveListItem->OnClick([this] { SaveList(); });
+  parts_.forgetPrintsItem = parts_.miscGroup->AddItem(
+      tr("Forget Prints..."), GroupBarItem::Style::Regular, ItemIcon(ItemPicture::ForgetPrints),
+      tr("Forget the prints remembered from earlier scans,\n"
+         "so that the next scan reads every file again."));
+  parts_.forgetPrintsItem->OnClick([this] { ForgetRememberedPrints(); });
   parts_.exitItem = parts_.miscGroup->AddItem(tr("Exit"), GroupBarItem::Style::Regular,
                                               ItemIcon(ItemPicture::Exit), tr("Exit"));
   parts_.exitItem->OnClick([this] { close(); });
@@ -614,6 +644,10 @@ void MainWindow::UpdateGui() {
         parts_.exeOnlyBox, parts_.anyNameBox, parts_.dotFilesBox}) {
     box->setEnabled(states.optionBoxes);
   }
+  // A run writes to the store: it is neither switched nor emptied under it.
+  const bool storeAtHand = PrintStore::Available() && !scanning_;
+  parts_.rememberPrintsBox->setEnabled(storeAtHand && states.optionBoxes);
+  parts_.forgetPrintsItem->setEnabled(storeAtHand);
 }
 
 void MainWindow::SelectAllDrives() {
@@ -686,6 +720,56 @@ void MainWindow::UncheckExeOnly() {
 void MainWindow::ShowProgress(int filesScanned, int filesFound) {
   parts_.filesScannedItem->SetCaption(FilesScannedCaption() + u' ' + QString::number(filesScanned));
   parts_.filesFoundItem->SetCaption(FilesFoundCaption() + u' ' + QString::number(filesFound));
+  ShowStoreUse();
+}
+
+void MainWindow::ShowStoreUse() {
+  parts_.dataReadItem->SetCaption(DataReadCaption() + u' ' + SizeText(engine_.BytesRead()));
+  parts_.printsReusedItem->SetCaption(PrintsReusedCaption() + u' ' +
+                                      QString::number(engine_.PrintsReused()));
+}
+
+void MainWindow::ShowStoreWarning() {
+  GroupBarItem* reused = parts_.printsReusedItem;
+  const bool failed = !storeWarning_.isEmpty();
+  reused->SetImage(ItemIcon(failed ? ItemPicture::Warning : ItemPicture::Information));
+  reused->setToolTip(failed ? storeWarning_ + u'\n' + tr("Click to read it again.")
+                            : PrintsReusedHint());
+  reused->OnClick(failed ? std::function<void()>([this] { ShowWarning(this, storeWarning_); })
+                         : std::function<void()>());
+}
+
+void MainWindow::NoteStoreWarning(const QString& warning) {
+  if (!scanning_ || !storeWarning_.isEmpty()) return;
+  storeWarning_ = warning;
+  ShowStoreWarning();
+}
+
+void MainWindow::ForgetRememberedPrints() {
+  if (scanning_ || !PrintStore::Available()) return;
+  QMessageBox question(QMessageBox::Question, tr("Forget Prints"),
+                       tr("Forget the prints of all the files read by earlier scans?\n"
+                          "The next scan reads every file again."),
+                       QMessageBox::Yes | QMessageBox::No, this);
+  question.setDefaultButton(QMessageBox::No);
+  if (question.exec() != QMessageBox::Yes) return;
+  QString warning;
+  bool forgotten = false;
+  {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::unique_ptr<PrintStore> store = PrintStore::OpenDefault(
+        [&warning](const std::string& line) { warning = DisplayText(line); });
+    if (store) {
+      store->ForgetAll();
+      forgotten = store->Usable();
+    }
+    QGuiApplication::restoreOverrideCursor();
+  }
+  // A store made anew holds nothing either: only a store given up is worth a word.
+  if (!forgotten) {
+    const QString failure = tr("The remembered prints could not be forgotten.");
+    ShowWarning(this, warning.isEmpty() ? failure : failure + u'\n' + warning);
+  }
 }
 
 void MainWindow::StartScanning() {
@@ -697,10 +781,12 @@ void MainWindow::StartScanning() {
   groupRows_->Clear();
   ShowFoundOrder();
   engine_.BeginRun();
+  storeWarning_.clear();
+  ShowStoreWarning();
   ShowProgress(0, 0);
   ShowUnread();
   UpdateGui();
-  scan_.Start(SelectedScanRoots(), ScanOptionsFromBoxes());
+  scan_.Start(SelectedScanRoots(), ScanOptionsFromBoxes(), parts_.rememberPrintsBox->isChecked());
 }
 
 void MainWindow::StopScanning() { engine_.StopScanning(); }

@@ -60,7 +60,8 @@ struct MainWindowSetup {
   // The desktop's save dialog for the list of groups; nothing when the user cancels.
   std::function<std::optional<ListFile>(QWidget* parent)> chooseListFile;
   // The option boxes kept between runs of the program, by name, and where changes to them go.
-  std::function<bool(std::string_view name)> recallOption;
+  // A box never changed is as `unset`.
+  std::function<bool(std::string_view name, bool unset)> recallOption;
   std::function<void(std::string_view name, bool checked)> keepOption;
 };
 
@@ -69,13 +70,16 @@ struct MainWindowSetup {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
+  // "Scanner" rows beyond "Files Found:": what the print store saved.
+  static constexpr int kAddedScanRows = 2;
   // "Scanner Options" rows beyond the first five; the window grows by each, so that the command
   // bar keeps its whole height.
-  static constexpr int kAddedOptionRows = 2;
-  // "Misc" rows beyond "Exit": "Save List...".
-  static constexpr int kAddedMiscRows = 1;
+  static constexpr int kAddedOptionRows = 3;
+  // "Misc" rows beyond "Exit": "Save List..." and "Forget Prints...".
+  static constexpr int kAddedMiscRows = 2;
   static constexpr int kOptionRowHeight = 20;
-  static constexpr int kAddedHeight = (kAddedOptionRows + kAddedMiscRows) * kOptionRowHeight;
+  static constexpr int kAddedHeight =
+      (kAddedScanRows + kAddedOptionRows + kAddedMiscRows) * kOptionRowHeight;
   static constexpr QSize kDesignedClientSize{754, 554 + kAddedHeight};
   static constexpr QSize kMinimumFrameSize{770, 590 + kAddedHeight};
 
@@ -115,6 +119,8 @@ class MainWindow : public QWidget {
     GroupBarItem* notReadItem = nullptr;  // blank unless the last run could not read everything
     GroupBarItem* filesScannedItem = nullptr;
     GroupBarItem* filesFoundItem = nullptr;
+    GroupBarItem* printsReusedItem = nullptr;  // a warning when the print store failed
+    GroupBarItem* dataReadItem = nullptr;
     GroupBarGroup* optionsGroup = nullptr;
     QCheckBox* skipHiddenBox = nullptr;
     QCheckBox* skipSystemBox = nullptr;
@@ -123,8 +129,10 @@ class MainWindow : public QWidget {
     QCheckBox* exeOnlyBox = nullptr;
     QCheckBox* anyNameBox = nullptr;
     QCheckBox* dotFilesBox = nullptr;
+    QCheckBox* rememberPrintsBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
     GroupBarItem* saveListItem = nullptr;  // as the group list's "Save List..."
+    GroupBarItem* forgetPrintsItem = nullptr;
     GroupBarItem* exitItem = nullptr;
   };
 
@@ -166,6 +174,8 @@ class MainWindow : public QWidget {
   void MoveSelectedCopiesToTrash();
   // Writes every group to a file that the user chooses.
   void SaveList();
+  // Empties the print store, after asking; refused during a run, which writes to it.
+  void ForgetRememberedPrints();
   // Asks how to clean up every group, then does it on a worker thread and reports.
   void CleanUpGroups();
   // Whether the window may close. When it may, the groups have been freed and the donation
@@ -198,7 +208,7 @@ class MainWindow : public QWidget {
   void BuildDrivesGroup();
   void BuildScanGroup();
   void BuildOptionsGroup();
-  void RememberOptionBox(QCheckBox* box, std::string_view name);
+  void RememberOptionBox(QCheckBox* box, std::string_view name, bool unset = false);
   void BuildMiscGroup();
   void FillDriveList();
   void RecallFolderLines();
@@ -213,6 +223,11 @@ class MainWindow : public QWidget {
   // The Scanner group's note of what the last run could not read; blank when it read everything.
   void ShowUnread();
   void ShowUnreadDetails();
+  // The Scanner group's rows of what the print store saved the run, and the warning on the
+  // first of them when the store could not be used.
+  void ShowStoreUse();
+  void ShowStoreWarning();
+  void NoteStoreWarning(const QString& warning);
   void FreeGroups();
   void ShowReminder();
   void OpenInContentWindow(const std::string& path);
@@ -248,6 +263,8 @@ class MainWindow : public QWidget {
   // this raises do not refill them half way.
   bool updatingLists_ = false;
   bool reminderShown_ = false;
+  // Why the print store could not be used by the last run; empty when it could.
+  QString storeWarning_;
   // The location row the context menu was last opened on; -1 when it was opened off the rows.
   int menuRow_ = -1;
   ScanEngine engine_;

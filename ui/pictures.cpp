@@ -61,6 +61,8 @@ QIcon ItemIcon(ItemPicture picture) {
       return PictureIcon(QStringLiteral("warning.svg"), size);
     case ItemPicture::SaveList:
       return PictureIcon(QStringLiteral("save_list.svg"), size);
+    case ItemPicture::ForgetPrints:
+      return PictureIcon(QStringLiteral("delete.svg"), size);
   }
   return {};
 }

@@ -23,7 +23,8 @@ enum class ItemPicture {
   AddFolder,
   Information,
   Warning,
-  SaveList
+  SaveList,
+  ForgetPrints
 };
 
 // An item picture, 16 by 16.

@@ -138,10 +138,11 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.exeOnlyBox->geometry(), QRect(128, 105, 19, 17));
     QCOMPARE(ui.anyNameBox->geometry(), QRect(128, 125, 19, 17));
     QCOMPARE(ui.dotFilesBox->geometry(), QRect(128, 145, 19, 17));
+    QCOMPARE(ui.rememberPrintsBox->geometry(), QRect(128, 165, 19, 17));
     QCOMPARE(ui.drivesGroup->height(), 167);
-    QCOMPARE(ui.scanGroup->height(), 127);
-    QCOMPARE(ui.optionsGroup->height(), 167);
-    QCOMPARE(ui.miscGroup->height(), 67);
+    QCOMPARE(ui.scanGroup->height(), 167);
+    QCOMPARE(ui.optionsGroup->height(), 187);
+    QCOMPARE(ui.miscGroup->height(), 87);
 
     // Growing the window gives the height to the group list alone.
     const int groupListHeight = ui.groupList->height();
@@ -162,13 +163,15 @@ class MainWindowTest : public QObject {
     QCOMPARE(captions(ui.drivesGroup),
              (QStringList{"Drives and Folders", "Select Drive(s):", "", "", "", "",
                           "Select All Drives", "Add Folder..."}));
-    QCOMPARE(captions(ui.scanGroup), (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
-                                                  "Files Scanned:", "Files Found:"}));
+    QCOMPARE(captions(ui.scanGroup),
+             (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
+                          "Files Scanned:", "Files Found:", "Prints Reused:", "Data Read:"}));
     QCOMPARE(captions(ui.optionsGroup),
              (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
                           "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:",
-                          "Any file name:", "Include dot files:"}));
-    QCOMPARE(captions(ui.miscGroup), (QStringList{"Misc", "Save List...", "Exit"}));
+                          "Any file name:", "Include dot files:", "Remember prints:"}));
+    QCOMPARE(captions(ui.miscGroup),
+             (QStringList{"Misc", "Save List...", "Forget Prints...", "Exit"}));
     QCOMPARE(ui.filesFoundItem->toolTip(), QString("Number of files which exist more then once."));
     QCOMPARE(ui.exeOnlyBox->toolTip(), QString("Check to scan only exe, dll, sys and drv files."));
     QCOMPARE(ui.anyNameBox->toolTip(), QString("Find identical files whatever their names"));
@@ -327,7 +330,9 @@ class MainWindowTest : public QObject {
     const auto key = [](std::string_view name) {
       return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     };
-    setup.recallOption = [kept, key](std::string_view name) { return kept->value(key(name)); };
+    setup.recallOption = [kept, key](std::string_view name, bool unset) {
+      return kept->value(key(name), unset);
+    };
     setup.keepOption = [kept, key](std::string_view name, bool checked) {
       kept->insert(key(name), checked);
     };
@@ -577,10 +582,11 @@ class MainWindowTest : public QObject {
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
     // The first design's 554 pixels grow by 20 for each added row of the command bar: the
-    // option rows "Any file name:" and "Include dot files:", and "Save List...".
-    QCOMPARE(window->minimumSize(), QSize(754, 614));
+    // scanner rows "Prints Reused:" and "Data Read:", the option rows "Any file name:",
+    // "Include dot files:" and "Remember prints:", and "Save List..." and "Forget Prints...".
+    QCOMPARE(window->minimumSize(), QSize(754, 694));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 614));
+    QTRY_COMPARE(window->size(), QSize(754, 694));
   }
 };
 

@@ -22,7 +22,7 @@ button_centre=(254 417)
 # "Show Content".
 start_centre=(662 273)
 first_group_centre=(217 91)
-show_content_centre=(66 409)
+show_content_centre=(66 489)
 countdown_seconds=10
 
 # Resolved, since the program keeps a folder by its real path (TMPDIR may lie behind a link).
@@ -50,8 +50,9 @@ read -r -t 20 -u "$display_fd" display_number || { echo "Xvfb did not start"; ca
 export DISPLAY=":$display_number"
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 export XDG_RUNTIME_DIR="$work"
-# The settings and the home folder of the runs here, never the user's.
+# The settings, the print store and the home folder of the runs here, never the user's.
 export XDG_CONFIG_HOME="$work/config"
+export XDG_CACHE_HOME="$work/cache"
 export HOME="$work/home"
 mkdir -p "$HOME"
 
