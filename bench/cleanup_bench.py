@@ -9,10 +9,14 @@ each round and on a fresh copy of the tree each time:
   trash    corvane-scan ROOT --keep first --trash --yes         (scan + move to a trash folder)
   rm       xargs -0 rm -f on the list of the copies --delete takes, as corvane-scan --format null
            wrote it
+  stored   with --stored: delete as above, but on groups that came from the print store (a scan
+           that reads them first, untimed), so that each copy's bytes are compared before it goes
 
 The clean-up's own time is the run's time less the scan's time of the same round. Prints the
 least and the median of each, and the ratios delete/rm and trash/rm: first of the time that passed,
 then of the processor time the runs took (user and system), which a busy machine disturbs less.
+With --stored, also stored/delete: the removal of copies grouped by remembered prints against the
+removal of copies this run compared.
 
   bench/cleanup_bench.py --pairs 100000 --runs 3 --work /tmp/cleanup-bench
 """
@@ -67,6 +71,8 @@ def main() -> int:
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", type=Path, default=Path("/tmp/cleanup-bench"))
     parser.add_argument("--corvane", default=None, help="corvane-scan to time")
+    parser.add_argument("--stored", action="store_true",
+                        help="also time the removal of groups that came from the print store")
     args = parser.parse_args()
 
     here = Path(__file__).resolve().parent.parent
@@ -83,6 +89,8 @@ def main() -> int:
     env = dict(os.environ, XDG_DATA_HOME=str(trash))
 
     times = {"scan": [], "delete": [], "trash": [], "rm": []}
+    if args.stored:
+        times.update({"stored-scan": [], "stored": []})
     cpu = {key: [] for key in times}
     # Without the print store: each round's tree is new, so remembering would only add its writing
     # to the scan, which the clean-up's time is reckoned without.
@@ -102,6 +110,20 @@ def main() -> int:
                   stdout=devnull, stderr=devnull, env=env) - times["scan"][-1])
         cpu["trash"][-1] -= cpu["scan"][-1]
 
+        if args.stored:
+            # A print store of the bench's own; the first scan fills it, the next two take every
+            # group from it.
+            stored_env = dict(env, XDG_CACHE_HOME=str(work / "cache"))
+            fresh_copy(template, tree)
+            subprocess.run([scan, "--forget-store", str(tree)], check=False, env=stored_env,
+                           stdout=devnull, stderr=devnull)
+            times["stored-scan"].append(timed([scan, str(tree)], cpu["stored-scan"],
+                                              stdout=devnull, stderr=devnull, env=stored_env))
+            times["stored"].append(
+                timed([scan, str(tree), "--keep", "first", "--delete", "--yes"], cpu["stored"],
+                      stdout=devnull, stderr=devnull, env=stored_env) - times["stored-scan"][-1])
+            cpu["stored"][-1] -= cpu["stored-scan"][-1]
+
         fresh_copy(template, tree)
         times["rm"].append(timed(["xargs", "-0", "rm", "-f"], cpu["rm"], input=listed))
         print(f"round {round_number + 1}: " +
@@ -115,6 +137,10 @@ def main() -> int:
             least = min(figures[key]) / min(figures["rm"])
             median = statistics.median(figures[key]) / statistics.median(figures["rm"])
             print(f"  {key}/rm ({kind}): least {least:.2f}x   median {median:.2f}x")
+        if args.stored:
+            least = min(figures["stored"]) / min(figures["delete"])
+            median = statistics.median(figures["stored"]) / statistics.median(figures["delete"])
+            print(f"  stored/delete ({kind}): least {least:.2f}x   median {median:.2f}x")
     shutil.rmtree(tree, ignore_errors=True)
     shutil.rmtree(trash, ignore_errors=True)
     return 0

@@ -1,9 +1,10 @@
 // Times a clean-up from the main window: scans the folders, answers the clean-up dialog (the
-// first found stays; the others are deleted, or moved to the trash with --trash), then measures,
+// first found stays; the others are deleted, moved to the trash with --trash, or share the kept
+// copy's blocks with --share, on Btrfs or XFS), then measures,
 // from the Yes to the end of the work, the longest gap between two ticks of a 10 ms timer on the
 // window's thread, which bounds how long any event waited, and the total time. Not a test.
 //
-//   cleanup_responsiveness [--trash] [--idle MS] FOLDER...
+//   cleanup_responsiveness [--trash | --share] [--idle MS] FOLDER...
 //
 // --idle first measures the same gaps for MS ms with the window idle: what the machine itself
 // adds, on a machine shared with other work.
@@ -53,12 +54,15 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
 
   bool trash = false;
+  bool share = false;
   int idleMs = 0;
   std::vector<corvane::Volume> volumes;
   const QStringList arguments = QApplication::arguments().mid(1);
   for (int i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--trash") {
       trash = true;
+    } else if (arguments[i] == "--share") {
+      share = true;
     } else if (arguments[i] == "--idle" && i + 1 < arguments.size()) {
       idleMs = arguments[++i].toInt();
     } else {
@@ -66,7 +70,8 @@ int main(int argc, char** argv) {
     }
   }
   if (volumes.empty()) {
-    std::fprintf(stderr, "usage: cleanup_responsiveness [--trash] [--idle MS] FOLDER...\n");
+    std::fprintf(stderr,
+                 "usage: cleanup_responsiveness [--trash | --share] [--idle MS] FOLDER...\n");
     return 2;
   }
 
@@ -82,9 +87,13 @@ int main(int argc, char** argv) {
     std::printf("scan: %lld ms, %s\n", static_cast<long long>(scan.elapsed()),
                 qPrintable(window.parts().filesFoundItem->Caption()));
     WhenModalAppears<corvane::CleanupDialog>([&](corvane::CleanupDialog& dialog) {
-      if (!trash) dialog.parts().deleteCopies->click();
-      std::printf("clean-up: %s, %s\n", trash ? "move to the trash" : "delete",
-                  qPrintable(dialog.parts().summaryLabel->text()));
+      if (share) {
+        dialog.parts().shareSpace->click();
+      } else if (!trash) {
+        dialog.parts().deleteCopies->click();
+      }
+      const char* const action = share ? "share blocks" : trash ? "move to the trash" : "delete";
+      std::printf("clean-up: %s, %s\n", action, qPrintable(dialog.parts().summaryLabel->text()));
       WhenModalAppears<QMessageBox>([&](QMessageBox& question) {
         gaps.Start();
         question.button(QMessageBox::Yes)->click();
