@@ -47,11 +47,15 @@ CopyCheck CompareContent(int folder, const std::string& name, const FileIdentity
   if (!mine.IsOpen()) return check;
   const FileDescriptor theirs = OpenChecked(otherFolder, otherName, other, Match::SameNode, check);
   if (!theirs.IsOpen()) return check;
-  const auto ours = std::make_unique<std::byte[]>(kPiece);
-  const auto others = std::make_unique<std::byte[]>(kPiece);
+  // No larger than the file, and not zeroed: most copies are small, and a clean-up compares
+  // thousands of them.
+  const auto piece =
+      static_cast<std::size_t>(std::min(expected.size, static_cast<std::int64_t>(kPiece)));
+  const auto ours = std::make_unique_for_overwrite<std::byte[]>(piece);
+  const auto others = std::make_unique_for_overwrite<std::byte[]>(piece);
   for (std::int64_t offset = 0; offset < expected.size;) {
     const auto size = static_cast<std::size_t>(
-        std::min(expected.size - offset, static_cast<std::int64_t>(kPiece)));
+        std::min(expected.size - offset, static_cast<std::int64_t>(piece)));
     if (!ReadPiece(mine.Get(), ours.get(), size, offset, check) ||
         !ReadPiece(theirs.Get(), others.get(), size, offset, check)) {
       return check;
