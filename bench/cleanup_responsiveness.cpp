@@ -1,8 +1,9 @@
 // Times a clean-up from the main window: scans the folders, answers the clean-up dialog (the
 // first found stays; the others are deleted, moved to the trash with --trash, or share the kept
 // copy's blocks with --share, on Btrfs or XFS), then measures,
-// from the Yes to the end of the work, the longest gap between two ticks of a 10 ms timer on the
-// window's thread, which bounds how long any event waited, and the total time. Not a test.
+// from the Yes (with --share, from Clean Up, as the probe comes first) to the end of the work, the
+// longest gap between two ticks of a 10 ms timer on the window's thread, which bounds how long any
+// event waited, and the total time. Not a test.
 //
 //   cleanup_responsiveness [--trash | --share] [--idle MS] FOLDER...
 //
@@ -43,6 +44,19 @@ void WhenModalAppears(std::function<void(T&)> action) {
     poll->stop();
     poll->deleteLater();
     action(*window);
+  });
+  poll->start();
+}
+
+// Runs `action` once `widget` is enabled.
+void WhenEnabled(QWidget& widget, std::function<void()> action) {
+  auto* poll = new QTimer(&widget);
+  poll->setInterval(5);
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, &widget, action = std::move(action)] {
+    if (!widget.isEnabled()) return;
+    poll->stop();
+    poll->deleteLater();
+    action();
   });
   poll->start();
 }
@@ -92,13 +106,18 @@ int main(int argc, char** argv) {
       } else if (!trash) {
         dialog.parts().deleteCopies->click();
       }
-      const char* const action = share ? "share blocks" : trash ? "move to the trash" : "delete";
-      std::printf("clean-up: %s, %s\n", action, qPrintable(dialog.parts().summaryLabel->text()));
       WhenModalAppears<QMessageBox>([&](QMessageBox& question) {
-        gaps.Start();
+        if (!share) gaps.Start();
         question.button(QMessageBox::Yes)->click();
       });
-      dialog.parts().cleanUpButton->click();
+      // The preview plans in pieces, and Clean Up waits for the whole plan.
+      WhenEnabled(*dialog.parts().cleanUpButton, [&dialog, &gaps, share, trash] {
+        const char* const action = share ? "share blocks" : trash ? "move to the trash" : "delete";
+        std::printf("clean-up: %s, %s\n", action, qPrintable(dialog.parts().summaryLabel->text()));
+        // Sharing first probes the file systems, behind the same window.
+        if (share) gaps.Start();
+        dialog.parts().cleanUpButton->click();
+      });
     });
     window.CleanUpGroups();
   });
