@@ -45,8 +45,8 @@ TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowOnlyTheirTopPair) {
     tree.File(folder + "/s/y.jpg", "yy");
     tree.File(folder + "/s/t/z.jpg", "zzz");
   }
-  // A copy of A/s/t beside a file of its own: its pair shows once, by A's copy alone, as B's
-  // copy of it shows through B.
+  // A copy of A/s/t beside a file of its own: its pair shows once, by the copy in A or in B
+  // (the one walked first), as the other shows through its parents.
   tree.File("C/t/z.jpg", "zzz");
   tree.File("C/own.txt", "own");
   ScanEngine engine;
@@ -54,7 +54,9 @@ TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowOnlyTheirTopPair) {
 
   EXPECT_THAT(SetPaths(tree, sets),
               ElementsAre(ElementsAre(WithSeparators("A"), WithSeparators("B")),
-                          ElementsAre(WithSeparators("A/s/t"), WithSeparators("C/t"))));
+                          ElementsAre(::testing::AnyOf(WithSeparators("A/s/t"),
+                                                       WithSeparators("B/s/t")),
+                                      WithSeparators("C/t"))));
   for (const FolderCopySet& set : sets) {
     EXPECT_TRUE(set.sameNames);
     if (set.folders.front().path.ends_with(WithSeparators("t"))) continue;
@@ -181,31 +183,35 @@ TEST_F(FolderCleanup, ACopyChangedSinceTheScanStaysAndKeepsItsFolder) {
   EXPECT_TRUE(Exists(tree_.Path("A/deep/y")));
 }
 
-// A copy that one set keeps never goes by another: B/in is kept against C, while B goes
-// against A.
+// Sets may overlap: {P1, P2} and {P1/q, R/q}, as P2/q shows through P2. Keeping P2 and P1/q
+// asks for P1/q both to go and to stay; whichever set comes first, a copy one set keeps never
+// goes by the other, so two copies of x are left.
 TEST_F(FolderCleanup, ACopyKeptByOneSetNeverGoesByAnother) {
-  tree_.File("A/in/x", "x");
-  tree_.File("B/in/x", "x");
-  tree_.File("C/x", "x");
-  tree_.File("C/own", "c");
-  tree_.File("own.txt", "own");
-  std::vector<FolderCopySet> sets = ScanFolders(engine_, {tree_.Root()});
-  ASSERT_EQ(sets.size(), 2u);  // {A, B} and {A/in or B/in, C}
-  FolderCopySet& inner = sets[0].folders.size() == 2 && sets[0].folders[0].files == 1 &&
-                                 sets[0].folders[0].path.ends_with("in")
-                             ? sets[0]
-                             : sets[1];
-  FolderCopySet& outer = &inner == &sets[0] ? sets[1] : sets[0];
-  // Whatever the rule names, C goes last: keep A over B, and the copy inside A or B over C.
-  FolderKeeps keeps(2);
-  keeps[&outer - sets.data()] = outer.folders[0].path == tree_.Path("A") ? 0 : 1;
-  keeps[&inner - sets.data()] = 0;
+  for (const char* top : {"P1", "P2"}) {
+    tree_.File(std::string(top) + "/a", "a");
+    tree_.File(std::string(top) + "/q/x", "x");
+  }
+  tree_.File("R/q/x", "x");
+  tree_.File("R/own", "r");
+  const std::vector<FolderCopySet> sets = ScanFolders(engine_, {tree_.Root()});
+  ASSERT_THAT(SetPaths(tree_, sets),
+              ElementsAre(ElementsAre("P1", "P2"),
+                          ElementsAre(WithSeparators("P1/q"), WithSeparators("R/q"))));
+  FolderKeeps keeps;
+  for (const FolderCopySet& set : sets) {
+    const bool outer = set.folders[0].files == 2;
+    const std::string stays = tree_.Path(outer ? "P2" : "P1/q");
+    keeps.push_back(set.folders[0].path == stays ? 0 : 1);
+  }
 
   const FolderCleanupResult result =
       CleanUpFolders(engine_.Groups(), sets, keeps, CleanupAction::Delete);
 
   EXPECT_THAT(result.copies.notCleaned, IsEmpty());
-  EXPECT_TRUE(Exists(tree_.Path("A/in/x")) || Exists(tree_.Path("B/in/x")));
+  EXPECT_TRUE(Exists(tree_.Path("P2/q/x")));
+  EXPECT_TRUE(Exists(tree_.Path("P2/a")));
+  EXPECT_FALSE(Exists(tree_.Path("P1/a")));
+  EXPECT_EQ(int{Exists(tree_.Path("P1/q/x"))} + int{Exists(tree_.Path("R/q/x"))}, 1);
 }
 
 }  // namespace
