@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -72,14 +73,18 @@ class FolderPass {
   std::vector<FolderCopySet> Run() {
     TakeCounts();
     TakeGroupedFiles();
+    // Only needed to find folders by their paths: given back before the classes are made.
+    decltype(byPath_)().swap(byPath_);
+    decltype(byAddress_)().swap(byAddress_);
     const std::vector<std::uint32_t> topDown = TopDownOrder();
     SumBottomUp(topDown);
     SortIntoClasses(topDown);
     std::vector<std::pair<std::uint32_t, FolderCopySet>> found;
-    for (std::vector<std::uint32_t>& members : classes_) {
-      if (members.size() < 2) continue;
-      std::vector<std::uint32_t> shown = ShownMembers(members);
-      ConfirmExactly(shown, found);
+    for (std::uint32_t c = 0; c + 1 < classBegin_.size(); ++c) {
+      if (ClassSize(c) < 2) continue;
+      std::vector<std::uint32_t> members(members_.begin() + classBegin_[c],
+                                         members_.begin() + classBegin_[c + 1]);
+      ConfirmExactly(ShownMembers(members), found);
     }
     std::sort(found.begin(), found.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -238,27 +243,43 @@ class FolderPass {
   }
 
   // Classes of equal sums, made of the highest folder of each chain of folders that hold the
-  // same files; a folder lower in such a chain takes its top's class.
+  // same files; a folder lower in such a chain takes its top's class. Sorting by the sums puts
+  // each class in one run, without a hash table of its own.
   void SortIntoClasses(const std::vector<std::uint32_t>& topDown) {
-    std::unordered_map<ClassKey, std::uint32_t, ClassKeyHash> byKey;
+    std::vector<std::pair<ClassKey, std::uint32_t>> tops;
+    for (const std::uint32_t n : topDown) {
+      const Node& node = nodes_[n];
+      if (IsCandidate(node) && !SameAsParent(node)) {
+        tops.emplace_back(ClassKey{node.sumA, node.sumB, node.files, node.bytes}, n);
+      }
+    }
+    std::sort(tops.begin(), tops.end(), [](const auto& a, const auto& b) {
+      const ClassKey& x = a.first;
+      const ClassKey& y = b.first;
+      return std::tie(x.sumA, x.sumB, x.files, x.bytes) < std::tie(y.sumA, y.sumB, y.files, y.bytes);
+    });
+    members_.reserve(tops.size());
+    for (std::size_t i = 0; i < tops.size(); ++i) {
+      if (i == 0 || !(tops[i].first == tops[i - 1].first)) {
+        classBegin_.push_back(static_cast<std::uint32_t>(members_.size()));
+      }
+      nodes_[tops[i].second].copyClass = static_cast<std::uint32_t>(classBegin_.size() - 1);
+      members_.push_back(tops[i].second);
+    }
+    classBegin_.push_back(static_cast<std::uint32_t>(members_.size()));
     for (const std::uint32_t n : topDown) {
       Node& node = nodes_[n];
-      if (!IsCandidate(node)) continue;
-      if (SameAsParent(node)) {
-        node.copyClass = nodes_[node.parent].copyClass;
-        continue;
-      }
-      const ClassKey key{node.sumA, node.sumB, node.files, node.bytes};
-      const auto [at, added] = byKey.try_emplace(key, static_cast<std::uint32_t>(classes_.size()));
-      if (added) classes_.emplace_back();
-      classes_[at->second].push_back(n);
-      node.copyClass = at->second;
+      if (IsCandidate(node) && SameAsParent(node)) node.copyClass = nodes_[node.parent].copyClass;
     }
+  }
+
+  std::size_t ClassSize(std::uint32_t copyClass) const {
+    return classBegin_[copyClass + 1] - classBegin_[copyClass];
   }
 
   bool InCopyClass(std::uint32_t n) const {
     const std::uint32_t copyClass = nodes_[n].copyClass;
-    return copyClass != kNone && classes_[copyClass].size() >= 2;
+    return copyClass != kNone && ClassSize(copyClass) >= 2;
   }
 
   // Members whose parents are copies of one another show through their parents: of those, only
@@ -280,35 +301,47 @@ class FolderPass {
     return shown;
   }
 
-  // The groups of every file at any depth, sorted: the folder's content, exactly.
-  std::vector<std::uint32_t> ContentOf(std::uint32_t top) const {
-    std::vector<std::uint32_t> content;
-    content.reserve(nodes_[top].files);
+  // Calls `visit` with the group of every file at any depth.
+  template <typename Visit>
+  void ForEachGroupBelow(std::uint32_t top, const Visit& visit) const {
     std::vector<std::uint32_t> pending{top};
     while (!pending.empty()) {
       const Node& node = nodes_[pending.back()];
       pending.pop_back();
       for (std::uint32_t f = node.filesBegin; f < node.filesBegin + node.ownGrouped; ++f) {
-        content.push_back(files_[f].group);
+        visit(files_[f].group);
       }
       for (std::uint32_t c = node.firstChild; c != kNone; c = nodes_[c].nextSibling) {
         pending.push_back(c);
       }
     }
-    std::sort(content.begin(), content.end());
-    return content;
+  }
+
+  // The two folders' contents compared exactly, by a count per group that one adds to and the
+  // other takes from: as both hold as many files, they are equal when every count of the first
+  // is back at zero. The counts are left at zero for the next comparison.
+  bool SameContent(std::uint32_t a, std::uint32_t b) {
+    if (balance_.empty()) balance_.assign(groups_.Count(), 0);
+    ForEachGroupBelow(a, [this](std::uint32_t group) { ++balance_[group]; });
+    ForEachGroupBelow(b, [this](std::uint32_t group) { --balance_[group]; });
+    bool same = nodes_[a].files == nodes_[b].files;
+    ForEachGroupBelow(a, [&](std::uint32_t group) {
+      same = same && balance_[group] == 0;
+      balance_[group] = 0;
+    });
+    ForEachGroupBelow(b, [this](std::uint32_t group) { balance_[group] = 0; });
+    return same;
   }
 
   // Equal sums make a set only once the contents compare equal; members that differ from the
   // first are sorted the same way among themselves.
   void ConfirmExactly(std::vector<std::uint32_t> members,
-                      std::vector<std::pair<std::uint32_t, FolderCopySet>>& found) const {
+                      std::vector<std::pair<std::uint32_t, FolderCopySet>>& found) {
     while (members.size() >= 2) {
-      const std::vector<std::uint32_t> first = ContentOf(members.front());
       std::vector<std::uint32_t> same{members.front()};
       std::vector<std::uint32_t> other;
       for (std::size_t i = 1; i < members.size(); ++i) {
-        (ContentOf(members[i]) == first ? same : other).push_back(members[i]);
+        (SameContent(members.front(), members[i]) ? same : other).push_back(members[i]);
       }
       if (same.size() >= 2) {
         for (std::uint32_t& m : same) m = HoldingFolder(m);
@@ -402,7 +435,10 @@ class FolderPass {
   ArenaString lastFolder_;
   std::uint32_t lastNode_ = kNone;
   std::vector<FileRef> files_;
-  std::vector<std::vector<std::uint32_t>> classes_;
+  // The members of each class, class by class; class c's are [classBegin_[c], classBegin_[c + 1]).
+  std::vector<std::uint32_t> members_;
+  std::vector<std::uint32_t> classBegin_;
+  std::vector<std::int32_t> balance_;  // by group; zero between comparisons
 };
 
 }  // namespace
