@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
               sets.size());
   std::printf("scan: %.3f s\nfolder pass: %.3f s\npass / scan: %.4f\n", scanSeconds, passSeconds,
               passSeconds / scanSeconds);
-  std::printf("heap: scan peak %lld, after scan %lld, pass peak %lld bytes\n", scanPeak,
-              afterScan, passPeak);
+  std::printf("heap: scan peak %lld, after scan %lld, pass peak %lld bytes\n", scanPeak, afterScan,
+              passPeak);
   std::printf("pass's peak beyond the scan's result, per file: %.1f bytes\n",
               static_cast<double>(passPeak - afterScan) / files);
   // What the run kept for the pass: one entry a folder, with its slot in a hash table.

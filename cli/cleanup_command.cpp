@@ -214,7 +214,6 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
   return allDone ? CleanupExit::Done : CleanupExit::NotAllDone;
 }
 
-
 CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
                              const CleanupRequest& request, const std::atomic<bool>& cancel) {
   FolderKeeps keeps;

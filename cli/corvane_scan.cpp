@@ -392,9 +392,9 @@ int Run(int argc, char** argv) {
   }
   if (cleanup.action) {
     const corvane::cli::CleanupExit cleaned =
-        folders ? corvane::cli::RunFolderCleanup(engine.Groups(), folderSets, cleanup,
-                                                 cleanupCancelled)
-                : corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled);
+        folders
+            ? corvane::cli::RunFolderCleanup(engine.Groups(), folderSets, cleanup, cleanupCancelled)
+            : corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled);
     switch (cleaned) {
       case corvane::cli::CleanupExit::Done:
         break;

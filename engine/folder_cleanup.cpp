@@ -220,7 +220,8 @@ CleanupPlan PlanFolderCleanup(const DuplicateIndex& groups, const std::vector<Fo
       for (; k < met.size() && met[k].first == set; ++k) copies.push_back(met[k].second);
       groupPlan.AddSet(set, copies, held);
     }
-    if (std::optional<GroupPlan> entry = groupPlan.Plan(g)) plan.groups.push_back(std::move(*entry));
+    if (std::optional<GroupPlan> entry = groupPlan.Plan(g))
+      plan.groups.push_back(std::move(*entry));
   }
   return plan;
 }

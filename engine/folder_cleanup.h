@@ -27,7 +27,7 @@ struct FolderLeft {
 };
 
 struct FolderCleanupResult {
-  CleanupResult copies;  // what became of each copy, as for groups
+  CleanupResult copies;            // what became of each copy, as for groups
   std::size_t foldersRemoved = 0;  // the folders cleaned up and those below them
   std::vector<FolderLeft> foldersLeft;
 };

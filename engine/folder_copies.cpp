@@ -256,7 +256,8 @@ class FolderPass {
     std::sort(tops.begin(), tops.end(), [](const auto& a, const auto& b) {
       const ClassKey& x = a.first;
       const ClassKey& y = b.first;
-      return std::tie(x.sumA, x.sumB, x.files, x.bytes) < std::tie(y.sumA, y.sumB, y.files, y.bytes);
+      return std::tie(x.sumA, x.sumB, x.files, x.bytes) <
+             std::tie(y.sumA, y.sumB, y.files, y.bytes);
     });
     members_.reserve(tops.size());
     for (std::size_t i = 0; i < tops.size(); ++i) {
@@ -285,8 +286,9 @@ class FolderPass {
   // Members whose parents are copies of one another show through their parents: of those, only
   // the first parent's children stay. Siblings stay together, as their parent is one folder.
   std::vector<std::uint32_t> ShownMembers(std::vector<std::uint32_t>& members) const {
-    std::sort(members.begin(), members.end(),
-              [this](std::uint32_t a, std::uint32_t b) { return nodes_[a].order < nodes_[b].order; });
+    std::sort(members.begin(), members.end(), [this](std::uint32_t a, std::uint32_t b) {
+      return nodes_[a].order < nodes_[b].order;
+    });
     std::unordered_map<std::uint32_t, std::uint32_t> firstParentOfClass;
     std::vector<std::uint32_t> shown;
     for (const std::uint32_t m : members) {

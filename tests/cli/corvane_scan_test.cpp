@@ -642,12 +642,15 @@ TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftO
   const auto jsonPath = [&](const std::string& relative) {
     return std::regex_replace(tree.Path(relative), std::regex(R"(\\)"), R"(\\)");
   };
-  EXPECT_EQ(std::regex_replace(scan({"--format=json"}).out, std::regex(R"(,"modified":"[^"]*")"),
-                               ""),
-            R"({"sets":[)" "\n"
-            R"({"files":2,"bytes":5,"sameNames":true,"folders":[{"path":")" + jsonPath("a") +
-                R"(","files":2,"bytes":5,"holdsLeftOut":false},{"path":")" + jsonPath("b") +
-                R"(","files":2,"bytes":5,"holdsLeftOut":true}]})" "\n]}\n");
+  EXPECT_EQ(
+      std::regex_replace(scan({"--format=json"}).out, std::regex(R"(,"modified":"[^"]*")"), ""),
+      R"({"sets":[)"
+      "\n"
+      R"({"files":2,"bytes":5,"sameNames":true,"folders":[{"path":")" +
+          jsonPath("a") + R"(","files":2,"bytes":5,"holdsLeftOut":false},{"path":")" +
+          jsonPath("b") +
+          R"(","files":2,"bytes":5,"holdsLeftOut":true}]})"
+          "\n]}\n");
   const auto rows = CsvRecords(scan({"--format", "csv"}).out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_THAT(rows[0], ::testing::ElementsAre("set", "path", "files", "bytes", "modified",
@@ -659,7 +662,8 @@ TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftO
   EXPECT_EQ(cleaned.status, 1);  // b stays
   EXPECT_THAT(cleaned.err, ::testing::EndsWith("Copies Done: 2\nCopies Failed: 0\n"
                                                "Changed Since Scan: 0\nBytes Freed: 5\n"
-                                               "corvane-scan: " + tree.Path("b") +
+                                               "corvane-scan: " +
+                                               tree.Path("b") +
                                                ": stays, as it still holds files\n"
                                                "Folders Removed: 1\nFolders Left: 1\n"));
   EXPECT_TRUE(Exists(tree.Path("b/.notes")));

@@ -52,11 +52,11 @@ TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowOnlyTheirTopPair) {
   ScanEngine engine;
   const std::vector<FolderCopySet> sets = ScanFolders(engine, {tree.Root()});
 
-  EXPECT_THAT(SetPaths(tree, sets),
-              ElementsAre(ElementsAre(WithSeparators("A"), WithSeparators("B")),
-                          ElementsAre(::testing::AnyOf(WithSeparators("A/s/t"),
-                                                       WithSeparators("B/s/t")),
-                                      WithSeparators("C/t"))));
+  EXPECT_THAT(
+      SetPaths(tree, sets),
+      ElementsAre(ElementsAre(WithSeparators("A"), WithSeparators("B")),
+                  ElementsAre(::testing::AnyOf(WithSeparators("A/s/t"), WithSeparators("B/s/t")),
+                              WithSeparators("C/t"))));
   for (const FolderCopySet& set : sets) {
     EXPECT_TRUE(set.sameNames);
     if (set.folders.front().path.ends_with(WithSeparators("t"))) continue;
@@ -115,9 +115,9 @@ TEST(FolderCopies, NestedRootsAndAFolderHoldingOnlyItsSubfolderAreNoCopies) {
   }
   ScanEngine engine;
   // A and A/sub hold the same files; Other/inner and A/sub/inner are copies.
-  EXPECT_THAT(SetPaths(tree, ScanFolders(engine, {tree.Root()})),
-              ElementsAre(ElementsAre(WithSeparators("A/sub/inner"),
-                                      WithSeparators("Other/inner"))));
+  EXPECT_THAT(
+      SetPaths(tree, ScanFolders(engine, {tree.Root()})),
+      ElementsAre(ElementsAre(WithSeparators("A/sub/inner"), WithSeparators("Other/inner"))));
 }
 
 class FolderCleanup : public ::testing::Test {

@@ -13,7 +13,8 @@ namespace corvane::platform {
 std::error_code RemoveEmptyFolder(const std::string& path) {
   const std::optional<std::string_view> parent = ParentFolder(path);
   if (!parent) return std::make_error_code(std::errc::device_or_resource_busy);
-  const std::string name(std::string_view(path).substr(parent->size() == 1 ? 1 : parent->size() + 1));
+  const std::string name(
+      std::string_view(path).substr(parent->size() == 1 ? 1 : parent->size() + 1));
   const FileDescriptor folder = OpenFolderWithoutLinks(std::string(*parent));
   if (!folder.IsOpen()) return {errno, std::generic_category()};
   // AT_REMOVEDIR takes away an empty folder only: a link or a file in its place is refused.
