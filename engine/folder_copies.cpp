@@ -447,6 +447,8 @@ class FolderPass {
 
 std::vector<FolderCopySet> FindFolderCopies(const DuplicateIndex& groups,
                                             const ScannedFolders& scanned) {
+  // Without groups no folder holds a copy; the folders' strings may be gone with the groups.
+  if (groups.IsEmpty()) return {};
   return FolderPass(groups, scanned).Run();
 }
 
