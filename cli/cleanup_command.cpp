@@ -242,7 +242,10 @@ CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCop
   const FolderCleanupResult result =
       CleanUpFolders(groups, sets, keeps, *request.action, protectedFolders, hooks);
   PrintSummary(*request.action, result.copies, 0);
-  PrintFoldersLeft(result);
+  // Links and shared blocks leave every file, so every folder, where it is.
+  const bool removesFolders =
+      *request.action == CleanupAction::Delete || *request.action == CleanupAction::MoveToTrash;
+  if (removesFolders) PrintFoldersLeft(result);
   if (result.copies.cancelled) return CleanupExit::Cancelled;
   const bool allDone = result.copies.notCleaned.empty() && result.copies.cannotShare.empty() &&
                        result.foldersLeft.empty();

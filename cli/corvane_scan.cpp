@@ -148,7 +148,8 @@ own modification time, shortest by its path); each copy in the other folders is 
 with groups, against its copy in the folder that stays, and then the folders left empty are
 removed, the deepest first, never with what they hold: a folder that still holds anything (a
 file the scan left out, a file added since, a copy that failed its check) stays and is named
-on standard error. Then "Folders Removed: N" and "Folders Left: N" follow the counts.
+on standard error. Then "Folders Removed: N" and "Folders Left: N" follow the counts, after
+a trash or a deletion; links and shared blocks leave every folder where it is.
 
 Ctrl+C stops the scan; the groups found up to then are printed.
 

@@ -285,6 +285,8 @@ class FolderPass {
 
   // Members whose parents are copies of one another show through their parents: of those, only
   // the first parent's children stay. Siblings stay together, as their parent is one folder.
+  // Parents are taken for copies by their sums: a false match could only hide a set here, while
+  // every set shown is compared exactly.
   std::vector<std::uint32_t> ShownMembers(std::vector<std::uint32_t>& members) const {
     std::sort(members.begin(), members.end(), [this](std::uint32_t a, std::uint32_t b) {
       return nodes_[a].order < nodes_[b].order;
