@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/console.h"
+#include "engine/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
 #include "engine/sharing_probe.h"
 
@@ -14,10 +15,13 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-std::string Question(CleanupAction action, const CleanupSummary& summary) {
-  const std::string what = Counted(summary.copies, "copy", "copies") + " in " +
-                           Counted(summary.groups, "group", "groups") + " (" +
-                           std::to_string(summary.bytes) + " bytes)";
+// "N copies in M groups (B bytes)", or in M folders when folders are cleaned up.
+std::string WhatGoes(const CleanupSummary& summary, const std::string& where) {
+  return Counted(summary.copies, "copy", "copies") + " in " + where + " (" +
+         std::to_string(summary.bytes) + " bytes)";
+}
+
+std::string Question(CleanupAction action, const std::string& what) {
   switch (action) {
     case CleanupAction::MoveToTrash:
       return "Move " + what + " to the trash? [y/N] ";
@@ -106,6 +110,39 @@ void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t
   }
 }
 
+// Asks unless --yes; nothing when the clean-up may go on, else how it ends.
+std::optional<CleanupExit> RefusedOrDeclined(const CleanupRequest& request,
+                                             const std::string& question) {
+  if (request.yes) return std::nullopt;
+  if (!StandardInputIsTerminal()) {
+    std::fputs(
+        "corvane-scan: standard input is not a terminal: add --yes to act without "
+        "asking\n",
+        stderr);
+    return CleanupExit::Refused;
+  }
+  std::fputs(question.c_str(), stderr);
+  std::fflush(stderr);
+  if (!AnswerIsYes()) {
+    std::fputs("Nothing was done.\n", stderr);
+    return CleanupExit::NotAllDone;
+  }
+  return std::nullopt;
+}
+
+void PrintFoldersLeft(const FolderCleanupResult& result) {
+  for (const FolderLeft& folder : result.foldersLeft) {
+    std::fputs("corvane-scan: ", stderr);
+    std::fwrite(folder.path.data(), 1, folder.path.size(), stderr);
+    const std::string reason = folder.reason == std::errc::directory_not_empty
+                                   ? "stays, as it still holds files"
+                                   : "stays: " + folder.reason.message();
+    std::fprintf(stderr, ": %s\n", reason.c_str());
+  }
+  std::fprintf(stderr, "Folders Removed: %zu\nFolders Left: %zu\n", result.foldersRemoved,
+               result.foldersLeft.size());
+}
+
 }  // namespace
 
 std::optional<KeepRule> ParseKeepRule(std::string_view text) {
@@ -161,19 +198,11 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
     plan = std::move(probe.plan);
   }
   const CleanupSummary summary = SummarizePlan(groups, plan);
-  if (summary.copies > 0 && !request.yes) {
-    if (!StandardInputIsTerminal()) {
-      std::fputs(
-          "corvane-scan: standard input is not a terminal: add --yes to act without "
-          "asking\n",
-          stderr);
-      return CleanupExit::Refused;
-    }
-    std::fputs(Question(*request.action, summary).c_str(), stderr);
-    std::fflush(stderr);
-    if (!AnswerIsYes()) {
-      std::fputs("Nothing was done.\n", stderr);
-      return CleanupExit::NotAllDone;
+  if (summary.copies > 0) {
+    if (const auto declined = RefusedOrDeclined(
+            request, Question(*request.action,
+                              WhatGoes(summary, Counted(summary.groups, "group", "groups"))))) {
+      return *declined;
     }
   }
   CleanupHooks hooks;
@@ -182,6 +211,44 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
   PrintSummary(*request.action, result, notShared);
   if (result.cancelled) return CleanupExit::Cancelled;
   const bool allDone = result.notCleaned.empty() && result.cannotShare.empty() && notShared == 0;
+  return allDone ? CleanupExit::Done : CleanupExit::NotAllDone;
+}
+
+CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
+                             const CleanupRequest& request, const std::atomic<bool>& cancel) {
+  FolderKeeps keeps;
+  keeps.reserve(sets.size());
+  std::size_t folders = 0;
+  for (const FolderCopySet& set : sets) {
+    keeps.push_back(KeptFolder(set, *request.rule));
+    if (keeps.back()) folders += set.folders.size() - 1;
+  }
+  if (request.rule->kind == KeepRule::Kind::Below && folders == 0 && !sets.empty()) {
+    std::fputs("corvane-scan: no set of folders has a folder in ", stderr);
+    std::fwrite(request.rule->folder.data(), 1, request.rule->folder.size(), stderr);
+    std::fputs(" or below it; nothing to do\n", stderr);
+  }
+  const ProtectedFolders protectedFolders(request.protect);
+  const CleanupSummary summary =
+      SummarizePlan(groups, PlanFolderCleanup(groups, sets, keeps, protectedFolders));
+  if (summary.copies > 0) {
+    const std::string what = WhatGoes(summary, Counted(folders, "folder", "folders"));
+    if (const auto declined = RefusedOrDeclined(request, Question(*request.action, what))) {
+      return *declined;
+    }
+  }
+  CleanupHooks hooks;
+  hooks.cancel = &cancel;
+  const FolderCleanupResult result =
+      CleanUpFolders(groups, sets, keeps, *request.action, protectedFolders, hooks);
+  PrintSummary(*request.action, result.copies, 0);
+  // Links and shared blocks leave every file, so every folder, where it is.
+  const bool removesFolders =
+      *request.action == CleanupAction::Delete || *request.action == CleanupAction::MoveToTrash;
+  if (removesFolders) PrintFoldersLeft(result);
+  if (result.copies.cancelled) return CleanupExit::Cancelled;
+  const bool allDone = result.copies.notCleaned.empty() && result.copies.cannotShare.empty() &&
+                       result.foldersLeft.empty();
   return allDone ? CleanupExit::Done : CleanupExit::NotAllDone;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/cleanup.h"
+#include "engine/folder_copies.h"
 
 namespace corvane::cli {
 
@@ -34,5 +35,10 @@ enum class CleanupExit { Done, NotAllDone, Refused, Cancelled };
 // Asks (unless --yes), cleans up and prints the summary to standard error.
 CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
                        const std::atomic<bool>& cancel);
+
+// The same folder by folder: in each set the folder the rule names stays, the copies in the
+// others go, then the folders left empty.
+CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
+                             const CleanupRequest& request, const std::atomic<bool>& cancel);
 
 }  // namespace corvane::cli

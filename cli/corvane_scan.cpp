@@ -16,6 +16,8 @@
 #include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/unread_report.h"
+#include "engine/folder_copies.h"
+#include "engine/folder_export.h"
 #include "engine/group_export.h"
 #include "engine/platform/aside_recovery.h"
 #include "engine/platform/folder_check.h"
@@ -85,6 +87,10 @@ Options (--skip-... and --exe-only filter files, never folders):
                   Shared: N" (the space freed) go to standard error
   --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
                   refuses when standard input is not a terminal
+  --folders       list whole folders that are copies of one another in place of the groups:
+                  folders whose accepted files, at any depth, are the same contents, each
+                  set shown once, at its highest folders; see Folders. With --keep, in
+                  each set the folder RULE names stays and the others are cleaned up
   --format FORMAT
                   write the groups as fdupes (the default), json, csv or null; see Output
   --no-store      neither take prints from the print store nor keep any there
@@ -126,6 +132,25 @@ and every "%" written as %XX, in upper-case hex.
 --format null writes each path followed by a NUL byte, and a second NUL after each group's last
 path, so that names holding newlines stay unambiguous.
 
+Folders: with --folders, a folder's content is the contents of every file the scan accepted
+below it, at any depth; a file in no group is a content of its own. Folders with equal contents
+make a set; a pair whose parents are copies of each other shows through its parents, and a
+folder is never a copy of one inside itself. fdupes writes each set as its folders' paths, one
+per line, followed by an empty line; null as paths ended by NUL, a second NUL after each set;
+json as {"sets":[{"files":N,"bytes":N,"sameNames":B,"folders":[{"path":PATH,"files":N,
+"bytes":N,"modified":TIME,"holdsLeftOut":B},...]},...]}, where "sameNames" is true when the
+names and the layout below the folders match too, and "holdsLeftOut" when a folder holds
+something the scan left out (a filtered or dot file, an empty file, a link, a folder not
+walked); csv as the header "set,path,files,bytes,modified,same_names,holds_left_out,encoding"
+and a row per folder. Then "Folder Sets: N" goes to standard error after the counts.
+With --keep, RULE picks the folder that stays in each set (oldest and newest by the folder's
+own modification time, shortest by its path); each copy in the other folders is acted on as
+with groups, against its copy in the folder that stays, and then the folders left empty are
+removed, the deepest first, never with what they hold: a folder that still holds anything (a
+file the scan left out, a file added since, a copy that failed its check) stays and is named
+on standard error. Then "Folders Removed: N" and "Folders Left: N" follow the counts, after
+a trash or a deletion; links and shared blocks leave every folder where it is.
+
 Ctrl+C stops the scan; the groups found up to then are printed.
 
 A folder that cannot be opened or listed, given or met on the way, a folder given that was
@@ -146,7 +171,7 @@ same.
 Exit status:
   0    the scan read everything (and, with --keep, every copy was acted on)
   1    standard output could not be written (then nothing is acted on), a copy was not acted
-       on, the question before a clean-up was not answered yes, or memory ran out
+       on, a folder cleaned up stayed (with --folders), the question before a clean-up was not answered yes, or memory ran out
   2    a usage error, or a clean-up without --yes while standard input is not a terminal
   3    a folder or a file could not be read: the groups printed may lack some copies (a
        clean-up still acts on the groups printed); given only when no other status applies
@@ -232,6 +257,7 @@ int Run(int argc, char** argv) {
   std::vector<std::string> roots;
   bool useStore = true;
   bool forgetStore = false;
+  bool folders = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -293,6 +319,8 @@ int Run(int argc, char** argv) {
       }
     } else if (argument == "--yes") {
       cleanup.yes = true;
+    } else if (argument == "--folders") {
+      folders = true;
     } else if (argument == "--no-store") {
       useStore = false;
     } else if (argument == "--forget-store") {
@@ -336,10 +364,18 @@ int Run(int argc, char** argv) {
 
   engine.Run(roots, options);
 
-  corvane::WriteGroups(engine.Groups(), format, [&out](std::string_view text) { out.Write(text); });
+  const auto write = [&out](std::string_view text) { out.Write(text); };
+  std::vector<corvane::FolderCopySet> folderSets;
+  if (folders) {
+    folderSets = corvane::FindFolderCopies(engine.Groups(), engine.Folders());
+    corvane::WriteFolderSets(folderSets, format, write);
+  } else {
+    corvane::WriteGroups(engine.Groups(), format, write);
+  }
   const bool written = OutputReached(out);
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());
+  if (folders) std::fprintf(stderr, "Folder Sets: %zu\n", folderSets.size());
   std::fprintf(stderr, "Prints Reused: %lld\nBytes Read: %lld\n",
                static_cast<long long>(engine.PrintsReused()),
                static_cast<long long>(engine.BytesRead()));
@@ -354,7 +390,11 @@ int Run(int argc, char** argv) {
     return kExitFailed;
   }
   if (cleanup.action) {
-    switch (corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled)) {
+    const corvane::cli::CleanupExit cleaned =
+        folders
+            ? corvane::cli::RunFolderCleanup(engine.Groups(), folderSets, cleanup, cleanupCancelled)
+            : corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled);
+    switch (cleaned) {
       case corvane::cli::CleanupExit::Done:
         break;
       case corvane::cli::CleanupExit::NotAllDone:

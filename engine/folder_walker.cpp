@@ -62,6 +62,7 @@ void FolderWalker::RecursiveScan(const std::string& root) {
     return;
   }
   walkedRoots_.push_back({root, rootStatus_.identity.device, rootStatus_.identity.inode});
+  state_.folders.NoteRoot(root);
   rootIsFileSystemTop_ = IsFileSystemTop(directory, rootStatus_);
   askDosAttributes_ =
       (options_.skipHidden || options_.skipSystem) && directory.KeepsDosAttributes();
@@ -116,6 +117,7 @@ void FolderWalker::HandleEntry(FolderStack& stack, DirectoryEntry& entry) {
   Folder& folder = stack.back();
   const std::string_view name = entry.Name();
   if (name.starts_with('.') && (!options_.dotFiles || name == "." || name == "..")) {
+    if (name != "." && name != "..") folder.holdsLeftOut = true;
     return;
   }
   NodeStatus status;
@@ -126,21 +128,21 @@ void FolderWalker::HandleEntry(FolderStack& stack, DirectoryEntry& entry) {
     entry.kind = status.kind;
   }
   if (entry.kind == EntryKind::Directory) {
-    if (!EqualsLowerAscii(name, "$recycle.bin")) {
+    if (EqualsLowerAscii(name, "$recycle.bin")) {
+      folder.holdsLeftOut = true;
+    } else {
       EnterSubfolder(stack, entry, statusAsked ? &status : nullptr);
     }
     return;
   }
   if (entry.kind != EntryKind::Regular ||
       !AcceptFile(folder.directory, entry, status, statusAsked)) {
+    folder.holdsLeftOut = true;
     return;
   }
   state_.filesScanned.store(state_.filesScanned.load(std::memory_order_relaxed) + 1,
                             std::memory_order_relaxed);
-  if (!folder.storedPath) {
-    folder.storedPath = strings_.Store(std::string_view(path_).substr(0, folder.pathLength));
-  }
-  accepted_.Push({strings_.Store(name), *folder.storedPath,
+  accepted_.Push({strings_.Store(name), StoredPath(folder),
                   FileFacts{status.identity, status.created, status.linkCount}});
 }
 
@@ -155,6 +157,7 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
   }
   if (status.kind != EntryKind::Directory || !OnRootFileSystem(status) ||
       IsTrash(entry.Name(), status, stack.size() == 1) || !FirstVisit(status)) {
+    parent.holdsLeftOut = true;
     return;
   }
   path_.resize(parent.pathLength);
@@ -165,6 +168,7 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
   std::error_code error;
   Directory child = parent.directory.OpenChild(entry.name, error);
   if (!child.IsOpen()) {
+    parent.holdsLeftOut = true;
     ReportFolder(path_, error);
     return;
   }
@@ -199,13 +203,16 @@ void FolderWalker::LeaveFolder(FolderStack& stack) {
   const std::error_code listingError =
       done.listingKept ? done.listingError : done.directory.ListingError();
   if (listingError) {
+    done.holdsLeftOut = true;
     ReportFolder(std::string_view(path_).substr(0, done.pathLength), listingError);
   }
+  if (done.holdsLeftOut) state_.folders.NoteLeftOut(StoredPath(done));
   if (stack.size() >= 2) {
     const std::size_t parentIndex = stack.size() - 2;
     Folder& parent = stack[parentIndex];
     if (!parent.directory.IsOpen()) {
       if (const std::error_code error = Reopen(stack, parentIndex, &done.directory)) {
+        parent.holdsLeftOut = true;
         ReportFolder(std::string_view(path_).substr(0, parent.pathLength), error);
         parent.rest.clear();
         parent.nextKept = 0;
@@ -251,6 +258,14 @@ std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index,
   folder.directory = std::move(reached);
   ++openFolders_;
   return {};
+}
+
+// Stored once, when the folder first needs it.
+ArenaString FolderWalker::StoredPath(Folder& folder) {
+  if (!folder.storedPath) {
+    folder.storedPath = strings_.Store(std::string_view(path_).substr(0, folder.pathLength));
+  }
+  return *folder.storedPath;
 }
 
 void FolderWalker::ReportFolder(std::string_view path, std::error_code reason) {

@@ -75,6 +75,7 @@ class FolderWalker {
     std::size_t nextKept = 0;
     std::error_code listingError;  // of a listing kept in memory
     std::string current;           // the name of a kept entry while it is handled
+    bool holdsLeftOut = false;     // an entry of it was skipped or could not be walked
   };
   using FolderStack = std::deque<Folder>;  // growing it leaves references to folders valid
 
@@ -89,6 +90,7 @@ class FolderWalker {
   void LeaveFolder(FolderStack& stack);
   std::error_code Reopen(FolderStack& stack, std::size_t index, const platform::Directory* child);
   void ReportFolder(std::string_view path, std::error_code reason);
+  ArenaString StoredPath(Folder& folder);
   bool AcceptFile(const platform::Directory& directory, const platform::DirectoryEntry& entry,
                   platform::NodeStatus& status, bool statusAsked) const;
   bool OnRootFileSystem(const platform::NodeStatus& status) const;

@@ -29,6 +29,12 @@ std::string ScanRootOf(std::string path) {
   return path;
 }
 
+std::optional<std::string_view> ParentFolder(std::string_view path) {
+  const std::size_t last = path.rfind(kPathSeparator);
+  if (last == std::string_view::npos || path.size() == 1) return std::nullopt;
+  return path.substr(0, last == 0 ? 1 : last);
+}
+
 bool IsAtOrBelow(std::string_view folder, std::string_view top) {
   if (!folder.starts_with(top)) return false;
   const bool topIsRoot = top.size() == 1 && top[0] == kPathSeparator;

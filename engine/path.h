@@ -4,6 +4,7 @@
 // nothing else special. Linux separates with "/" and has one root, "/", that ends in it; Windows
 // separates with "\" and names a drive root as a folder by its letter and colon ("C:").
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ void AppendSeparator(std::string& folder);
 // A root as the walker wants it: no trailing separator, except for Linux's "/" itself. On
 // Windows "/" is read as "\" too, and a drive root "C:\" becomes "C:".
 std::string ScanRootOf(std::string path);
+
+// The folder that holds `path`, a view into it; nothing for a top ("/", "C:").
+std::optional<std::string_view> ParentFolder(std::string_view path);
 
 // Whether `folder` is `top` or lies below it.
 bool IsAtOrBelow(std::string_view folder, std::string_view top);

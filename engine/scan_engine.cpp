@@ -39,7 +39,8 @@ void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* re
   while (accepted.Pop(batch)) {
     if (recall != nullptr) recall->Recall(batch);
     for (const AcceptedFile& file : batch) {
-      index_.AddEntry(file.name, file.folder, file.facts, &state_.stopRequested);
+      state_.folders.CountFile(
+          file.folder, index_.AddEntry(file.name, file.folder, file.facts, &state_.stopRequested));
     }
   }
   index_.DoneAdding();
@@ -53,6 +54,7 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   state_.bytesRead.store(0);
   state_.printsReused.store(0);
   state_.unread.Clear();
+  state_.folders.Clear();
   index_.NoteUnreadIn(&state_.unread);
   state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
 }

@@ -31,6 +31,9 @@ class ScanEngine {
   UnreadSummary Unread() const { return state_.unread.Summary(); }
   // Read it between runs; during a run the progress hook carries it.
   std::int32_t FilesFound() const { return index_.FilesFound(); }
+  // What the last run learnt of its folders, for FindFolderCopies; it names folders by the
+  // index's strings, so it holds while the groups do. Read it between runs.
+  const ScannedFolders& Folders() const { return state_.folders; }
   std::uint32_t LastProgress() const { return state_.lastProgress; }
   // The bytes of files the run read to compare them, and the files whose prints it took from the
   // print store. May be read on any thread.

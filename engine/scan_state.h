@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/scanned_folders.h"
 #include "engine/unread_items.h"
 
 namespace corvane {
@@ -39,6 +40,7 @@ struct ScanState {
   std::atomic<std::int64_t> bytesRead{0};
   std::atomic<std::int64_t> printsReused{0};
   UnreadItems unread;
+  ScannedFolders folders;
   std::uint32_t lastProgress = 0;
 };
 

@@ -22,6 +22,8 @@ class ArenaString {
     return {data_, length};
   }
   friend bool operator==(ArenaString a, ArenaString b) { return a.data_ == b.data_; }
+  // Tells stored strings apart by where they live, as operator== does.
+  const void* Address() const { return data_; }
 
  private:
   friend class StringArena;

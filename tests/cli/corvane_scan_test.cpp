@@ -617,6 +617,62 @@ TEST(CorvaneScanFormats, AnyNameCarriesEachCopysOwnNameAndPath) {
   EXPECT_THAT(help.out, ::testing::HasSubstr("--include-empty"));
 }
 
+// --folders: the sets of folders in every format, then a clean-up folder by folder that leaves
+// what the scan left out, and its folder, where they are.
+TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftOut) {
+  TempTree tree;
+  for (const char* folder : {"a", "b"}) {
+    tree.File(std::string(folder) + "/x.jpg", "xx");
+    tree.File(std::string(folder) + "/sub/y.jpg", "yyy");
+  }
+  tree.File("b/.notes", "left out");
+  const std::vector<std::string> roots = {tree.Path("a"), tree.Path("b")};
+  const auto scan = [&](std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), "--folders");
+    arguments.insert(arguments.end(), roots.begin(), roots.end());
+    return RunScan(arguments);
+  };
+
+  const Outcome lines = scan({});
+  EXPECT_EQ(lines.status, 0);
+  EXPECT_EQ(lines.out, tree.Path("a") + "\n" + tree.Path("b") + "\n\n");
+  EXPECT_EQ(lines.err, "Files Scanned: 4\nFiles Found: 2\nFolder Sets: 1\n");
+  EXPECT_EQ(scan({"--format", "null"}).out,
+            tree.Path("a") + std::string(1, '\0') + tree.Path("b") + std::string(2, '\0'));
+  const auto jsonPath = [&](const std::string& relative) {
+    return std::regex_replace(tree.Path(relative), std::regex(R"(\\)"), R"(\\)");
+  };
+  EXPECT_EQ(
+      std::regex_replace(scan({"--format=json"}).out, std::regex(R"(,"modified":"[^"]*")"), ""),
+      R"({"sets":[)"
+      "\n"
+      R"({"files":2,"bytes":5,"sameNames":true,"folders":[{"path":")" +
+          jsonPath("a") + R"(","files":2,"bytes":5,"holdsLeftOut":false},{"path":")" +
+          jsonPath("b") +
+          R"(","files":2,"bytes":5,"holdsLeftOut":true}]})"
+          "\n]}\n");
+  const auto rows = CsvRecords(scan({"--format", "csv"}).out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_THAT(rows[0], ::testing::ElementsAre("set", "path", "files", "bytes", "modified",
+                                              "same_names", "holds_left_out", "encoding"));
+  EXPECT_THAT(rows[2], ::testing::ElementsAre("1", tree.Path("b"), "2", "5", ::testing::_, "true",
+                                              "true", "utf-8"));
+
+  const Outcome cleaned = scan({"--keep", "first", "--delete", "--yes"});
+  EXPECT_EQ(cleaned.status, 1);  // b stays
+  EXPECT_THAT(cleaned.err, ::testing::EndsWith("Copies Done: 2\nCopies Failed: 0\n"
+                                               "Changed Since Scan: 0\nBytes Freed: 5\n"
+                                               "corvane-scan: " +
+                                               tree.Path("b") +
+                                               ": stays, as it still holds files\n"
+                                               "Folders Removed: 1\nFolders Left: 1\n"));
+  EXPECT_TRUE(Exists(tree.Path("b/.notes")));
+  EXPECT_FALSE(Exists(tree.Path("b/x.jpg")));
+  EXPECT_FALSE(Exists(tree.Path("b/sub")));
+  EXPECT_TRUE(Exists(tree.Path("a/sub/y.jpg")));
+  EXPECT_THAT(RunScan({"--help"}).out, ::testing::HasSubstr("--folders"));
+}
+
 // The clean-up after the scan; each run's home trash lies in its own tree.
 class CorvaneScanCleanup : public ::testing::Test {
  protected:

@@ -1,0 +1,56 @@
+#pragma once
+
+// Cleaning up folders that are copies: in each set one folder stays; the copies in the others go
+// one by one through the clean-up's checks, then the folders left empty are taken away with
+// rmdir, the deepest first. A folder that still holds anything stays with it.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "engine/cleanup.h"
+#include "engine/cleanup_plan.h"
+#include "engine/folder_copies.h"
+#include "engine/keep_rule.h"
+#include "engine/protected_folders.h"
+
+namespace corvane {
+
+// A folder cleaned up that is still there, and why: directory_not_empty while it holds anything
+// (a file the scan left out, a file added since, a copy that failed its check), else the
+// system's reason.
+struct FolderLeft {
+  std::string path;
+  std::error_code reason;
+};
+
+struct FolderCleanupResult {
+  CleanupResult copies;            // what became of each copy, as for groups
+  std::size_t foldersRemoved = 0;  // the folders cleaned up and those below them
+  std::vector<FolderLeft> foldersLeft;
+};
+
+// The folder of a set that stays by the rule, the rule read for folders: the first, the one
+// modified first or last (the folder's own time), the shortest path, the first in a folder.
+std::optional<std::size_t> KeptFolder(const FolderCopySet& set, const KeepRule& rule);
+
+// For each set, the folder that stays; nothing leaves the set alone.
+using FolderKeeps = std::vector<std::optional<std::size_t>>;
+
+// The copies below the folders that go, each with a copy of its group below the folder that
+// stays, as a plan for CleanUpAsPlanned; a copy in a protected folder is never in it. A copy
+// that one set keeps never goes by another. Made from the index as the sets were found.
+CleanupPlan PlanFolderCleanup(const DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
+                              const FolderKeeps& keeps,
+                              const ProtectedFolders& protectedFolders = {});
+
+// Carries the plan out and, after Delete or MoveToTrash, takes away the folders left empty below
+// each folder that went (never a protected one). A HardLink or ShareSpace leaves every folder.
+FolderCleanupResult CleanUpFolders(DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
+                                   const FolderKeeps& keeps, CleanupAction action,
+                                   const ProtectedFolders& protectedFolders = {},
+                                   const CleanupHooks& hooks = {});
+
+}  // namespace corvane
