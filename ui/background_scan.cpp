@@ -5,6 +5,7 @@
 
 #include "engine/print_store.h"
 #include "ui/display_text.h"
+#include "ui/folder_set_list_model.h"
 
 namespace corvane {
 
@@ -40,6 +41,8 @@ void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& op
     engine_.Run(roots, options, hooks);
     engine_.UsePrintStore(nullptr);
     store.reset();  // what is pending is written before the run is reported over
+    // A small share of the run's time, so it is done here rather than on the window's thread.
+    folderSets_ = FolderSetsToShow(engine_.Groups(), engine_.Folders());
     QMetaObject::invokeMethod(
         this, [this] { emit Finished(); }, Qt::QueuedConnection);
   });

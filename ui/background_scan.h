@@ -4,8 +4,10 @@
 #include <QString>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "engine/folder_copies.h"
 #include "engine/scan_engine.h"
 
 namespace corvane {
@@ -26,6 +28,9 @@ class BackgroundScan : public QObject {
   void Start(std::vector<std::string> roots, const ScanOptions& options, bool rememberPrints);
   // Waits until the worker has returned; call it once Finished has arrived.
   void Wait();
+  // The sets of folders that are copies, found on the worker once the run's groups stood, the
+  // most bytes to free first; call it after Wait.
+  std::vector<FolderCopySet> TakeFolderSets() { return std::move(folderSets_); }
 
  signals:
   void Progress(int filesScanned, int filesFound);
@@ -35,6 +40,7 @@ class BackgroundScan : public QObject {
 
  private:
   ScanEngine& engine_;
+  std::vector<FolderCopySet> folderSets_;
   std::jthread worker_;
 };
 

@@ -36,4 +36,20 @@ QUrl FolderUrl(const DuplicateGroup& group, int location) {
                            QUrl::StrictMode);
 }
 
+QString PathLines(const std::vector<std::string>& paths) {
+  QStringList lines;
+  for (const std::string& path : paths) lines << DisplayText(path);
+  return lines.join(u'\n');
+}
+
+QByteArray PathUriList(const std::vector<std::string>& paths) {
+  QByteArray list;
+  for (const std::string& path : paths) list += FileUrlOf(path) + "\r\n";
+  return list;
+}
+
+QUrl FolderPathUrl(const std::string& path) {
+  return QUrl::fromEncoded(FileUrlOf(path), QUrl::StrictMode);
+}
+
 }  // namespace corvane

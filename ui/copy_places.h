@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <string>
 #include <vector>
 
 #include "engine/duplicate_group.h"
@@ -19,5 +20,11 @@ QByteArray CopyUriList(const DuplicateGroup& group, const std::vector<int>& loca
 // A file URL of the folder that holds the copy at `location`. It is made from the folder's bytes,
 // so that a folder whose name is not UTF-8 is still the one the file manager opens.
 QUrl FolderUrl(const DuplicateGroup& group, int location);
+
+// The same for paths of folders: their lines for showing, their text/uri-list, and the file URL
+// of one of them.
+QString PathLines(const std::vector<std::string>& paths);
+QByteArray PathUriList(const std::vector<std::string>& paths);
+QUrl FolderPathUrl(const std::string& path);
 
 }  // namespace corvane

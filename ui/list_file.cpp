@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QFileDialog>
 #include <QSaveFile>
+#include <functional>
+
+#include "engine/folder_export.h"
 
 #include "ui/error_report.h"
 
@@ -41,14 +44,30 @@ std::optional<ListFile> ChooseListFile(QWidget* parent, QString& startFolder) {
   return ListFile{path, FormatOf(path, dialog.selectedNameFilter())};
 }
 
-std::optional<QString> SaveGroups(const DuplicateIndex& groups, const ListFile& file) {
-  QSaveFile out(file.path);
+namespace {
+
+// Through a temporary file beside it that takes the file's place only once it is whole.
+std::optional<QString> SaveThrough(const QString& path,
+                                   const std::function<void(const GroupTextSink&)>& writeAll) {
+  QSaveFile out(path);
   if (!out.open(QIODevice::WriteOnly)) return SystemReason(out.errorString());
-  WriteGroups(groups, file.format, [&out](std::string_view text) {
-    out.write(text.data(), static_cast<qint64>(text.size()));
-  });
+  writeAll(
+      [&out](std::string_view text) { out.write(text.data(), static_cast<qint64>(text.size())); });
   if (!out.commit()) return SystemReason(out.errorString());
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> SaveGroups(const DuplicateIndex& groups, const ListFile& file) {
+  return SaveThrough(file.path,
+                     [&](const GroupTextSink& write) { WriteGroups(groups, file.format, write); });
+}
+
+std::optional<QString> SaveFolderSets(const std::vector<FolderCopySet>& sets,
+                                      const ListFile& file) {
+  return SaveThrough(
+      file.path, [&](const GroupTextSink& write) { WriteFolderSets(sets, file.format, write); });
 }
 
 }  // namespace corvane

@@ -2,8 +2,10 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "engine/duplicate_index.h"
+#include "engine/folder_copies.h"
 #include "engine/group_export.h"
 
 class QWidget;
@@ -23,5 +25,7 @@ std::optional<ListFile> ChooseListFile(QWidget* parent, QString& startFolder);
 // Writes every group to the file as corvane-scan writes them, through a temporary file beside it
 // that takes the file's place only once it is whole. On failure, the system's reason.
 std::optional<QString> SaveGroups(const DuplicateIndex& groups, const ListFile& file);
+// Writes the sets of folders that are copies the same way, as corvane-scan --folders does.
+std::optional<QString> SaveFolderSets(const std::vector<FolderCopySet>& sets, const ListFile& file);
 
 }  // namespace corvane

@@ -47,7 +47,9 @@ using namespace Qt::StringLiterals;
 #include "ui/error_report.h"
 #include "ui/file_content_window.h"
 #include "ui/folder_chooser.h"
+#include "ui/folder_list_model.h"
 #include "ui/folder_memory.h"
+#include "ui/folder_set_list_model.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "ui/group_list_model.h"
@@ -71,6 +73,9 @@ constexpr int kGroupStripHeight = 29;
 constexpr int kLocationListHeight = 160;
 constexpr QSize kStripButtonSize(125, 25);
 constexpr QPoint kStripButtonPlace(4, 2);
+// The Files/Folders switch, to the right of the group strip's buttons.
+constexpr QSize kViewButtonSize(60, 25);
+constexpr int kViewSwitchLeft = 270;
 // Until the window manager has framed the window, assume the designed frame around the client.
 constexpr QSize kAssumedFrameExtent =
     MainWindow::kMinimumFrameSize - MainWindow::kDesignedClientSize;
@@ -140,6 +145,21 @@ QTableView* MakeReportList(QAbstractItemModel* model, const std::vector<int>& co
   header->setSortIndicatorShown(true);
   list->setSortingEnabled(true);
   return list;
+}
+
+// One side of the Files/Folders switch: a flat button that stays down while its view is shown.
+QToolButton* MakeViewButton(const QString& caption, const QString& hint, int left, QWidget* strip) {
+  auto* button = new QToolButton(strip);
+  button->setText(caption);
+  button->setToolTip(hint);
+  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  button->setCheckable(true);
+  button->setAutoExclusive(true);
+  button->setAutoRaise(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setFixedSize(kViewButtonSize);
+  button->move(left, kStripButtonPlace.y());
+  return button;
 }
 
 int SelectedRowCount(const QTableView& list) {
@@ -235,6 +255,7 @@ MainWindow::~MainWindow() {
   // The views must not read the index once it is gone.
   locationRows_->Clear();
   groupRows_->Clear();
+  ClearFolderLists();
 }
 
 void MainWindow::PlaceOnScreen() {
@@ -314,11 +335,151 @@ void MainWindow::BuildResultArea() {
                                         tr("Delete the selected files"), parts_.locationStrip);
   connect(parts_.deleteButton, &QToolButton::clicked, this, &MainWindow::DeleteSelectedCopies);
 
+  BuildFolderView();
   column->addWidget(parts_.groupList, 1);
+  column->addWidget(parts_.folderSetList, 1);
   column->addWidget(parts_.groupStrip);
   column->addWidget(parts_.locationList);
+  column->addWidget(parts_.folderList);
   column->addWidget(parts_.locationStrip);
   BuildListMenus();
+}
+
+// The Folders view has lists of its own in the places of the group and location lists, shown
+// one pair at a time, so that the Files view stays exactly as it is.
+void MainWindow::BuildFolderView() {
+  parts_.filesViewButton =
+      MakeViewButton(tr("Files"), tr("Show the groups of files that are copies of one another."),
+                     kViewSwitchLeft, parts_.groupStrip);
+  parts_.foldersViewButton =
+      MakeViewButton(tr("Folders"),
+                     tr("Show whole folders that are copies of one another:\n"
+                        "folders that hold the same files at every depth."),
+                     kViewSwitchLeft + kViewButtonSize.width() + 4, parts_.groupStrip);
+  parts_.filesViewButton->setChecked(true);
+  connect(parts_.filesViewButton, &QToolButton::clicked, this, &MainWindow::ShowFiles);
+  connect(parts_.foldersViewButton, &QToolButton::clicked, this, &MainWindow::ShowFolders);
+
+  folderSetRows_ = new FolderSetListModel(this);
+  parts_.folderSetList = MakeReportList(folderSetRows_, {200, 60, 70, 55}, parts_.resultArea);
+  parts_.folderSetList->hide();
+  connect(parts_.folderSetList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MainWindow::OnFolderSetSelectionChanged);
+  folderRows_ = new FolderListModel(this);
+  parts_.folderList = MakeReportList(folderRows_, {200, 130, 130}, parts_.resultArea);
+  parts_.folderList->setFixedHeight(kLocationListHeight);
+  parts_.folderList->setTextElideMode(Qt::ElideMiddle);
+  parts_.folderList->hide();
+  connect(parts_.folderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MainWindow::UpdateGui);
+
+  parts_.folderMenu = new QMenu(parts_.folderList);
+  parts_.openFolderOfSetAction =
+      parts_.folderMenu->addAction(tr("Open Folder"), this, [this] { OpenFolderOfRow(menuRow_); });
+  parts_.copyFolderPathAction =
+      parts_.folderMenu->addAction(tr("Copy Path"), this, &MainWindow::CopySelectedFolderPaths);
+  parts_.folderList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(parts_.folderList, &QWidget::customContextMenuRequested, this,
+          &MainWindow::OpenFolderMenu);
+  new KeyboardMenu(parts_.folderList, [this](const QPoint& place) { OpenFolderMenu(place); });
+  parts_.folderSetList->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(parts_.folderSetList, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& place) {
+            parts_.groupMenu->popup(parts_.folderSetList->viewport()->mapToGlobal(place));
+          });
+  new KeyboardMenu(parts_.folderSetList, [this](const QPoint& place) {
+    parts_.groupMenu->popup(parts_.folderSetList->viewport()->mapToGlobal(place));
+  });
+}
+
+void MainWindow::OpenFolderMenu(const QPoint& place) {
+  const QModelIndex clicked = parts_.folderList->indexAt(place);
+  menuRow_ = clicked.isValid() ? clicked.row() : -1;
+  parts_.openFolderOfSetAction->setEnabled(!IndexBusy() && menuRow_ >= 0);
+  parts_.copyFolderPathAction->setEnabled(!IndexBusy() && SelectedRowCount(*parts_.folderList) > 0);
+  parts_.folderMenu->popup(parts_.folderList->viewport()->mapToGlobal(place));
+}
+
+void MainWindow::ShowFiles() { ShowView(false); }
+
+void MainWindow::ShowFolders() { ShowView(true); }
+
+void MainWindow::ShowView(bool folders) {
+  if (IndexBusy()) {
+    // The switch stays where it was while a worker holds the index.
+    parts_.foldersViewButton->setChecked(foldersShown_);
+    parts_.filesViewButton->setChecked(!foldersShown_);
+    return;
+  }
+  foldersShown_ = folders;
+  parts_.foldersViewButton->setChecked(folders);
+  parts_.filesViewButton->setChecked(!folders);
+  if (folders && folderSetsStale_) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    folderSets_ = FolderSetsToShow(engine_.Groups(), engine_.Folders());
+    folderSetsStale_ = false;
+    FillFolderLists();
+    QGuiApplication::restoreOverrideCursor();
+  }
+  parts_.groupList->setVisible(!folders);
+  parts_.locationList->setVisible(!folders);
+  parts_.folderSetList->setVisible(folders);
+  parts_.folderList->setVisible(folders);
+  FitFirstColumns();
+  UpdateGui();
+}
+
+void MainWindow::OnFolderSetSelectionChanged() {
+  const QItemSelection selection = parts_.folderSetList->selectionModel()->selection();
+  const FolderCopySet* set = selection.size() == 1 && selection.front().height() == 1
+                                 ? folderSetRows_->SetAt(selection.front().top())
+                                 : nullptr;
+  if (set == nullptr) {
+    folderRows_->Clear();
+  } else if (folderRows_->Set() != set) {
+    folderRows_->Fill(*set);
+  }
+  UpdateGui();
+}
+
+void MainWindow::FillFolderLists() {
+  folderRows_->Clear();
+  folderSetRows_->Fill(folderSets_);
+}
+
+void MainWindow::ClearFolderLists() {
+  folderRows_->Clear();
+  folderSetRows_->Clear();
+}
+
+void MainWindow::MarkFolderSetsStale() {
+  ClearFolderLists();
+  folderSets_.clear();
+  folderSetsStale_ = true;
+  if (foldersShown_) ShowView(true);
+}
+
+void MainWindow::OpenFolderOfRow(int row) {
+  if (IndexBusy() || folderRows_->Set() == nullptr || row < 0 || row >= folderRows_->rowCount()) {
+    return;
+  }
+  const std::string& path = folderRows_->FolderAt(row).path;
+  if (!setup_.openFolder(FolderPathUrl(path))) {
+    ShowErrorReport(this, tr("The folder \"%1\" could not be opened").arg(DisplayText(path)));
+  }
+}
+
+void MainWindow::CopySelectedFolderPaths() {
+  if (IndexBusy() || folderRows_->Set() == nullptr) return;
+  std::vector<std::string> paths;
+  for (const int row : SelectedRows(*parts_.folderList)) {
+    paths.push_back(folderRows_->FolderAt(row).path);
+  }
+  if (paths.empty()) return;
+  auto folders = std::make_unique<QMimeData>();
+  folders->setText(PathLines(paths));
+  folders->setData(QStringLiteral("text/uri-list"), PathUriList(paths));
+  QGuiApplication::clipboard()->setMimeData(folders.release());  // the clipboard owns it
 }
 
 void MainWindow::BuildListMenus() {
@@ -639,6 +800,17 @@ void MainWindow::UpdateGui() {
   parts_.cleanUpButton->setEnabled(states.cleanUp);
   parts_.saveListItem->setEnabled(states.saveList);
   parts_.saveListAction->setEnabled(states.saveList);
+  parts_.filesViewButton->setEnabled(!IndexBusy());
+  parts_.foldersViewButton->setEnabled(!IndexBusy());
+  if (foldersShown_) {
+    // The commands on files have no folder to act on here.
+    parts_.deleteButton->setEnabled(false);
+    parts_.showContentButton->setEnabled(false);
+    parts_.cleanUpButton->setEnabled(false);
+    const bool anySet = !IndexBusy() && !folderSets_.empty();
+    parts_.saveListItem->setEnabled(anySet);
+    parts_.saveListAction->setEnabled(anySet);
+  }
   for (QCheckBox* box :
        {parts_.skipHiddenBox, parts_.skipSystemBox, parts_.skipExeBox, parts_.skipDllBox,
         parts_.exeOnlyBox, parts_.anyNameBox, parts_.dotFilesBox}) {
@@ -700,7 +872,8 @@ std::vector<int> MainWindow::SelectedLocations() const {
 
 // Without a column to sort by, the models give back the found order.
 void MainWindow::ShowFoundOrder() {
-  for (QTableView* list : {parts_.groupList, parts_.locationList}) {
+  for (QTableView* list :
+       {parts_.groupList, parts_.locationList, parts_.folderSetList, parts_.folderList}) {
     list->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
   }
 }
@@ -779,6 +952,9 @@ void MainWindow::StartScanning() {
   // The views let go of the index before the run empties it.
   locationRows_->Clear();
   groupRows_->Clear();
+  ClearFolderLists();
+  folderSets_.clear();
+  folderSetsStale_ = false;
   ShowFoundOrder();
   engine_.BeginRun();
   storeWarning_.clear();
@@ -796,6 +972,8 @@ void MainWindow::ScanFinished() {
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   ShowUnread();
   FillList();
+  folderSets_ = scan_.TakeFolderSets();
+  FillFolderLists();
   scanning_ = false;
   UpdateGui();
   QGuiApplication::restoreOverrideCursor();
@@ -878,6 +1056,16 @@ void MainWindow::CopySelectedPaths() {
 }
 
 void MainWindow::SaveList() {
+  if (foldersShown_) {
+    if (IndexBusy() || folderSets_.empty()) return;
+    const std::optional<ListFile> file = setup_.chooseListFile(this);
+    if (!file || IndexBusy() || folderSets_.empty()) return;
+    if (const std::optional<QString> reason = SaveFolderSets(folderSets_, *file)) {
+      ShowErrorReport(this,
+                      tr("The list could not be saved to \"%1\": %2").arg(file->path, *reason));
+    }
+    return;
+  }
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   const std::optional<ListFile> file = setup_.chooseListFile(this);
   // The dialog ran the event loop: the desktop session's end may have freed the groups.
@@ -950,6 +1138,7 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
     }
     updatingLists_ = false;
     OnGroupSelectionChanged();
+    MarkFolderSetsStale();
   }
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   ShowRemovalOutcome(result, action);
@@ -984,6 +1173,7 @@ void MainWindow::StartCleanup(CleanupPlan plan, CleanupAction action) {
   // The views let go of the index while the worker changes it.
   locationRows_->Clear();
   groupRows_->Clear();
+  ClearFolderLists();
   UpdateGui();
   cleanupProgress_ = std::make_unique<CleanupProgressWindow>(this);
   connect(cleanupProgress_.get(), &CleanupProgressWindow::CancelRequested, &cleanup_,
@@ -998,6 +1188,7 @@ void MainWindow::CleanupFinished() {
   cleanupProgress_.reset();
   FillList();
   cleaningUp_ = false;
+  MarkFolderSetsStale();
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   UpdateGui();
   emit CleanupEnded();
@@ -1025,6 +1216,9 @@ bool MainWindow::PrepareToClose() {
 void MainWindow::FreeGroups() {
   locationRows_->Clear();
   groupRows_->Clear();
+  ClearFolderLists();
+  folderSets_.clear();
+  folderSetsStale_ = false;
   engine_.Groups().FreeGroups();
   UpdateGui();
 }
@@ -1073,6 +1267,9 @@ void MainWindow::FitFirstColumns() {
   const int scrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &groups);
   FitFirstColumn(groups, *groups.horizontalHeader(), scrollBarWidth);
   FitFirstColumn(locations, *locations.horizontalHeader(), scrollBarWidth);
+  for (QTableView* list : {parts_.folderSetList, parts_.folderList}) {
+    FitFirstColumn(*list, *list->horizontalHeader(), scrollBarWidth);
+  }
 }
 
 void MainWindow::ApplyMinimumSize() {

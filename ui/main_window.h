@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/copy_removal.h"
+#include "engine/folder_copies.h"
 #include "engine/scan_engine.h"
 #include "engine/scan_root_list.h"
 #include "engine/volume_table.h"
@@ -36,6 +37,8 @@ class GradientPanel;
 class GroupBar;
 class GroupBarGroup;
 class GroupBarItem;
+class FolderListModel;
+class FolderSetListModel;
 class GroupListModel;
 class LocationListModel;
 
@@ -105,6 +108,16 @@ class MainWindow : public QWidget {
     QAction* moveToTrashAction = nullptr;
     QMenu* groupMenu = nullptr;  // the group list's context menu
     QAction* saveListAction = nullptr;
+    // The switch of the result lists between the groups of files and the sets of folders that
+    // are copies, on the strip under the group list.
+    QToolButton* filesViewButton = nullptr;
+    QToolButton* foldersViewButton = nullptr;
+    // In the Folders view, in place of the group and location lists.
+    QTableView* folderSetList = nullptr;
+    QTableView* folderList = nullptr;
+    QMenu* folderMenu = nullptr;  // the folder list's context menu
+    QAction* openFolderOfSetAction = nullptr;
+    QAction* copyFolderPathAction = nullptr;
 
     GroupBar* commandBar = nullptr;
     GroupBarGroup* drivesGroup = nullptr;
@@ -172,8 +185,18 @@ class MainWindow : public QWidget {
   void CopySelectedPaths();
   // Moves the copies selected in the location list to the trash, after asking.
   void MoveSelectedCopiesToTrash();
-  // Writes every group to a file that the user chooses.
+  // Writes every group, or in the Folders view every set of folders, to a file that the user
+  // chooses.
   void SaveList();
+  // Switches the result lists to the groups of files, or to the sets of folders that are copies.
+  void ShowFiles();
+  void ShowFolders();
+  bool FoldersShown() const { return foldersShown_; }
+  const std::vector<FolderCopySet>& FolderSets() const { return folderSets_; }
+  // Opens the folder of row `row` of the folder list in the desktop's file manager.
+  void OpenFolderOfRow(int row);
+  // Puts the full paths of the selected folders on the clipboard.
+  void CopySelectedFolderPaths();
   // Empties the print store, after asking; refused during a run, which writes to it.
   void ForgetRememberedPrints();
   // Asks how to clean up every group, then does it on a worker thread and reports.
@@ -204,6 +227,15 @@ class MainWindow : public QWidget {
   void BuildListMenus();
   void OpenLocationMenu(const QPoint& place);
   void OpenGroupMenu(const QPoint& place);
+  void BuildFolderView();
+  void OpenFolderMenu(const QPoint& place);
+  void OnFolderSetSelectionChanged();
+  void ShowView(bool folders);
+  // The folder sets no longer match the groups after a removal; they are found again when the
+  // Folders view is shown.
+  void MarkFolderSetsStale();
+  void FillFolderLists();
+  void ClearFolderLists();
   void BuildCommandBar();
   void BuildDrivesGroup();
   void BuildScanGroup();
@@ -276,6 +308,11 @@ class MainWindow : public QWidget {
   BackgroundCleanup cleanup_;
   std::unique_ptr<CleanupProgressWindow> cleanupProgress_;
   GroupListModel* groupRows_ = nullptr;
+  FolderSetListModel* folderSetRows_ = nullptr;
+  FolderListModel* folderRows_ = nullptr;
+  std::vector<FolderCopySet> folderSets_;
+  bool folderSetsStale_ = false;
+  bool foldersShown_ = false;
   LocationListModel* locationRows_ = nullptr;
   QSize frameExtent_;
   // Where "Add Folder..." and "Save List..." open: home, then where the user last was.

@@ -1,0 +1,174 @@
+// The Files/Folders switch of the result lists, driven through the real widgets after a real
+// scan of a tree with a backup folder.
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QMimeData>
+#include <QTableView>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+#include <optional>
+
+#include "ui/group_bar.h"
+#include "window_test_support.h"
+
+using namespace corvane;
+using namespace corvane::testing;
+
+namespace {
+
+void ClickRow(QTableView& list, int row) {
+  list.scrollTo(list.model()->index(row, 0));
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                    list.visualRect(list.model()->index(row, 0)).center());
+}
+
+// A right click on a row, then the click on a menu entry; false when the entry is disabled.
+bool PickOnRow(QTableView& list, int row, QMenu& menu, QAction* entry) {
+  const QPoint place = list.visualRect(list.model()->index(row, 0)).center();
+  QContextMenuEvent request(QContextMenuEvent::Mouse, place, list.viewport()->mapToGlobal(place));
+  QApplication::sendEvent(list.viewport(), &request);
+  if (!menu.isVisible() || !entry->isEnabled()) return false;
+  QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(entry).center());
+  return true;
+}
+
+// Pictures/2019 and its copy in Backup/2019, which also holds a dot file the scan leaves out;
+// a group of two loose files; and a file of its own.
+void BuildTree(const FileTree& tree) {
+  tree.File("Pictures/2019/beach.jpg", "sand and sea");
+  tree.File("Pictures/2019/june/cake.jpg", "a birthday cake");
+  tree.File("Backup/2019/beach.jpg", "sand and sea");
+  tree.File("Backup/2019/june/cake.jpg", "a birthday cake");
+  tree.File("Backup/2019/.thumbs", "left out");
+  tree.File("notes/todo.txt", "buy milk");
+  tree.File("other/todo.txt", "buy milk");
+  tree.File("other/alone.txt", "nothing like it");
+}
+
+struct Desktop {
+  std::optional<ListFile> listFile;
+  QUrl opened;
+};
+
+struct Scanned {
+  FileTree tree;
+  std::shared_ptr<Desktop> desktop = std::make_shared<Desktop>();
+  std::unique_ptr<MainWindow> window;
+};
+
+std::unique_ptr<Scanned> ScanTree() {
+  auto scanned = std::make_unique<Scanned>();
+  BuildTree(scanned->tree);
+  MainWindowSetup setup;
+  setup.chooseListFile = [desktop = scanned->desktop](QWidget*) { return desktop->listFile; };
+  setup.openFolder = [desktop = scanned->desktop](const QUrl& folder) {
+    desktop->opened = folder;
+    return true;
+  };
+  scanned->window = MakeWindow({MakeVolume(scanned->tree.RootBytes())}, std::move(setup));
+  if (!scanned->window) return nullptr;
+  scanned->window->SelectAllDrives();
+  if (!ScanAndWait(*scanned->window)) return nullptr;
+  return scanned;
+}
+
+QStringList AllTexts(const QTableView& list) {
+  QStringList texts;
+  for (int column = 0; column < list.model()->columnCount(); ++column) {
+    texts << ColumnTexts(list, column);
+  }
+  return texts;
+}
+
+}  // namespace
+
+class FolderViewTest : public QObject {
+  Q_OBJECT
+ private slots:
+  void FoldersShowTheBackupAsOneSetAndFilesComeBackUnchanged() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    QCOMPARE(ui.filesViewButton->text(), "Files");
+    QCOMPARE(ui.foldersViewButton->text(), "Folders");
+    QVERIFY(ui.filesViewButton->isChecked());
+    const QSize size = scanned->window->size();
+    const QStringList fileGroups = AllTexts(*ui.groupList);
+    QCOMPARE(fileGroups.size(), 3 * 3);
+
+    QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
+    QVERIFY(scanned->window->FoldersShown());
+    QVERIFY(ui.folderSetList->isVisible() && ui.folderList->isVisible());
+    QVERIFY(!ui.groupList->isVisible() && !ui.locationList->isVisible());
+    QCOMPARE(scanned->window->size(), size);
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"2019"});
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 1), QStringList{"2"});
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 3), QStringList{"2"});
+    // The commands on files have nothing to act on here; the list of sets can be saved.
+    QVERIFY(!ui.deleteButton->isEnabled());
+    QVERIFY(!ui.cleanUpButton->isEnabled());
+    QVERIFY(!ui.showContentButton->isEnabled());
+    QVERIFY(ui.saveListItem->isEnabled());
+
+    ClickRow(*ui.folderSetList, 0);
+    const QString root = scanned->tree.Root();
+    QStringList paths = ColumnTexts(*ui.folderList, 0);
+    paths.sort();
+    QCOMPARE(paths, (QStringList{root + "/Backup/2019", root + "/Pictures/2019"}));
+    // Only the backup holds the dot file the scan left out.
+    const QStringList notes = ColumnTexts(*ui.folderList, 2);
+    for (int row = 0; row < 2; ++row) {
+      const bool backup = ColumnTexts(*ui.folderList, 0)[row].endsWith("/Backup/2019");
+      QCOMPARE(notes[row], backup ? QString("Also holds files not scanned") : QString());
+      QVERIFY(!ColumnTexts(*ui.folderList, 1)[row].isEmpty());
+    }
+
+    QTest::mouseClick(ui.filesViewButton, Qt::LeftButton);
+    QVERIFY(!scanned->window->FoldersShown());
+    QVERIFY(ui.groupList->isVisible() && ui.locationList->isVisible());
+    QVERIFY(!ui.folderSetList->isVisible() && !ui.folderList->isVisible());
+    QCOMPARE(AllTexts(*ui.groupList), fileGroups);
+    QCOMPARE(scanned->window->size(), size);
+  }
+
+  void FolderCommandsActOnTheSelectedFolder() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
+    ClickRow(*ui.folderSetList, 0);
+    QCOMPARE(ui.folderList->model()->rowCount(), 2);
+    ClickRow(*ui.folderList, 1);
+    const QString folder = ColumnTexts(*ui.folderList, 0)[1];
+
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(PickOnRow(*ui.folderList, 1, *ui.folderMenu, ui.copyFolderPathAction));
+    const QMimeData* copied = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(copied != nullptr);
+    QCOMPARE(copied->text(), folder);
+    QCOMPARE(copied->urls(), QList<QUrl>{QUrl::fromLocalFile(folder)});
+
+    QVERIFY(PickOnRow(*ui.folderList, 1, *ui.folderMenu, ui.openFolderOfSetAction));
+    QCOMPARE(scanned->desktop->opened, QUrl::fromLocalFile(folder));
+
+    // "Save List..." writes the sets of folders, as corvane-scan --folders does.
+    const QString saved = scanned->tree.Root() + "/sets.json";
+    scanned->desktop->listFile = ListFile{saved, GroupFormat::Json};
+    scanned->window->SaveList();
+    QFile file(saved);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonArray sets = QJsonDocument::fromJson(file.readAll()).object()["sets"].toArray();
+    QCOMPARE(sets.size(), 1);
+    QCOMPARE(sets[0].toObject()["files"].toInt(), 2);
+    QCOMPARE(sets[0].toObject()["folders"].toArray().size(), 2);
+  }
+};
+
+QTEST_MAIN(FolderViewTest)
+#include "folder_view_test.moc"
