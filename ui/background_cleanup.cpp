@@ -13,8 +13,23 @@ void BackgroundCleanup::Start(DuplicateIndex& groups, CleanupPlan plan, CleanupA
   Wait();
   cancel_.store(false, std::memory_order_relaxed);
   result_ = {};
+  folderResult_ = {};
   worker_ =
       std::jthread([this, &groups, plan = std::move(plan), action] { Run(groups, plan, action); });
+}
+
+void BackgroundCleanup::StartFolders(DuplicateIndex& groups, std::vector<FolderCopySet> sets,
+                                     FolderKeeps keeps, CleanupAction action) {
+  Wait();
+  cancel_.store(false, std::memory_order_relaxed);
+  result_ = {};
+  folderResult_ = {};
+  worker_ = std::jthread([this, &groups, sets = std::move(sets), keeps = std::move(keeps), action] {
+    std::chrono::steady_clock::time_point lastShown;
+    folderResult_ = CleanUpFolders(groups, sets, keeps, action, {}, Hooks(lastShown));
+    result_ = folderResult_.copies;
+    Report();
+  });
 }
 
 void BackgroundCleanup::Wait() {
@@ -22,9 +37,17 @@ void BackgroundCleanup::Wait() {
 }
 
 void BackgroundCleanup::Run(DuplicateIndex& groups, const CleanupPlan& plan, CleanupAction action) {
+  std::chrono::steady_clock::time_point lastShown;
+  CleanupResult result = CleanUpAsPlanned(groups, plan, action, Hooks(lastShown));
+  result_ = std::move(result);
+  Report();
+}
+
+// `lastShown` must outlive the hooks' use.
+CleanupHooks BackgroundCleanup::Hooks(std::chrono::steady_clock::time_point& lastShown) {
   using Clock = std::chrono::steady_clock;
   // The first copy is shown at once, then no more often than the window can use.
-  Clock::time_point lastShown = Clock::now() - kProgressInterval;
+  lastShown = Clock::now() - kProgressInterval;
   CleanupHooks hooks;
   hooks.cancel = &cancel_;
   hooks.progress = [this, &lastShown](const CleanupProgress& progress) {
@@ -37,8 +60,10 @@ void BackgroundCleanup::Run(DuplicateIndex& groups, const CleanupPlan& plan, Cle
     QMetaObject::invokeMethod(
         this, [this, done, total] { emit Progress(done, total); }, Qt::QueuedConnection);
   };
-  CleanupResult result = CleanUpAsPlanned(groups, plan, action, hooks);
-  result_ = std::move(result);
+  return hooks;
+}
+
+void BackgroundCleanup::Report() {
   QMetaObject::invokeMethod(
       this, [this] { emit Finished(); }, Qt::QueuedConnection);
 }

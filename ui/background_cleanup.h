@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "engine/cleanup.h"
+#include "engine/folder_cleanup.h"
 
 namespace corvane {
 
@@ -21,6 +23,11 @@ class BackgroundCleanup : public QObject {
 
   // Acts on the copies of the plan, made from the index as it is.
   void Start(DuplicateIndex& groups, CleanupPlan plan, CleanupAction action);
+  // Cleans up the folders of the sets that the keeps do not keep, made from the index as it is.
+  void StartFolders(DuplicateIndex& groups, std::vector<FolderCopySet> sets, FolderKeeps keeps,
+                    CleanupAction action);
+  // What the last clean-up of folders did; read it after Wait.
+  const FolderCleanupResult& FolderResult() const { return folderResult_; }
   // Asks the worker to stop before its next copy; what was done stays done. Any thread.
   void Cancel() { cancel_.store(true, std::memory_order_relaxed); }
   // Waits until the worker has returned; call it once Finished has arrived.
@@ -40,9 +47,12 @@ class BackgroundCleanup : public QObject {
   static constexpr std::chrono::milliseconds kProgressInterval{50};
 
   void Run(DuplicateIndex& groups, const CleanupPlan& plan, CleanupAction action);
+  CleanupHooks Hooks(std::chrono::steady_clock::time_point& lastShown);
+  void Report();
 
   std::atomic<bool> cancel_{false};
   CleanupResult result_;
+  FolderCleanupResult folderResult_;
   std::jthread worker_;
 };
 

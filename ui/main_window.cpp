@@ -378,6 +378,8 @@ void MainWindow::BuildFolderView() {
       parts_.folderMenu->addAction(tr("Open Folder"), this, [this] { OpenFolderOfRow(menuRow_); });
   parts_.copyFolderPathAction =
       parts_.folderMenu->addAction(tr("Copy Path"), this, &MainWindow::CopySelectedFolderPaths);
+  parts_.moveFoldersToTrashAction = parts_.folderMenu->addAction(
+      tr("Move to Trash"), this, [this] { CleanUpSelectedFolders(CleanupAction::MoveToTrash); });
   parts_.folderList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(parts_.folderList, &QWidget::customContextMenuRequested, this,
           &MainWindow::OpenFolderMenu);
@@ -397,6 +399,7 @@ void MainWindow::OpenFolderMenu(const QPoint& place) {
   menuRow_ = clicked.isValid() ? clicked.row() : -1;
   parts_.openFolderOfSetAction->setEnabled(!IndexBusy() && menuRow_ >= 0);
   parts_.copyFolderPathAction->setEnabled(!IndexBusy() && SelectedRowCount(*parts_.folderList) > 0);
+  parts_.moveFoldersToTrashAction->setEnabled(parts_.deleteButton->isEnabled());
   parts_.folderMenu->popup(parts_.folderList->viewport()->mapToGlobal(place));
 }
 
@@ -803,8 +806,11 @@ void MainWindow::UpdateGui() {
   parts_.filesViewButton->setEnabled(!IndexBusy());
   parts_.foldersViewButton->setEnabled(!IndexBusy());
   if (foldersShown_) {
-    // The commands on files have no folder to act on here.
-    parts_.deleteButton->setEnabled(false);
+    // The commands on files have no folder to act on here; one folder of a set must stay.
+    const FolderCopySet* set = folderRows_->Set();
+    const int selectedFolders = SelectedRowCount(*parts_.folderList);
+    parts_.deleteButton->setEnabled(!IndexBusy() && set != nullptr && selectedFolders > 0 &&
+                                    selectedFolders < static_cast<int>(set->folders.size()));
     parts_.showContentButton->setEnabled(false);
     parts_.cleanUpButton->setEnabled(false);
     const bool anySet = !IndexBusy() && !folderSets_.empty();
@@ -1075,7 +1081,46 @@ void MainWindow::SaveList() {
   }
 }
 
-void MainWindow::DeleteSelectedCopies() { RemoveSelectedCopies(RemovalAction::Delete); }
+void MainWindow::DeleteSelectedCopies() {
+  if (foldersShown_) {
+    CleanUpSelectedFolders(CleanupAction::Delete);
+    return;
+  }
+  RemoveSelectedCopies(RemovalAction::Delete);
+}
+
+void MainWindow::CleanUpSelectedFolders(CleanupAction action) {
+  const FolderCopySet* set = folderRows_->Set();
+  if (IndexBusy() || !foldersShown_ || set == nullptr) return;
+  std::vector<bool> chosen(set->folders.size(), false);
+  for (const int row : SelectedRows(*parts_.folderList)) {
+    chosen[static_cast<std::size_t>(folderRows_->ItemAt(row))] = true;
+  }
+  const auto kept = std::find(chosen.begin(), chosen.end(), false);
+  if (kept == chosen.end() || std::find(chosen.begin(), chosen.end(), true) == chosen.end()) {
+    return;
+  }
+  // The folder that stays first, then those that go: the plan acts only on these.
+  FolderCopySet toClean{.folders = {set->folders[static_cast<std::size_t>(kept - chosen.begin())]},
+                        .sameNames = set->sameNames};
+  for (std::size_t folder = 0; folder < chosen.size(); ++folder) {
+    if (chosen[folder]) toClean.folders.push_back(set->folders[folder]);
+  }
+  const QString keptPath = DisplayText(toClean.folders.front().path);
+  const QString question =
+      action == CleanupAction::MoveToTrash
+          ? tr("Are you sure you want to move the selected folders to the trash?\n"
+               "Only their files that are copies of the files in \"%1\" are moved, each checked "
+               "first; then the folders left empty are removed.")
+          : tr("Are you sure you want to delete the selected folders?\n"
+               "Only their files that are copies of the files in \"%1\" are deleted, each "
+               "checked first; then the folders left empty are removed.");
+  if (!AskToConfirm(this, question.arg(keptPath))) return;
+  // The question ran the event loop: the lists must still show what was chosen.
+  if (IndexBusy() || !foldersShown_ || folderRows_->Set() != set) return;
+  PrepareCleanup(action, true);
+  cleanup_.StartFolders(engine_.Groups(), {std::move(toClean)}, {std::size_t{0}}, action);
+}
 
 void MainWindow::MoveSelectedCopiesToTrash() { RemoveSelectedCopies(RemovalAction::MoveToTrash); }
 
@@ -1168,7 +1213,13 @@ void MainWindow::ShareSelectedCopies(std::size_t groupIndex, std::vector<std::si
 }
 
 void MainWindow::StartCleanup(CleanupPlan plan, CleanupAction action) {
+  PrepareCleanup(action, false);
+  cleanup_.Start(engine_.Groups(), std::move(plan), cleanupAction_);
+}
+
+void MainWindow::PrepareCleanup(CleanupAction action, bool folders) {
   cleaningUp_ = true;
+  cleaningFolders_ = folders;
   cleanupAction_ = action;
   // The views let go of the index while the worker changes it.
   locationRows_->Clear();
@@ -1180,7 +1231,6 @@ void MainWindow::StartCleanup(CleanupPlan plan, CleanupAction action) {
           &BackgroundCleanup::Cancel);
   connect(&cleanup_, &BackgroundCleanup::Progress, cleanupProgress_.get(),
           &CleanupProgressWindow::ShowProgress);
-  cleanup_.Start(engine_.Groups(), std::move(plan), cleanupAction_);
 }
 
 void MainWindow::CleanupFinished() {
@@ -1192,7 +1242,11 @@ void MainWindow::CleanupFinished() {
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   UpdateGui();
   emit CleanupEnded();
-  ShowCleanupReport(this, cleanupAction_, cleanup_.Result());
+  if (cleaningFolders_) {
+    ShowFolderCleanupReport(this, cleanupAction_, cleanup_.FolderResult());
+  } else {
+    ShowCleanupReport(this, cleanupAction_, cleanup_.Result());
+  }
 }
 
 void MainWindow::ShowRemovalOutcome(const RemovalResult& result, RemovalAction action) {

@@ -118,6 +118,7 @@ class MainWindow : public QWidget {
     QMenu* folderMenu = nullptr;  // the folder list's context menu
     QAction* openFolderOfSetAction = nullptr;
     QAction* copyFolderPathAction = nullptr;
+    QAction* moveFoldersToTrashAction = nullptr;
 
     GroupBar* commandBar = nullptr;
     GroupBarGroup* drivesGroup = nullptr;
@@ -197,6 +198,9 @@ class MainWindow : public QWidget {
   void OpenFolderOfRow(int row);
   // Puts the full paths of the selected folders on the clipboard.
   void CopySelectedFolderPaths();
+  // After asking, cleans up the folders selected in the folder list against a folder of their
+  // set that is not selected: their verified copies go, then the folders left empty.
+  void CleanUpSelectedFolders(CleanupAction action);
   // Empties the print store, after asking; refused during a run, which writes to it.
   void ForgetRememberedPrints();
   // Asks how to clean up every group, then does it on a worker thread and reports.
@@ -268,6 +272,8 @@ class MainWindow : public QWidget {
   void ShareSelectedCopies(std::size_t groupIndex, std::vector<std::size_t> chosen);
   // Runs the plan on the worker, with the progress window and then the report.
   void StartCleanup(CleanupPlan plan, CleanupAction action);
+  // The window's side of a clean-up that starts: the views let go, the progress window shows.
+  void PrepareCleanup(CleanupAction action, bool folders);
   void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
   void CleanupFinished();
   // The desktop session is ending: the same question as a close.
@@ -313,6 +319,7 @@ class MainWindow : public QWidget {
   std::vector<FolderCopySet> folderSets_;
   bool folderSetsStale_ = false;
   bool foldersShown_ = false;
+  bool cleaningFolders_ = false;  // the clean-up under way is of folders
   LocationListModel* locationRows_ = nullptr;
   QSize frameExtent_;
   // Where "Add Folder..." and "Save List..." open: home, then where the user last was.

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTableView>
 #include <QToolButton>
@@ -167,6 +168,57 @@ class FolderViewTest : public QObject {
     QCOMPARE(sets.size(), 1);
     QCOMPARE(sets[0].toObject()["files"].toInt(), 2);
     QCOMPARE(sets[0].toObject()["folders"].toArray().size(), 2);
+  }
+
+  // Only verified copies go, then the folders left empty: a copy swapped for another file after
+  // the scan stays, with its folder, and so does the backup's dot file the scan left out.
+  void DeleteSelectedCleansUpTheSelectedFolder() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const auto& ui = scanned->window->parts();
+    const FileTree& tree = scanned->tree;
+    QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
+    ClickRow(*ui.folderSetList, 0);
+    const int backup =
+        static_cast<int>(ColumnTexts(*ui.folderList, 0).indexOf(tree.Root() + "/Backup/2019"));
+    QVERIFY(backup >= 0);
+    QVERIFY(!ui.deleteButton->isEnabled());
+    ClickRow(*ui.folderList, backup);
+    QVERIFY(ui.deleteButton->isEnabled());
+    // The same bytes in a new file: no longer the file the scan verified.
+    QVERIFY(QFile::remove(tree.Root() + "/Backup/2019/june/cake.jpg"));
+    tree.File("Backup/2019/june/cake.jpg", "a birthday cake");
+    tree.File("Backup/2019/beach-note.txt", "");  // nothing the scan saw
+
+    QString question;
+    const auto asked = WhenModalAppears<QMessageBox>([&question](QMessageBox& box) {
+      question = box.text();
+      box.button(QMessageBox::Yes)->click();
+    });
+    QSignalSpy ended(scanned->window.get(), &MainWindow::CleanupEnded);
+    QTest::mouseClick(ui.deleteButton, Qt::LeftButton);
+    QVERIFY(*asked);
+    QVERIFY(question.startsWith("Are you sure you want to delete the selected folders?"));
+    QString report;
+    const auto reported = WhenModalAppears<QMessageBox>([&report](QMessageBox& box) {
+      report = box.text();
+      box.accept();
+    });
+    QVERIFY(ended.wait(20000));
+    QTRY_VERIFY(*reported);
+
+    QVERIFY(!QFile::exists(tree.Root() + "/Backup/2019/beach.jpg"));
+    QVERIFY(QFile::exists(tree.Root() + "/Backup/2019/june/cake.jpg"));
+    QVERIFY(QFile::exists(tree.Root() + "/Backup/2019/.thumbs"));
+    QVERIFY(QFile::exists(tree.Root() + "/Pictures/2019/beach.jpg"));
+    QVERIFY(QFile::exists(tree.Root() + "/Pictures/2019/june/cake.jpg"));
+    QVERIFY2(report.contains("1 copy deleted"), qPrintable(report));
+    QVERIFY2(report.contains(tree.Root() + "/Backup/2019: it still holds files"),
+             qPrintable(report));
+    // The sets are found again from what is left: the backup is no longer a copy, the two june
+    // folders still are.
+    QVERIFY(scanned->window->FoldersShown());
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"june"});
   }
 };
 
