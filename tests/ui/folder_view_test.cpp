@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -219,6 +220,44 @@ class FolderViewTest : public QObject {
     // folders still are.
     QVERIFY(scanned->window->FoldersShown());
     QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"june"});
+  }
+
+  // From the folder list's menu: the copies go to the trash, the emptied june folder is removed,
+  // and the backup stays with the dot file the scan left out.
+  void MoveToTrashCleansUpTheSelectedFolder() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const QTemporaryDir data;
+    const DataHome dataHome(data.path());
+    const auto& ui = scanned->window->parts();
+    const QString root = scanned->tree.Root();
+    QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
+    ClickRow(*ui.folderSetList, 0);
+    const int backup =
+        static_cast<int>(ColumnTexts(*ui.folderList, 0).indexOf(root + "/Backup/2019"));
+    ClickRow(*ui.folderList, backup);
+
+    const auto asked = WhenModalAppears<QMessageBox>(
+        [](QMessageBox& box) { box.button(QMessageBox::Yes)->click(); });
+    QSignalSpy ended(scanned->window.get(), &MainWindow::CleanupEnded);
+    QVERIFY(PickOnRow(*ui.folderList, backup, *ui.folderMenu, ui.moveFoldersToTrashAction));
+    QVERIFY(*asked);
+    QString report;
+    const auto reported = WhenModalAppears<QMessageBox>([&report](QMessageBox& box) {
+      report = box.text();
+      box.accept();
+    });
+    QVERIFY(ended.wait(20000));
+    QTRY_VERIFY(*reported);
+
+    QVERIFY(QFile::exists(data.filePath("Trash/files/beach.jpg")));
+    QVERIFY(QFile::exists(data.filePath("Trash/files/cake.jpg")));
+    QVERIFY(!QDir(root + "/Backup/2019/june").exists());
+    QVERIFY(QFile::exists(root + "/Backup/2019/.thumbs"));
+    QVERIFY(QFile::exists(root + "/Pictures/2019/june/cake.jpg"));
+    QVERIFY2(report.startsWith("2 copies (27 bytes) moved to the trash.\nFolders Removed: 1"),
+             qPrintable(report));
+    QVERIFY2(report.contains(root + "/Backup/2019: it still holds files"), qPrintable(report));
   }
 };
 
