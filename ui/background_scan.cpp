@@ -42,7 +42,11 @@ void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& op
     engine_.UsePrintStore(nullptr);
     store.reset();  // what is pending is written before the run is reported over
     // A small share of the run's time, so it is done here rather than on the window's thread.
-    folderSets_ = FolderSetsToShow(engine_.Groups(), engine_.Folders());
+    // A stopped run has folders half walked, which could look like copies of smaller ones.
+    folderSets_.clear();
+    if (!engine_.StopRequested()) {
+      folderSets_ = FolderSetsToShow(engine_.Groups(), engine_.Folders());
+    }
     QMetaObject::invokeMethod(
         this, [this] { emit Finished(); }, Qt::QueuedConnection);
   });

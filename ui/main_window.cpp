@@ -419,7 +419,10 @@ void MainWindow::ShowView(bool folders) {
   parts_.filesViewButton->setChecked(!folders);
   if (folders && folderSetsStale_) {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    folderSets_ = FolderSetsToShow(engine_.Groups(), engine_.Folders());
+    // As after the run: a stopped run's folders are not all walked.
+    if (!engine_.StopRequested()) {
+      folderSets_ = FolderSetsToShow(engine_.Groups(), engine_.Folders());
+    }
     folderSetsStale_ = false;
     FillFolderLists();
     QGuiApplication::restoreOverrideCursor();
