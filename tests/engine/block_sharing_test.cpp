@@ -19,7 +19,9 @@
 #include <map>
 #include <new>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/cleanup.h"
@@ -46,9 +48,12 @@ std::string Noise(std::int64_t size, unsigned seed) {
   return bytes;
 }
 
+// Read through the stream buffer in bulk: byte by byte, 16 MiB takes seconds in a sanitizer build.
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream whole;
+  whole << in.rdbuf();
+  return std::move(whole).str();
 }
 
 // Writes `bytes` into the file at `offset`, in place.
