@@ -1,5 +1,6 @@
 #include "engine/folder_walker.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/name_rules.h"
@@ -84,6 +85,7 @@ void FolderWalker::Walk(Directory root, const FolderKey& key) {
   FolderStack stack;
   stack.push_back(OpenedFolder(std::move(root), path_.size(), 0, key));
   openFolders_ = 1;
+  closedBelow_ = 0;
   DirectoryEntry entry;
   while (!stack.empty()) {
     if (!NextEntry(stack.back(), entry)) {
@@ -174,6 +176,7 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
   }
   stack.push_back(OpenedFolder(std::move(child), path_.size(), nameOffset,
                                {status.identity.device, status.identity.inode}));
+  closedBelow_ = std::min(closedBelow_, stack.size() - 1);
   if (++openFolders_ > kMaxOpenFolders) {
     GiveBackOneDescriptor(stack);
   }
@@ -181,9 +184,10 @@ void FolderWalker::EnterSubfolder(FolderStack& stack, const DirectoryEntry& entr
 
 // The shallowest open folder below the top keeps the rest of its listing and closes.
 void FolderWalker::GiveBackOneDescriptor(FolderStack& stack) {
-  for (std::size_t i = 0; i + 1 < stack.size(); ++i) {
+  for (std::size_t i = closedBelow_; i + 1 < stack.size(); ++i) {
     Folder& folder = stack[i];
     if (!folder.directory.IsOpen()) continue;
+    closedBelow_ = i + 1;
     DirectoryEntry entry;
     while (folder.directory.Next(entry)) {
       folder.rest.push_back({std::string(entry.Name()), entry.kind});
@@ -236,6 +240,7 @@ std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index,
     if (parent.IsOpen() && IsFolder(parent, folder.key.device, folder.key.inode)) {
       folder.directory = std::move(parent);
       ++openFolders_;
+      closedBelow_ = std::min(closedBelow_, index);
       return {};
     }
   }
@@ -257,6 +262,7 @@ std::error_code FolderWalker::Reopen(FolderStack& stack, std::size_t index,
   }
   folder.directory = std::move(reached);
   ++openFolders_;
+  closedBelow_ = std::min(closedBelow_, index);
   return {};
 }
 

@@ -116,6 +116,9 @@ class FolderWalker {
   bool askDosAttributes_ = false;
   std::string path_;  // the path of the folder on top of the stack
   std::size_t openFolders_ = 0;
+  // Every folder of the stack below this index is closed: giving a descriptor back starts here,
+  // so that a chain deeper than the limit is walked in linear time.
+  std::size_t closedBelow_ = 0;
 };
 
 }  // namespace corvane
