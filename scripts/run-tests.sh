@@ -43,8 +43,9 @@ echo "== Debian package (at ${SECONDS} s)"
 tests/package/check_package.sh "$deb" build/tests/ui/x11_window_probe
 
 echo "== Windows build under Wine (at ${SECONDS} s)"
+# Lightly optimised, as the thread checks are: the tests want the code as it runs, not its speed.
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DCORVANE_WERROR=ON
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O1 -DNDEBUG" -DCORVANE_WERROR=ON
 cmake --build build-win -j "$jobs"
 # clang-tidy of the Windows layer through the cross build's compile commands; clang is told where
 # the cross compiler keeps its C++ headers.
