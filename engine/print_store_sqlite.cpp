@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -26,9 +27,12 @@ namespace {
 // Marks the file as ours, and says which layout it holds; any other is made anew.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
 constexpr int kLayoutVersion = 1;
-// Changes are written in one transaction once this many are waiting: each transaction writes
-// the pages it touched again, so fewer and larger ones cost less.
+// Changes are handed to the writer in batches of this many.
 constexpr std::size_t kBatch = 4096;
+// The writer gathers changes this long before it writes them in one transaction: each
+// transaction writes every page it touched again, and a scan's rows spread over the whole file.
+// A scan that is killed loses no more than this much of what it read.
+constexpr std::chrono::milliseconds kWriteInterval{1000};
 // Another scan's write is waited for this long; longer, and the store is given up.
 constexpr int kBusyMilliseconds = 3000;
 
@@ -235,7 +239,7 @@ class SqliteStore {
   // Writes the changes in one transaction.
   void Write(const std::vector<Change>& changes) {
     if (!Usable() || changes.empty()) return;
-    lastFolderId_.reset();  // another scan may have dropped it since
+    folderIds_.clear();  // another scan may have dropped some since
     InTransaction([&] {
       for (const Change& change : changes) {
         if (!Apply(change)) return false;
@@ -403,7 +407,8 @@ class SqliteStore {
       problem = "are of another kind or version";
       return false;
     }
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192;",
+    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192; "
+              "PRAGMA cache_size=-16384;",
               problem))
       return false;
     if (fresh && !Exec(std::string("BEGIN IMMEDIATE;") + kLayout +
@@ -532,15 +537,16 @@ class SqliteStore {
       Fail(result);
       return false;
     }
-    if (change.folder != lastFolder_ || !lastFolderId_) {
-      lastFolderId_ = FolderId(change.folder);
-      lastFolder_ = change.folder;
-      if (!lastFolderId_) return false;
+    auto known = folderIds_.find(change.folder);
+    if (known == folderIds_.end()) {
+      const std::optional<std::int64_t> id = FolderId(change.folder);
+      if (!id) return false;
+      known = folderIds_.emplace(change.folder, *id).first;
     }
     sqlite3_stmt* remember = remember_.get();
     sqlite3_reset(remember);
     const FileIdentity& identity = change.identity;
-    sqlite3_bind_int64(remember, 1, *lastFolderId_);
+    sqlite3_bind_int64(remember, 1, known->second);
     BindText(remember, 2, change.name);
     sqlite3_bind_int64(remember, 3, AsStored(identity.device));
     sqlite3_bind_int64(remember, 4, AsStored(identity.inode));
@@ -583,9 +589,9 @@ class SqliteStore {
   Statement dropFiles_;
   Statement dropFolder_;
   Statement count_;
-  // The folder of the last change written, within one transaction.
-  std::string lastFolder_;
-  std::optional<std::int64_t> lastFolderId_;
+  // The folders met within one transaction, by path: a scan learns its files in the order of
+  // their groups, not of their folders.
+  std::unordered_map<std::string, std::int64_t> folderIds_;
 };
 
 }  // namespace
@@ -635,9 +641,11 @@ class PrintStore::Database {
     if (!filling_.empty()) {
       batches_.push_back(std::move(filling_));
       filling_.clear();
-      ready_.notify_all();
     }
+    ++flushing_;
+    ready_.notify_all();
     written_.wait(lock, [&] { return batches_.empty() && !writing_; });
+    --flushing_;
   }
 
   void DropQueued() {
@@ -664,15 +672,26 @@ class PrintStore::Database {
     for (;;) {
       ready_.wait(lock, [&] { return !batches_.empty() || stop.stop_requested(); });
       if (batches_.empty()) return;
-      std::vector<SqliteStore::Change> batch = std::move(batches_.front());
-      batches_.pop_front();
+      ready_.wait_until(lock, lastWrite_ + kWriteInterval,
+                        [&] { return flushing_ > 0 || stop.stop_requested(); });
+      std::vector<SqliteStore::Change> changes = TakeBatches();
       writing_ = true;
       lock.unlock();
-      WithStore([&](SqliteStore& store) { store.Write(batch); });
+      WithStore([&](SqliteStore& store) { store.Write(changes); });
       lock.lock();
       writing_ = false;
+      lastWrite_ = std::chrono::steady_clock::now();
       written_.notify_all();
     }
+  }
+
+  std::vector<SqliteStore::Change> TakeBatches() {
+    std::vector<SqliteStore::Change> changes = std::move(batches_.front());
+    batches_.pop_front();
+    for (; !batches_.empty(); batches_.pop_front()) {
+      std::move(batches_.front().begin(), batches_.front().end(), std::back_inserter(changes));
+    }
+    return changes;
   }
 
   SqliteStore store_;
@@ -684,6 +703,8 @@ class PrintStore::Database {
   std::vector<SqliteStore::Change> filling_;
   std::deque<std::vector<SqliteStore::Change>> batches_;
   bool writing_ = false;
+  int flushing_ = 0;  // callers waiting for everything to be written
+  std::chrono::steady_clock::time_point lastWrite_;
   std::jthread writer_;  // last: it stops before the rest goes
 };
 
