@@ -112,9 +112,9 @@ class FolderViewTest : public QObject {
     QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"2019"});
     QCOMPARE(ColumnTexts(*ui.folderSetList, 1), QStringList{"2"});
     QCOMPARE(ColumnTexts(*ui.folderSetList, 3), QStringList{"2"});
-    // The commands on files have nothing to act on here; the list of sets can be saved.
+    // Show Content has no file to show here; the sets can be cleaned up and their list saved.
     QVERIFY(!ui.deleteButton->isEnabled());
-    QVERIFY(!ui.cleanUpButton->isEnabled());
+    QVERIFY(ui.cleanUpButton->isEnabled());
     QVERIFY(!ui.showContentButton->isEnabled());
     QVERIFY(ui.saveListItem->isEnabled());
 
