@@ -142,7 +142,7 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
       chooseFolder_(std::move(chooseFolder)),
       givenFolders_(std::move(protectedFolders)),
       protectedFolders_(givenFolders_) {
-  // The preview is made first: the boxes ask it what they show.
+  // Made first: the words of every box follow whether it previews files or folders.
   if (folderSets != nullptr) {
     folderPreview_ = new FolderCleanupPreviewModel(*folderSets, this);
   } else {

@@ -85,6 +85,14 @@ const QColor kTitleBandStop(204, 224, 255);
 const QColor kStripStop(230, 242, 255);
 
 QString FilesScannedCaption() { return MainWindow::tr("Files Scanned:"); }
+QString FilesFoundCaption() { return MainWindow::tr("Files Found:"); }
+QString PrintsReusedCaption() { return MainWindow::tr("Prints Reused:"); }
+QString DataReadCaption() { return MainWindow::tr("Data Read:"); }
+QString PrintsReusedHint() {
+  return MainWindow::tr(
+      "Number of files whose prints were remembered from an earlier scan\n"
+      "and which were not read again.");
+}
 
 // The hints of the strip buttons, which act on files or on folders as the view shows them.
 QString CleanUpHint(bool folders) {
@@ -103,14 +111,6 @@ QString DeleteHint(bool folders) {
     return MainWindow::tr("Delete the copies in the selected folders, then the folders left empty");
   }
   return MainWindow::tr("Delete the selected files");
-}
-QString FilesFoundCaption() { return MainWindow::tr("Files Found:"); }
-QString PrintsReusedCaption() { return MainWindow::tr("Prints Reused:"); }
-QString DataReadCaption() { return MainWindow::tr("Data Read:"); }
-QString PrintsReusedHint() {
-  return MainWindow::tr(
-      "Number of files whose prints were remembered from an earlier scan\n"
-      "and which were not read again.");
 }
 
 QFont ArialOfPixelSize(int pixels, bool bold = false) {
