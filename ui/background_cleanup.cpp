@@ -1,5 +1,7 @@
 #include "ui/background_cleanup.h"
 
+#include "ui/folder_set_list_model.h"
+
 namespace corvane {
 
 BackgroundCleanup::BackgroundCleanup(QObject* parent) : QObject(parent) {}
@@ -19,15 +21,22 @@ void BackgroundCleanup::Start(DuplicateIndex& groups, CleanupPlan plan, CleanupA
 }
 
 void BackgroundCleanup::StartFolders(DuplicateIndex& groups, std::vector<FolderCopySet> sets,
-                                     FolderKeeps keeps, CleanupAction action) {
+                                     FolderKeeps keeps, CleanupAction action,
+                                     std::vector<std::string> protectedFolders,
+                                     const ScannedFolders* scanned) {
   Wait();
   cancel_.store(false, std::memory_order_relaxed);
   result_ = {};
   folderResult_ = {};
-  worker_ = std::jthread([this, &groups, sets = std::move(sets), keeps = std::move(keeps), action] {
+  folderSets_.clear();
+  worker_ = std::jthread([this, &groups, sets = std::move(sets), keeps = std::move(keeps), action,
+                          paths = std::move(protectedFolders), scanned] {
     std::chrono::steady_clock::time_point lastShown;
-    folderResult_ = CleanUpFolders(groups, sets, keeps, action, {}, Hooks(lastShown));
+    // Learnt here: what the system tells of the folders may take a while on a slow disk.
+    const ProtectedFolders protection(paths);
+    folderResult_ = CleanUpFolders(groups, sets, keeps, action, protection, Hooks(lastShown));
     result_ = folderResult_.copies;
+    if (scanned != nullptr) folderSets_ = FolderSetsToShow(groups, *scanned);
     Report();
   });
 }

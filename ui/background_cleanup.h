@@ -3,11 +3,14 @@
 #include <QObject>
 #include <atomic>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/cleanup.h"
 #include "engine/folder_cleanup.h"
+#include "engine/scanned_folders.h"
 
 namespace corvane {
 
@@ -23,9 +26,15 @@ class BackgroundCleanup : public QObject {
 
   // Acts on the copies of the plan, made from the index as it is.
   void Start(DuplicateIndex& groups, CleanupPlan plan, CleanupAction action);
-  // Cleans up the folders of the sets that the keeps do not keep, made from the index as it is.
+  // Cleans up the folders of the sets that the keeps do not keep, made from the index as it is,
+  // never touching what lies in `protectedFolders`. With `scanned` (the folders of the run that
+  // made the index), the sets of folders that are copies are then found again from what is left.
   void StartFolders(DuplicateIndex& groups, std::vector<FolderCopySet> sets, FolderKeeps keeps,
-                    CleanupAction action);
+                    CleanupAction action, std::vector<std::string> protectedFolders,
+                    const ScannedFolders* scanned = nullptr);
+  // The sets found again after a clean-up of folders, the most bytes to free first; call it after
+  // Wait.
+  std::vector<FolderCopySet> TakeFolderSets() { return std::move(folderSets_); }
   // What the last clean-up of folders did; read it after Wait.
   const FolderCleanupResult& FolderResult() const { return folderResult_; }
   // Asks the worker to stop before its next copy; what was done stays done. Any thread.
@@ -53,6 +62,7 @@ class BackgroundCleanup : public QObject {
   std::atomic<bool> cancel_{false};
   CleanupResult result_;
   FolderCleanupResult folderResult_;
+  std::vector<FolderCopySet> folderSets_;
   std::jthread worker_;
 };
 

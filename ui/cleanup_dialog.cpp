@@ -19,6 +19,7 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
 #include "engine/sharing_probe.h"
 #include "ui/cleanup_preview_model.h"
@@ -53,7 +54,87 @@ QListWidgetItem* FolderItem(const std::string& path) {
 
 }  // namespace
 
+struct CleanupDialog::Wording {
+  const char* title;
+  const char* ruleBox;
+  const char* firstFound;
+  const char* oldest;
+  const char* oldestHint;
+  const char* newest;
+  const char* shortest;
+  const char* below;
+  const char* belowNote;
+  const char* actionBox;
+  const char* hardLink;
+  const char* shareSpace;
+  const char* actionNote;  // none when empty
+  const char* previewLabel;
+  const char* keepButton;
+  const char* keepHint;
+};
+
+const CleanupDialog::Wording& CleanupDialog::FileWording() {
+  static constexpr Wording kWords{
+      QT_TR_NOOP("Clean Up"),
+      QT_TR_NOOP("In each group, keep"),
+      QT_TR_NOOP("the copy found first"),
+      QT_TR_NOOP("the oldest copy"),
+      QT_TR_NOOP("Of copies modified at the same time: the one with the shortest path, then the "
+                 "one found first."),
+      QT_TR_NOOP("the newest copy"),
+      QT_TR_NOOP("the copy with the shortest path"),
+      QT_TR_NOOP("the first copy below the folder"),
+      QT_TR_NOOP("Groups with no copy below the folder are left alone."),
+      QT_TR_NOOP("and with the other copies"),
+      QT_TR_NOOP("replace them by hard links to the copy kept"),
+      QT_TR_NOOP("keep them, sharing their blocks with the copy kept"),
+      "",
+      QT_TR_NOOP("What will be done (untick a copy or a group to leave it alone):"),
+      QT_TR_NOOP("Keep This Copy"),
+      QT_TR_NOOP("Keeps the selected copy in place of the one that stays now"),
+  };
+  return kWords;
+}
+
+const CleanupDialog::Wording& CleanupDialog::FolderWording() {
+  static constexpr Wording kWords{
+      QT_TR_NOOP("Clean Up Folders"),
+      QT_TR_NOOP("In each set of folders, keep"),
+      QT_TR_NOOP("the folder found first"),
+      QT_TR_NOOP("the oldest folder"),
+      QT_TR_NOOP("Of folders modified at the same time: the one with the shortest path, then the "
+                 "one found first."),
+      QT_TR_NOOP("the newest folder"),
+      QT_TR_NOOP("the folder with the shortest path"),
+      QT_TR_NOOP("the first folder below the folder"),
+      QT_TR_NOOP("Sets with no folder below the folder are left alone."),
+      QT_TR_NOOP("and with the copies in the other folders"),
+      QT_TR_NOOP("replace them by hard links to the copies kept"),
+      QT_TR_NOOP("keep them, sharing their blocks with the copies kept"),
+      QT_TR_NOOP("After a trash or a deletion the folders left empty are removed; files the "
+                 "scan left out stay, and their folders with them."),
+      QT_TR_NOOP("What will be done (untick a folder or a set to leave it alone):"),
+      QT_TR_NOOP("Keep This Folder"),
+      QT_TR_NOOP("Keeps the selected folder in place of the one that stays now"),
+  };
+  return kWords;
+}
+
 CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
+                             std::function<std::string(QWidget*)> chooseFolder,
+                             std::vector<std::string> protectedFolders, QWidget* parent)
+    : CleanupDialog(groups, nullptr, std::move(chooseFolder), std::move(protectedFolders), parent) {
+}
+
+CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
+                             const std::vector<FolderCopySet>& folderSets,
+                             std::function<std::string(QWidget*)> chooseFolder,
+                             std::vector<std::string> protectedFolders, QWidget* parent)
+    : CleanupDialog(groups, &folderSets, std::move(chooseFolder), std::move(protectedFolders),
+                    parent) {}
+
+CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
+                             const std::vector<FolderCopySet>* folderSets,
                              std::function<std::string(QWidget*)> chooseFolder,
                              std::vector<std::string> protectedFolders, QWidget* parent)
     : QDialog(parent),
@@ -61,7 +142,13 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
       chooseFolder_(std::move(chooseFolder)),
       givenFolders_(std::move(protectedFolders)),
       protectedFolders_(givenFolders_) {
-  setWindowTitle(tr("Clean Up"));
+  // Made first: the words of every box follow whether it previews files or folders.
+  if (folderSets != nullptr) {
+    folderPreview_ = new FolderCleanupPreviewModel(*folderSets, this);
+  } else {
+    preview_ = new CleanupPreviewModel(groups_, this);
+  }
+  setWindowTitle(tr(Words().title));
   if (parent != nullptr) setFont(parent->font());
   planTimer_.setSingleShot(true);
   planTimer_.setInterval(0);
@@ -97,22 +184,20 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
 }
 
 void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
-  auto* box = new QGroupBox(tr("In each group, keep"), this);
+  const Wording& words = Words();
+  auto* box = new QGroupBox(tr(words.ruleBox), this);
   auto* rows = new QVBoxLayout(box);
   auto* choices = new QButtonGroup(box);
-  parts_.keepFirstFound = AddChoice(tr("the copy found first"), *choices, *rows, box);
-  parts_.keepOldest = AddChoice(tr("the oldest copy"), *choices, *rows, box);
-  parts_.oldestHint = new QLabel(
-      tr("Of copies modified at the same time: the one with the shortest path, then the one "
-         "found first."),
-      box);
+  parts_.keepFirstFound = AddChoice(tr(words.firstFound), *choices, *rows, box);
+  parts_.keepOldest = AddChoice(tr(words.oldest), *choices, *rows, box);
+  parts_.oldestHint = new QLabel(tr(words.oldestHint), box);
   parts_.oldestHint->setWordWrap(true);
   parts_.oldestHint->setIndent(20);
   rows->addWidget(parts_.oldestHint);
-  parts_.keepNewest = AddChoice(tr("the newest copy"), *choices, *rows, box);
-  parts_.keepShortest = AddChoice(tr("the copy with the shortest path"), *choices, *rows, box);
+  parts_.keepNewest = AddChoice(tr(words.newest), *choices, *rows, box);
+  parts_.keepShortest = AddChoice(tr(words.shortest), *choices, *rows, box);
   auto* belowRow = new QHBoxLayout;
-  parts_.keepBelow = AddChoice(tr("the first copy below the folder"), *choices, *belowRow, box);
+  parts_.keepBelow = AddChoice(tr(words.below), *choices, *belowRow, box);
   parts_.chooseFolderButton = new QPushButton(tr("Choose..."), box);
   belowRow->addWidget(parts_.chooseFolderButton);
   belowRow->addStretch(1);
@@ -120,7 +205,7 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
   parts_.folderLabel = new QLabel(tr("(no folder chosen)"), box);
   parts_.folderLabel->setIndent(20);
   rows->addWidget(parts_.folderLabel);
-  rows->addWidget(new QLabel(tr("Groups with no copy below the folder are left alone."), box));
+  rows->addWidget(new QLabel(tr(words.belowNote), box));
   connect(choices, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
     if (on) OnRuleChanged();
   });
@@ -129,18 +214,22 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildActionBox(QVBoxLayout& column) {
-  auto* box = new QGroupBox(tr("and with the other copies"), this);
+  const Wording& words = Words();
+  auto* box = new QGroupBox(tr(words.actionBox), this);
   auto* rows = new QVBoxLayout(box);
   auto* choices = new QButtonGroup(box);
   parts_.moveToTrash = AddChoice(tr("move them to the trash"), *choices, *rows, box);
   parts_.deleteCopies = AddChoice(tr("delete them"), *choices, *rows, box);
-  parts_.hardLink =
-      AddChoice(tr("replace them by hard links to the copy kept"), *choices, *rows, box);
-  parts_.shareSpace =
-      AddChoice(tr("keep them, sharing their blocks with the copy kept"), *choices, *rows, box);
+  parts_.hardLink = AddChoice(tr(words.hardLink), *choices, *rows, box);
+  parts_.shareSpace = AddChoice(tr(words.shareSpace), *choices, *rows, box);
   parts_.shareSpace->setToolTip(
       tr("Every copy stays a file of its own; the file system stores their bytes once "
          "(Btrfs, XFS)"));
+  if (*words.actionNote != '\0') {
+    auto* note = new QLabel(tr(words.actionNote), box);
+    note->setWordWrap(true);
+    rows->addWidget(note);
+  }
   connect(choices, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
     if (on) UpdateSummary();
   });
@@ -176,30 +265,45 @@ void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildPreview(QVBoxLayout& column) {
-  column.addWidget(
-      new QLabel(tr("What will be done (untick a copy or a group to leave it alone):"), this));
-  preview_ = new CleanupPreviewModel(groups_, this);
+  const Wording& words = Words();
+  column.addWidget(new QLabel(tr(words.previewLabel), this));
   parts_.preview = new QTreeView(this);
   // Every row as high as the first: a view of 100,000 groups lays out only what it shows.
   parts_.preview->setUniformRowHeights(true);
-  parts_.preview->setModel(preview_);
+  if (ForFolders()) {
+    parts_.preview->setModel(folderPreview_);
+  } else {
+    parts_.preview->setModel(preview_);
+  }
+  // The columns of both previews are in the same places.
+  static_assert(static_cast<int>(FolderCleanupPreviewModel::kFolder) ==
+                    static_cast<int>(CleanupPreviewModel::kCopy) &&
+                static_cast<int>(FolderCleanupPreviewModel::kModified) ==
+                    static_cast<int>(CleanupPreviewModel::kModified) &&
+                static_cast<int>(FolderCleanupPreviewModel::kState) ==
+                    static_cast<int>(CleanupPreviewModel::kState));
   parts_.preview->header()->setStretchLastSection(false);
   parts_.preview->header()->setSectionResizeMode(CleanupPreviewModel::kCopy, QHeaderView::Stretch);
   parts_.preview->header()->resizeSection(CleanupPreviewModel::kModified, 150);
   parts_.preview->header()->resizeSection(CleanupPreviewModel::kState, StateColumnWidth());
   column.addWidget(parts_.preview, 1);
   auto* row = new QHBoxLayout;
-  parts_.keepCopyButton = new QPushButton(tr("Keep This Copy"), this);
-  parts_.keepCopyButton->setToolTip(
-      tr("Keeps the selected copy in place of the one that stays now"));
+  parts_.keepCopyButton = new QPushButton(tr(words.keepButton), this);
+  parts_.keepCopyButton->setToolTip(tr(words.keepHint));
   row->addWidget(parts_.keepCopyButton);
   row->addStretch(1);
   column.addLayout(row);
   connect(parts_.keepCopyButton, &QPushButton::clicked, this, &CleanupDialog::KeepCurrentCopy);
   connect(parts_.preview->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CleanupDialog::UpdateKeepButton);
-  connect(preview_, &QAbstractItemModel::modelReset, this, &CleanupDialog::UpdateKeepButton);
-  connect(preview_, &CleanupPreviewModel::SummaryChanged, this, &CleanupDialog::UpdateSummary);
+  connect(parts_.preview->model(), &QAbstractItemModel::modelReset, this,
+          &CleanupDialog::UpdateKeepButton);
+  if (ForFolders()) {
+    connect(folderPreview_, &FolderCleanupPreviewModel::SummaryChanged, this,
+            &CleanupDialog::UpdateSummary);
+  } else {
+    connect(preview_, &CleanupPreviewModel::SummaryChanged, this, &CleanupDialog::UpdateSummary);
+  }
 }
 
 // Wide enough for a group's count of copies and size: measuring every row would take long on a
@@ -208,7 +312,9 @@ int CleanupDialog::StateColumnWidth() const {
   const QTreeView& view = *parts_.preview;
   const int margins =
       2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1);
-  const QString widest = CleanupPreviewModel::GroupCountText(88, 88, 1023 * 1024 + 1000);
+  const QString widest = ForFolders()
+                             ? FolderCleanupPreviewModel::SetCountText(88, 88, 1023 * 1024 + 1000)
+                             : CleanupPreviewModel::GroupCountText(88, 88, 1023 * 1024 + 1000);
   return view.fontMetrics().horizontalAdvance(widest) + margins;
 }
 
@@ -228,6 +334,7 @@ CleanupAction CleanupDialog::Action() const {
 }
 
 CleanupPlan CleanupDialog::Plan() const {
+  if (ForFolders()) return {};
   if (sharingPlan_ && Action() == CleanupAction::ShareSpace) return *sharingPlan_;
   return preview_->Plan();
 }
@@ -297,7 +404,11 @@ void CleanupDialog::RemoveProtectedFolders() {
 }
 
 void CleanupDialog::KeepCurrentCopy() {
-  preview_->KeepCopy(parts_.preview->currentIndex());
+  if (ForFolders()) {
+    folderPreview_->KeepFolder(parts_.preview->currentIndex());
+  } else {
+    preview_->KeepCopy(parts_.preview->currentIndex());
+  }
   UpdateKeepButton();
 }
 
@@ -305,9 +416,20 @@ void CleanupDialog::KeepCurrentCopy() {
 // is planned whole before the dialog shows. The preview keeps what the user changed by hand.
 void CleanupDialog::UpdatePlan() {
   planTimer_.stop();
-  preview_->Clear();
   protection_ = ProtectedFolders(protectedFolders_);
   const KeepRule rule = Rule();
+  if (ForFolders()) {
+    // Sets are few beside the copies they hold: they are planned whole.
+    if (rule.kind == KeepRule::Kind::Below && rule.folder.empty()) {
+      folderPreview_->Clear();
+    } else {
+      folderPreview_->Fill(rule, protection_);
+    }
+    if (folderPreview_->rowCount() <= kOpenedGroups) parts_.preview->expandAll();
+    UpdateSummary();
+    return;
+  }
+  preview_->Clear();
   nextGroup_ = rule.kind == KeepRule::Kind::Below && rule.folder.empty() ? groups_.Count() : 0;
   PlanSlice();
 }
@@ -330,14 +452,17 @@ void CleanupDialog::PlanSlice() {
 }
 
 void CleanupDialog::UpdateSummary() {
-  summary_ = preview_->Summary();
-  parts_.summaryLabel->setText(CleanupSummaryText(summary_, Action()));
+  summary_ = ForFolders() ? folderPreview_->Summary() : preview_->Summary();
+  parts_.summaryLabel->setText(ForFolders() ? FolderCleanupSummaryText(summary_, Action())
+                                            : CleanupSummaryText(summary_, Action()));
   // Nothing goes before the user can see all that goes.
   parts_.cleanUpButton->setEnabled(summary_.copies > 0 && !Planning());
 }
 
 void CleanupDialog::UpdateKeepButton() {
-  parts_.keepCopyButton->setEnabled(preview_->CanKeep(parts_.preview->currentIndex()));
+  const QModelIndex current = parts_.preview->currentIndex();
+  parts_.keepCopyButton->setEnabled(ForFolders() ? folderPreview_->CanKeep(current)
+                                                 : preview_->CanKeep(current));
 }
 
 void CleanupDialog::accept() {
@@ -347,7 +472,10 @@ void CleanupDialog::accept() {
     return;
   }
   CleanupPlan plan = ProbeSharingPlan();
-  if (plan.groups.empty() || !Confirm(SummarizePlan(groups_, plan))) return;
+  // Of folders, the summary stays in folders: the copies that cannot share were told of.
+  if (plan.groups.empty() || !Confirm(ForFolders() ? summary_ : SummarizePlan(groups_, plan))) {
+    return;
+  }
   sharingPlan_ = std::move(plan);
   QDialog::accept();
 }
@@ -356,11 +484,15 @@ void CleanupDialog::accept() {
 CleanupPlan CleanupDialog::ProbeSharingPlan() {
   SharingProbe probe;
   {
-    const CleanupPlan plan = preview_->Plan();
+    // The folders' plan is made on the worker too: it reads the whole index.
+    const CleanupPlan plan = ForFolders() ? CleanupPlan{} : preview_->Plan();
+    const FolderCleanupChoice folders = ForFolders() ? FolderChoice() : FolderCleanupChoice{};
     QEventLoop loop;
     setEnabled(false);
     std::jthread worker([&] {
-      probe = ProbeSharing(groups_, plan);
+      probe = ProbeSharing(groups_, ForFolders() ? PlanFolderCleanup(groups_, folders.sets,
+                                                                     folders.keeps, protection_)
+                                                 : plan);
       QMetaObject::invokeMethod(
           &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     });
@@ -382,6 +514,7 @@ CleanupPlan CleanupDialog::ProbeSharingPlan() {
 
 // In the words of the question before "Delete Selected".
 bool CleanupDialog::Confirm(const CleanupSummary& summary) {
+  if (ForFolders()) return AskToConfirm(this, FolderCleanupQuestion(summary, Action()));
   const QString what =
       tr("%1 in %2")
           .arg(summary.copies == 1 ? tr("1 copy") : tr("%1 copies").arg(summary.copies),

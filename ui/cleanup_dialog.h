@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "engine/cleanup.h"
+#include "engine/folder_copies.h"
 #include "engine/protected_folders.h"
+#include "ui/folder_cleanup_preview_model.h"
 
 class QLabel;
 class QListWidget;
@@ -25,7 +27,9 @@ class CleanupPreviewModel;
 // Asks how to clean up every group at once: which copy stays, what happens to the others, which
 // folders are never touched; a preview shows every copy that stays and goes, to untick or to keep
 // instead, and the summary follows what is ticked. "Clean Up" asks once more before the dialog is
-// accepted. It only reads the index, which must not change while it is open.
+// accepted. Made with sets of folders that are copies, it asks the same of every set: which folder
+// stays and what happens to the copies in the others. It only reads the index and the sets, which
+// must not change while it is open.
 class CleanupDialog : public QDialog {
   Q_OBJECT
  public:
@@ -58,18 +62,26 @@ class CleanupDialog : public QDialog {
   CleanupDialog(const DuplicateIndex& groups,
                 std::function<std::string(QWidget* parent)> chooseFolder,
                 std::vector<std::string> protectedFolders, QWidget* parent);
+  // For the sets of folders, found from `groups` as they are.
+  CleanupDialog(const DuplicateIndex& groups, const std::vector<FolderCopySet>& folderSets,
+                std::function<std::string(QWidget* parent)> chooseFolder,
+                std::vector<std::string> protectedFolders, QWidget* parent);
 
   const Parts& parts() const { return parts_; }
   KeepRule Rule() const;
   CleanupAction Action() const;
   CleanupSummary Summary() const { return summary_; }
   // The copies ticked in the preview, as the clean-up takes them; once sharing blocks was accepted,
-  // less the copies on file systems that cannot share.
+  // less the copies on file systems that cannot share. Of files only.
   CleanupPlan Plan() const;
+  // For folders: the sets as the preview leaves them, each with the folder that stays.
+  FolderCleanupChoice FolderChoice() const { return folderPreview_->Choice(); }
+  bool ForFolders() const { return folderPreview_ != nullptr; }
   // The folders never touched, to remember: as the user left them once "Clean Up" was accepted,
   // as they were given otherwise, so that cancelling changes nothing.
   const std::vector<std::string>& ProtectedFolderPaths() const;
   CleanupPreviewModel& Preview() { return *preview_; }
+  FolderCleanupPreviewModel& FolderPreview() { return *folderPreview_; }
 
   // Asks the user's folder for the rule that keeps the copy below it.
   void ChooseFolder();
@@ -77,12 +89,21 @@ class CleanupDialog : public QDialog {
   void AddProtectedFolder();
   // Takes the selected folders off the list.
   void RemoveProtectedFolders();
-  // Makes the preview's current copy the one that stays in its group.
+  // Makes the preview's current copy (or folder) the one that stays in its group (or set).
   void KeepCurrentCopy();
   // Asks whether to go ahead; accepts on Yes.
   void accept() override;
 
  private:
+  // What the dialog's boxes say, of files or of folders.
+  struct Wording;
+  static const Wording& FileWording();
+  static const Wording& FolderWording();
+
+  CleanupDialog(const DuplicateIndex& groups, const std::vector<FolderCopySet>* folderSets,
+                std::function<std::string(QWidget* parent)> chooseFolder,
+                std::vector<std::string> protectedFolders, QWidget* parent);
+  const Wording& Words() const { return ForFolders() ? FolderWording() : FileWording(); }
   void BuildRuleBox(QVBoxLayout& column);
   void BuildActionBox(QVBoxLayout& column);
   void BuildProtectedBox(QVBoxLayout& column);
@@ -93,7 +114,7 @@ class CleanupDialog : public QDialog {
   void UpdatePlan();
   // Plans the next groups for a while; the timer brings it back until every group is planned.
   void PlanSlice();
-  bool Planning() const { return nextGroup_ < groups_.Count(); }
+  bool Planning() const { return !ForFolders() && nextGroup_ < groups_.Count(); }
   void UpdateSummary();
   void UpdateKeepButton();
   // A folder from the chooser, as chosen, and its real path in `real`; empty when cancelled or
@@ -110,8 +131,9 @@ class CleanupDialog : public QDialog {
   std::string folder_;                           // the real path, as bytes; empty until chosen
   const std::vector<std::string> givenFolders_;  // as the dialog opened with them
   std::vector<std::string> protectedFolders_;    // as the user changes them
-  ProtectedFolders protection_;  // protectedFolders_ as the plan shown now knows them
-  CleanupPreviewModel* preview_ = nullptr;
+  ProtectedFolders protection_;             // protectedFolders_ as the plan shown now knows them
+  CleanupPreviewModel* preview_ = nullptr;  // of files
+  FolderCleanupPreviewModel* folderPreview_ = nullptr;  // of folders
   QTimer planTimer_;
   std::size_t nextGroup_ = 0;  // the first group not planned yet
   CleanupSummary summary_;

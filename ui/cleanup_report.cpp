@@ -54,8 +54,13 @@ void ShowCleanupReport(QWidget* parent, CleanupAction action, const CleanupResul
   ShowReport(parent, action, result, {}, true);
 }
 
+// Links and shared blocks leave every file, so every folder, where it is: no count of folders.
 void ShowFolderCleanupReport(QWidget* parent, CleanupAction action,
                              const FolderCleanupResult& result) {
+  if (action != CleanupAction::Delete && action != CleanupAction::MoveToTrash) {
+    ShowReport(parent, action, result.copies, {}, true);
+    return;
+  }
   QString folders = QCoreApplication::translate("CleanupReport", "Folders Removed: %1")
                         .arg(result.foldersRemoved);
   if (!result.foldersLeft.empty()) {

@@ -34,6 +34,7 @@ using namespace Qt::StringLiterals;
 #include "engine/platform/folder_check.h"
 #include "engine/platform/trash.h"
 #include "engine/print_store.h"
+#include "engine/protected_folders.h"
 #include "resources/version_info.h"
 #include "ui/cleanup_dialog.h"
 #include "ui/cleanup_progress_window.h"
@@ -91,6 +92,25 @@ QString PrintsReusedHint() {
   return MainWindow::tr(
       "Number of files whose prints were remembered from an earlier scan\n"
       "and which were not read again.");
+}
+
+// The hints of the strip buttons, which act on files or on folders as the view shows them.
+QString CleanUpHint(bool folders) {
+  if (folders) {
+    return MainWindow::tr(
+        "Keeps one folder in every set, by a rule of your choice, and moves the copies\n"
+        "in the others to the trash, deletes them or replaces them by hard links.");
+  }
+  return MainWindow::tr(
+      "Keeps one copy in every group, by a rule of your choice,\n"
+      "and moves the others to the trash, deletes them or replaces them by hard links.");
+}
+
+QString DeleteHint(bool folders) {
+  if (folders) {
+    return MainWindow::tr("Delete the copies in the selected folders, then the folders left empty");
+  }
+  return MainWindow::tr("Delete the selected files");
 }
 
 QFont ArialOfPixelSize(int pixels, bool bold = false) {
@@ -312,11 +332,8 @@ void MainWindow::BuildResultArea() {
                          "This function is only available when one file is selected."),
                       parts_.groupStrip);
   connect(parts_.showContentButton, &QToolButton::clicked, this, &MainWindow::ShowContent);
-  parts_.cleanUpButton = MakeStripButton(
-      tr("Clean Up..."), QStringLiteral("clean_up.svg"),
-      tr("Keeps one copy in every group, by a rule of your choice,\n"
-         "and moves the others to the trash, deletes them or replaces them by hard links."),
-      parts_.groupStrip);
+  parts_.cleanUpButton = MakeStripButton(tr("Clean Up..."), QStringLiteral("clean_up.svg"),
+                                         CleanUpHint(false), parts_.groupStrip);
   parts_.cleanUpButton->move(kStripButtonPlace + QPoint(kStripButtonSize.width() + 4, 0));
   connect(parts_.cleanUpButton, &QToolButton::clicked, this, &MainWindow::CleanUpGroups);
 
@@ -332,7 +349,7 @@ void MainWindow::BuildResultArea() {
                                            GradientPanel::Direction::Horizontal, parts_.resultArea);
   parts_.locationStrip->setFixedHeight(kLocationStripHeight);
   parts_.deleteButton = MakeStripButton(tr("Delete Selected"), QStringLiteral("delete.svg"),
-                                        tr("Delete the selected files"), parts_.locationStrip);
+                                        DeleteHint(false), parts_.locationStrip);
   connect(parts_.deleteButton, &QToolButton::clicked, this, &MainWindow::DeleteSelectedCopies);
 
   BuildFolderView();
@@ -380,6 +397,9 @@ void MainWindow::BuildFolderView() {
       parts_.folderMenu->addAction(tr("Copy Path"), this, &MainWindow::CopySelectedFolderPaths);
   parts_.moveFoldersToTrashAction = parts_.folderMenu->addAction(
       tr("Move to Trash"), this, [this] { CleanUpSelectedFolders(CleanupAction::MoveToTrash); });
+  parts_.linkFoldersAction =
+      parts_.folderMenu->addAction(tr("Replace by Hard Links"), this,
+                                   [this] { CleanUpSelectedFolders(CleanupAction::HardLink); });
   parts_.folderList->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(parts_.folderList, &QWidget::customContextMenuRequested, this,
           &MainWindow::OpenFolderMenu);
@@ -400,6 +420,7 @@ void MainWindow::OpenFolderMenu(const QPoint& place) {
   parts_.openFolderOfSetAction->setEnabled(!IndexBusy() && menuRow_ >= 0);
   parts_.copyFolderPathAction->setEnabled(!IndexBusy() && SelectedRowCount(*parts_.folderList) > 0);
   parts_.moveFoldersToTrashAction->setEnabled(parts_.deleteButton->isEnabled());
+  parts_.linkFoldersAction->setEnabled(parts_.deleteButton->isEnabled());
   parts_.folderMenu->popup(parts_.folderList->viewport()->mapToGlobal(place));
 }
 
@@ -427,6 +448,8 @@ void MainWindow::ShowView(bool folders) {
     FillFolderLists();
     QGuiApplication::restoreOverrideCursor();
   }
+  parts_.cleanUpButton->setToolTip(CleanUpHint(folders));
+  parts_.deleteButton->setToolTip(DeleteHint(folders));
   parts_.groupList->setVisible(!folders);
   parts_.locationList->setVisible(!folders);
   parts_.folderSetList->setVisible(folders);
@@ -815,8 +838,8 @@ void MainWindow::UpdateGui() {
     parts_.deleteButton->setEnabled(!IndexBusy() && set != nullptr && selectedFolders > 0 &&
                                     selectedFolders < static_cast<int>(set->folders.size()));
     parts_.showContentButton->setEnabled(false);
-    parts_.cleanUpButton->setEnabled(false);
     const bool anySet = !IndexBusy() && !folderSets_.empty();
+    parts_.cleanUpButton->setEnabled(anySet);
     parts_.saveListItem->setEnabled(anySet);
     parts_.saveListAction->setEnabled(anySet);
   }
@@ -1103,26 +1126,43 @@ void MainWindow::CleanUpSelectedFolders(CleanupAction action) {
   if (kept == chosen.end() || std::find(chosen.begin(), chosen.end(), true) == chosen.end()) {
     return;
   }
-  // The folder that stays first, then those that go: the plan acts only on these.
+  // The folder that stays first, then those that go: the plan acts only on these. A folder that
+  // Clean Up never touches is not touched here either.
+  std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
+  const ProtectedFolders protection(protectedFolders);
   FolderCopySet toClean{.folders = {set->folders[static_cast<std::size_t>(kept - chosen.begin())]},
                         .sameNames = set->sameNames};
+  QStringList held;
   for (std::size_t folder = 0; folder < chosen.size(); ++folder) {
-    if (chosen[folder]) toClean.folders.push_back(set->folders[folder]);
+    if (!chosen[folder]) continue;
+    if (protection.Hold(set->folders[folder].path)) {
+      held << DisplayText(set->folders[folder].path);
+    } else {
+      toClean.folders.push_back(set->folders[folder]);
+    }
+  }
+  const QString heldText =
+      tr("These folders lie in a folder never touched (\"Never touch copies in:\" of Clean Up) "
+         "and are left alone:") +
+      u'\n' + held.join(u'\n');
+  if (toClean.folders.size() < 2) {
+    ShowWarning(this, heldText);
+    return;
   }
   const QString keptPath = DisplayText(toClean.folders.front().path);
-  const QString question =
-      action == CleanupAction::MoveToTrash
-          ? tr("Are you sure you want to move the selected folders to the trash?\n"
-               "Only their files that are copies of the files in \"%1\" are moved, each checked "
-               "first; then the folders left empty are removed.")
-          : tr("Are you sure you want to delete the selected folders?\n"
-               "Only their files that are copies of the files in \"%1\" are deleted, each "
-               "checked first; then the folders left empty are removed.");
-  if (!AskToConfirm(this, question.arg(keptPath))) return;
+  QString question = SelectedFoldersQuestion(action, keptPath);
+  if (!held.isEmpty()) question += QStringLiteral("\n\n") + heldText;
+  if (action == CleanupAction::Delete) {
+    const DeleteAnswer answer =
+        AskDeleteOrShare(this, question, SelectedFoldersShareHint(keptPath));
+    if (answer == DeleteAnswer::No) return;
+    if (answer == DeleteAnswer::ShareBlocks) action = CleanupAction::ShareSpace;
+  } else if (!AskToConfirm(this, question)) {
+    return;
+  }
   // The question ran the event loop: the lists must still show what was chosen.
   if (IndexBusy() || !foldersShown_ || folderRows_->Set() != set) return;
-  PrepareCleanup(action, true);
-  cleanup_.StartFolders(engine_.Groups(), {std::move(toClean)}, {std::size_t{0}}, action);
+  StartFolderCleanup({std::move(toClean)}, {std::size_t{0}}, action, std::move(protectedFolders));
 }
 
 void MainWindow::MoveSelectedCopiesToTrash() { RemoveSelectedCopies(RemovalAction::MoveToTrash); }
@@ -1193,6 +1233,10 @@ void MainWindow::RemoveSelectedCopies(RemovalAction action) {
 }
 
 void MainWindow::CleanUpGroups() {
+  if (foldersShown_) {
+    CleanUpFolderSets();
+    return;
+  }
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
   CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, protectedFolders, this);
@@ -1204,6 +1248,31 @@ void MainWindow::CleanUpGroups() {
   // The dialog ran the event loop: the session's end, for one, may have freed the groups.
   if (IndexBusy() || groupRows_->rowCount() == 0) return;
   StartCleanup(dialog.Plan(), dialog.Action());
+}
+
+void MainWindow::CleanUpFolderSets() {
+  if (IndexBusy() || folderSets_.empty()) return;
+  const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
+  CleanupDialog dialog(engine_.Groups(), folderSets_, setup_.chooseFolder, protectedFolders, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.ProtectedFolderPaths() != protectedFolders) {
+    setup_.keepProtectedFolders(dialog.ProtectedFolderPaths());
+  }
+  // The dialog ran the event loop: the session's end, for one, may have freed the sets.
+  if (IndexBusy() || !foldersShown_ || folderSets_.empty()) return;
+  FolderCleanupChoice choice = dialog.FolderChoice();
+  StartFolderCleanup(std::move(choice.sets), std::move(choice.keeps), dialog.Action(),
+                     dialog.ProtectedFolderPaths());
+}
+
+void MainWindow::StartFolderCleanup(std::vector<FolderCopySet> sets, FolderKeeps keeps,
+                                    CleanupAction action,
+                                    std::vector<std::string> protectedFolders) {
+  PrepareCleanup(action, true);
+  // As after a run: a stopped run's folders are not all walked, so no sets come from them.
+  const ScannedFolders* scanned = engine_.StopRequested() ? nullptr : &engine_.Folders();
+  cleanup_.StartFolders(engine_.Groups(), std::move(sets), std::move(keeps), action,
+                        std::move(protectedFolders), scanned);
 }
 
 void MainWindow::ShareSelectedCopies(std::size_t groupIndex, std::vector<std::size_t> chosen) {
@@ -1241,7 +1310,14 @@ void MainWindow::CleanupFinished() {
   cleanupProgress_.reset();
   FillList();
   cleaningUp_ = false;
-  MarkFolderSetsStale();
+  if (cleaningFolders_) {
+    // Found again on the worker, from what the clean-up left.
+    folderSets_ = cleanup_.TakeFolderSets();
+    folderSetsStale_ = false;
+    FillFolderLists();
+  } else {
+    MarkFolderSetsStale();
+  }
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   UpdateGui();
   emit CleanupEnded();

@@ -119,6 +119,7 @@ class MainWindow : public QWidget {
     QAction* openFolderOfSetAction = nullptr;
     QAction* copyFolderPathAction = nullptr;
     QAction* moveFoldersToTrashAction = nullptr;
+    QAction* linkFoldersAction = nullptr;  // "Replace by Hard Links"
 
     GroupBar* commandBar = nullptr;
     GroupBarGroup* drivesGroup = nullptr;
@@ -199,11 +200,13 @@ class MainWindow : public QWidget {
   // Puts the full paths of the selected folders on the clipboard.
   void CopySelectedFolderPaths();
   // After asking, cleans up the folders selected in the folder list against a folder of their
-  // set that is not selected: their verified copies go, then the folders left empty.
+  // set that is not selected: their verified copies go (or are linked, or share blocks), then the
+  // folders left empty. Folders in a folder never touched by a clean-up are left alone.
   void CleanUpSelectedFolders(CleanupAction action);
   // Empties the print store, after asking; refused during a run, which writes to it.
   void ForgetRememberedPrints();
-  // Asks how to clean up every group, then does it on a worker thread and reports.
+  // Asks how to clean up every group, or in the Folders view every set of folders, then does it
+  // on a worker thread and reports.
   void CleanUpGroups();
   // Whether the window may close. When it may, the groups have been freed and the donation
   // reminder has been shown; during a run, or while the reminder is up, it may not.
@@ -274,6 +277,11 @@ class MainWindow : public QWidget {
   void StartCleanup(CleanupPlan plan, CleanupAction action);
   // The window's side of a clean-up that starts: the views let go, the progress window shows.
   void PrepareCleanup(CleanupAction action, bool folders);
+  void CleanUpFolderSets();
+  // Runs a clean-up of folders on the worker, with the progress window and then the report; the
+  // sets are found again from what is left.
+  void StartFolderCleanup(std::vector<FolderCopySet> sets, FolderKeeps keeps, CleanupAction action,
+                          std::vector<std::string> protectedFolders);
   void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
   void CleanupFinished();
   // The desktop session is ending: the same question as a close.

@@ -131,6 +131,37 @@ QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) 
   return text;
 }
 
+// What stays in the folders that go, and copies with other names, may free less: "up to".
+QString FolderCleanupSummaryText(const CleanupSummary& summary, CleanupAction action) {
+  const QString folders = Counted(summary.copies, "%1 folder", "%1 folders");
+  const QString sets = Counted(summary.groups, "%1 set", "%1 sets");
+  const QString bytes = BytesText(summary.bytes);
+  QString text;
+  switch (action) {
+    case CleanupAction::MoveToTrash:
+      text = Tr("The copies in %1 of %2 (%3) will be moved to the trash").arg(folders, sets, bytes);
+      break;
+    case CleanupAction::Delete:
+      text =
+          Tr("The copies in %1 of %2 will be deleted, freeing up to %3").arg(folders, sets, bytes);
+      break;
+    case CleanupAction::HardLink:
+      text = Tr("The copies in %1 of %2 will be replaced by hard links, freeing up to %3")
+                 .arg(folders, sets, bytes);
+      break;
+    case CleanupAction::ShareSpace:
+      text = Tr("The copies in %1 of %2 will share their blocks with the folders that stay, "
+                "freeing up to %3")
+                 .arg(folders, sets, bytes);
+      break;
+  }
+  if (summary.protectedGroups > 0) {
+    text += Tr("; %1 left alone (protected)")
+                .arg(Counted(summary.protectedGroups, "%1 set", "%1 sets"));
+  }
+  return text;
+}
+
 QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
   const QString copies = Counted(result.copiesDone, "%1 copy", "%1 copies");
   const QString bytes = BytesText(result.bytesFreed);

@@ -33,6 +33,10 @@ QString SizeText(std::int64_t bytes);
 // deleted, freeing X", and how many groups are left alone as protected.
 QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action);
 
+// The same for a clean-up of folder sets, whose summary counts folders and sets: "The copies in
+// N folders of M sets (X) will be moved to the trash".
+QString FolderCleanupSummaryText(const CleanupSummary& summary, CleanupAction action);
+
 // What a finished clean-up did: the copies acted on and their bytes, freed or moved to the trash,
 // and whether it was cancelled part way.
 QString CleanupDoneText(CleanupAction action, const CleanupResult& result);

@@ -52,14 +52,19 @@ inline Volume MakeVolume(std::string mountPoint, std::string label = {}) {
 }
 
 // A shown main window over the given volumes and no folder lines, with the program's own
-// version strings and the default rule, which it keeps nowhere.
+// version strings and the default rule, which it keeps nowhere; no folder is protected unless
+// `setup` says.
 inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
                                               MainWindowSetup setup = {}) {
   setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
-  setup.recallProtectedFolders = [] { return std::vector<std::string>{}; };
-  setup.keepProtectedFolders = [](const std::vector<std::string>&) {};
+  if (!setup.recallProtectedFolders) {
+    setup.recallProtectedFolders = [] { return std::vector<std::string>{}; };
+  }
+  if (!setup.keepProtectedFolders) {
+    setup.keepProtectedFolders = [](const std::vector<std::string>&) {};
+  }
   if (!setup.recallOption) setup.recallOption = [](std::string_view, bool) { return false; };
   if (!setup.keepOption) setup.keepOption = [](std::string_view, bool) {};
   if (!setup.recallRule) setup.recallRule = [] { return RememberedRule{}; };
