@@ -155,8 +155,8 @@ Ctrl+C stops the scan; the groups found up to then are printed.
 
 A folder that cannot be opened or listed, given or met on the way, a folder given that was
 moved away during the scan, and a file that cannot be opened or read for its comparison are left
-out, and the scan goes on. After the counts, standard error names the first 20 of them with the reason, says
-how many more there were, and ends with a line such as
+out, and the scan goes on. After the counts, standard error names the first 20 of them with the
+reason, says how many more there were, and ends with a line such as
   Could not read 3 folders and 2 files; their copies may be missing from the groups.
 A file that changed or went away since it was listed is not counted: nobody refused it.
 
@@ -171,7 +171,8 @@ same.
 Exit status:
   0    the scan read everything (and, with --keep, every copy was acted on)
   1    standard output could not be written (then nothing is acted on), a copy was not acted
-       on, a folder cleaned up stayed (with --folders), the question before a clean-up was not answered yes, or memory ran out
+       on, a folder cleaned up stayed (with --folders), the question before a clean-up was
+       not answered yes, or memory ran out
   2    a usage error, or a clean-up without --yes while standard input is not a terminal
   3    a folder or a file could not be read: the groups printed may lack some copies (a
        clean-up still acts on the groups printed); given only when no other status applies
