@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <pthread.h>
 #include <sqlite3.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -618,7 +619,10 @@ class PrintStore::Database {
   bool Open() {
     if (!store_.Open()) return false;
     usable_ = true;
-    writer_ = std::jthread([this](const std::stop_token& stop) { WriteWhileRunning(stop); });
+    writer_ = std::jthread([this](const std::stop_token& stop) {
+      ::pthread_setname_np(::pthread_self(), "print store");  // as top and perf show it
+      WriteWhileRunning(stop);
+    });
     return true;
   }
 
