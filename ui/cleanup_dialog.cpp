@@ -275,17 +275,11 @@ void CleanupDialog::BuildPreview(QVBoxLayout& column) {
   } else {
     parts_.preview->setModel(preview_);
   }
-  // The columns of both previews are in the same places.
-  static_assert(static_cast<int>(FolderCleanupPreviewModel::kFolder) ==
-                    static_cast<int>(CleanupPreviewModel::kCopy) &&
-                static_cast<int>(FolderCleanupPreviewModel::kModified) ==
-                    static_cast<int>(CleanupPreviewModel::kModified) &&
-                static_cast<int>(FolderCleanupPreviewModel::kState) ==
-                    static_cast<int>(CleanupPreviewModel::kState));
+  // Both previews have the same columns.
   parts_.preview->header()->setStretchLastSection(false);
-  parts_.preview->header()->setSectionResizeMode(CleanupPreviewModel::kCopy, QHeaderView::Stretch);
-  parts_.preview->header()->resizeSection(CleanupPreviewModel::kModified, 150);
-  parts_.preview->header()->resizeSection(CleanupPreviewModel::kState, StateColumnWidth());
+  parts_.preview->header()->setSectionResizeMode(TickedPreviewModel::kName, QHeaderView::Stretch);
+  parts_.preview->header()->resizeSection(TickedPreviewModel::kModified, 150);
+  parts_.preview->header()->resizeSection(TickedPreviewModel::kState, StateColumnWidth());
   column.addWidget(parts_.preview, 1);
   auto* row = new QHBoxLayout;
   parts_.keepCopyButton = new QPushButton(tr(words.keepButton), this);
@@ -405,7 +399,7 @@ void CleanupDialog::RemoveProtectedFolders() {
 
 void CleanupDialog::KeepCurrentCopy() {
   if (ForFolders()) {
-    folderPreview_->KeepFolder(parts_.preview->currentIndex());
+    folderPreview_->KeepCopy(parts_.preview->currentIndex());
   } else {
     preview_->KeepCopy(parts_.preview->currentIndex());
   }
