@@ -11,13 +11,15 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <iterator>
+#include <functional>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/path.h"
 #include "engine/print_store.h"
@@ -28,7 +30,7 @@ namespace {
 // Marks the file as ours, and says which layout it holds; any other is made anew.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
 constexpr int kLayoutVersion = 1;
-// Changes are handed to the writer in batches of this many.
+// The writer is woken once this many changes wait.
 constexpr std::size_t kBatch = 4096;
 // The writer gathers changes this long before it writes them in one transaction: each
 // transaction writes every page it touched again, and a scan's rows spread over the whole file.
@@ -147,17 +149,87 @@ std::optional<StoredFile> FileOf(sqlite3_stmt* row) {
   return file;
 }
 
-// The database itself; used by one thread at a time.
-class SqliteStore {
+// A change to one file's row: what a scan learnt of it, or that it is to be forgotten.
+struct Change {
+  std::string_view folder;
+  std::string_view name;
+  FileIdentity identity;
+  FilePrints prints;
+  bool forget = false;
+};
+
+// Changes waiting to be written, their paths kept in one buffer: a scan hands over tens of
+// thousands a second, and an allocation for each cost it more than the writing.
+class ChangeList {
  public:
-  struct Change {
-    std::string folder;
-    std::string name;
+  void Add(const Change& change) {
+    Entry entry{{}, {}, change.identity, change.prints, change.forget};
+    // Files come mostly folder by folder: a folder is kept once for a run of its files.
+    if (!entries_.empty() && TextOf(entries_.back().folder) == change.folder) {
+      entry.folder = entries_.back().folder;
+    } else {
+      entry.folder = Keep(change.folder);
+    }
+    entry.name = Keep(change.name);
+    entries_.push_back(entry);
+  }
+
+  std::size_t Size() const { return entries_.size(); }
+  bool Empty() const { return entries_.empty(); }
+  void Clear() {
+    text_.clear();
+    entries_.clear();
+  }
+
+  // Calls `use` with each change in the order added, while it returns true.
+  template <typename Use>
+  bool Each(Use use) const {
+    for (const Entry& entry : entries_) {
+      if (!use(Change{TextOf(entry.folder), TextOf(entry.name), entry.identity, entry.prints,
+                      entry.forget})) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  struct Span {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+  };
+  struct Entry {
+    Span folder;
+    Span name;
     FileIdentity identity;
     FilePrints prints;
     bool forget = false;
   };
 
+  Span Keep(std::string_view text) {
+    const Span span{text_.size(), text.size()};
+    text_.append(text);
+    return span;
+  }
+  std::string_view TextOf(Span span) const {
+    return std::string_view(text_).substr(span.offset, span.size);
+  }
+
+  std::string text_;
+  std::vector<Entry> entries_;
+};
+
+// Looks folders up by path without making a string of each path asked for.
+struct PathHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view path) const {
+    return std::hash<std::string_view>{}(path);
+  }
+};
+
+// The database itself; used by one thread at a time.
+class SqliteStore {
+ public:
   // An exclusive lock on a file beside the store, waited for a moment at most.
   class OpeningLock {
    public:
@@ -238,15 +310,11 @@ class SqliteStore {
   }
 
   // Writes the changes in one transaction.
-  void Write(const std::vector<Change>& changes) {
-    if (!Usable() || changes.empty()) return;
+  void Write(const ChangeList& changes) {
+    if (!Usable() || changes.Empty()) return;
     folderIds_.clear();  // another scan may have dropped some since
-    InTransaction([&] {
-      for (const Change& change : changes) {
-        if (!Apply(change)) return false;
-      }
-      return true;
-    });
+    InTransaction(
+        [&] { return changes.Each([&](const Change& change) { return Apply(change); }); });
   }
 
   std::vector<std::pair<std::int64_t, std::string>> FoldersBelow(std::string_view folder) {
@@ -503,7 +571,7 @@ class SqliteStore {
     if (result != SQLITE_OK) Fail(result);
   }
 
-  std::optional<std::int64_t> FolderId(const std::string& folder) {
+  std::optional<std::int64_t> FolderId(std::string_view folder) {
     sqlite3_stmt* add = addFolder_.get();
     sqlite3_reset(add);
     BindText(add, 1, folder);
@@ -542,7 +610,7 @@ class SqliteStore {
     if (known == folderIds_.end()) {
       const std::optional<std::int64_t> id = FolderId(change.folder);
       if (!id) return false;
-      known = folderIds_.emplace(change.folder, *id).first;
+      known = folderIds_.emplace(std::string(change.folder), *id).first;
     }
     sqlite3_stmt* remember = remember_.get();
     sqlite3_reset(remember);
@@ -592,7 +660,7 @@ class SqliteStore {
   Statement count_;
   // The folders met within one transaction, by path: a scan learns its files in the order of
   // their groups, not of their folders.
-  std::unordered_map<std::string, std::int64_t> folderIds_;
+  std::unordered_map<std::string, std::int64_t, PathHash, std::equal_to<>> folderIds_;
 };
 
 }  // namespace
@@ -628,34 +696,25 @@ class PrintStore::Database {
 
   bool Usable() const { return usable_.load(); }
 
-  void Queue(SqliteStore::Change change) {
+  void Queue(const Change& change) {
     if (!Usable()) return;
     const std::lock_guard lock(queueMutex_);
-    filling_.push_back(std::move(change));
-    if (filling_.size() >= kBatch) {
-      batches_.push_back(std::move(filling_));
-      filling_.clear();
-      ready_.notify_all();
-    }
+    pending_.Add(change);
+    if (pending_.Size() == kBatch) ready_.notify_all();
   }
 
   // Waits until every change queued is written.
   void Flush() {
     std::unique_lock lock(queueMutex_);
-    if (!filling_.empty()) {
-      batches_.push_back(std::move(filling_));
-      filling_.clear();
-    }
     ++flushing_;
     ready_.notify_all();
-    written_.wait(lock, [&] { return batches_.empty() && !writing_; });
+    written_.wait(lock, [&] { return pending_.Empty() && !writing_; });
     --flushing_;
   }
 
   void DropQueued() {
     std::unique_lock lock(queueMutex_);
-    filling_.clear();
-    batches_.clear();
+    pending_.Clear();
     written_.wait(lock, [&] { return !writing_; });
   }
 
@@ -672,30 +731,26 @@ class PrintStore::Database {
 
  private:
   void WriteWhileRunning(const std::stop_token& stop) {
+    ChangeList writing;
     std::unique_lock lock(queueMutex_);
     for (;;) {
-      ready_.wait(lock, [&] { return !batches_.empty() || stop.stop_requested(); });
-      if (batches_.empty()) return;
+      ready_.wait(lock, [&] {
+        return pending_.Size() >= kBatch || (flushing_ > 0 && !pending_.Empty()) ||
+               stop.stop_requested();
+      });
+      if (pending_.Empty()) return;
       ready_.wait_until(lock, lastWrite_ + kWriteInterval,
                         [&] { return flushing_ > 0 || stop.stop_requested(); });
-      std::vector<SqliteStore::Change> changes = TakeBatches();
+      std::swap(writing, pending_);  // the scan goes on filling the other list meanwhile
       writing_ = true;
       lock.unlock();
-      WithStore([&](SqliteStore& store) { store.Write(changes); });
+      WithStore([&](SqliteStore& store) { store.Write(writing); });
+      writing.Clear();
       lock.lock();
       writing_ = false;
       lastWrite_ = std::chrono::steady_clock::now();
       written_.notify_all();
     }
-  }
-
-  std::vector<SqliteStore::Change> TakeBatches() {
-    std::vector<SqliteStore::Change> changes = std::move(batches_.front());
-    batches_.pop_front();
-    for (; !batches_.empty(); batches_.pop_front()) {
-      std::move(batches_.front().begin(), batches_.front().end(), std::back_inserter(changes));
-    }
-    return changes;
   }
 
   SqliteStore store_;
@@ -704,8 +759,7 @@ class PrintStore::Database {
   std::mutex queueMutex_;
   std::condition_variable ready_;
   std::condition_variable written_;
-  std::vector<SqliteStore::Change> filling_;
-  std::deque<std::vector<SqliteStore::Change>> batches_;
+  ChangeList pending_;
   bool writing_ = false;
   int flushing_ = 0;  // callers waiting for everything to be written
   std::chrono::steady_clock::time_point lastWrite_;
@@ -752,11 +806,11 @@ std::vector<StoredFile> PrintStore::FilesIn(std::string_view folder) {
 
 void PrintStore::Remember(std::string_view folder, std::string_view name,
                           const FileIdentity& identity, const FilePrints& prints) {
-  database_->Queue({std::string(folder), std::string(name), identity, prints, false});
+  database_->Queue({folder, name, identity, prints, false});
 }
 
 void PrintStore::Forget(std::string_view folder, std::string_view name) {
-  database_->Queue({std::string(folder), std::string(name), {}, {}, true});
+  database_->Queue({folder, name, {}, {}, true});
 }
 
 void PrintStore::ForgetBelow(std::string_view folder,
