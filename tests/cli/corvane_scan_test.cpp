@@ -311,10 +311,25 @@ TEST(CorvaneScan, HelpAndManualPageDescribeEveryExitStatus) {
 }
 
 #ifndef _WIN32  // signals
+// Whether `child` has set its own handler for Ctrl+C yet (the caught signals in its status).
+bool CatchesInterrupt(pid_t child) {
+  std::ifstream status("/proc/" + std::to_string(child) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0)
+      return ((std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1U) != 0;
+  }
+  return false;
+}
+
 TEST(CorvaneScan, InterruptStopsTheScanAndPrintsWhatWasFound) {
   TempTree tree;
   tree.SmallAndHugeCopies("first", "second");
   const Outcome outcome = RunScan({tree.Path("first"), tree.Path("second")}, [](pid_t child) {
+    // A slow start (a sanitizer build on a busy machine) must not meet Ctrl+C before the program
+    // can: it would end it as the system does, not as the program does.
+    for (int wait = 0; wait < 3000 && !CatchesInterrupt(child); ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ::kill(child, SIGINT);
   });

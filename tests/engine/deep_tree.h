@@ -19,7 +19,9 @@ namespace corvane::testing {
 class DeepChain {
  public:
   DeepChain(std::string root, int depth) : root_(std::move(root)), depth_(depth) {
-    PutCopies(Open(root_.c_str()), "top.dat", "top");
+    const int top = Open(root_.c_str());
+    PutCopies(top, "top.dat", "top");
+    ::close(top);
     int folder = Open(root_.c_str());
     for (int level = 0; level < depth_; ++level) {
       ::mkdirat(folder, "d", 0755);
@@ -29,6 +31,9 @@ class DeepChain {
       folder = next;
     }
     PutCopies(folder, "bottom.dat", "bottom");
+    // An open deepest folder would keep every folder above it in the kernel's cache after its
+    // removal, and each removal would then walk all those before it.
+    ::close(folder);
   }
   // Removes the chain from the bottom up, one folder at a time.
   ~DeepChain() {
