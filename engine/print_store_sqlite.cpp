@@ -24,6 +24,7 @@
 #include "engine/path.h"
 #include "engine/print_store.h"
 #include "engine/print_store_changes.h"
+#include "engine/print_store_folder.h"
 
 namespace corvane {
 namespace {
@@ -33,49 +34,26 @@ using print_store::ChangeList;
 
 // Marks the file as ours, and says which layout it holds; any other is made anew.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
-constexpr int kLayoutVersion = 1;
+constexpr int kLayoutVersion = 2;
 // The writer is woken once this many changes wait.
 constexpr std::size_t kBatch = 4096;
 // The writer gathers changes this long before it writes them in one transaction: each
-// transaction writes every page it touched again, and a scan's rows spread over the whole file.
+// transaction writes again every page of the folders' index it touched, and a scan learns its
+// files in the order of their groups, from folders all over.
 // A scan that is killed loses no more than this much of what it read.
 constexpr std::chrono::milliseconds kWriteInterval{1000};
 // Another scan's write is waited for this long; longer, and the store is given up.
 constexpr int kBusyMilliseconds = 3000;
+// A folder written more times than this is written again as one value when a scan reads it:
+// each value costs every later scan a lookup.
+constexpr int kMostValues = 8;
 
+// Each write adds, for each folder it touches, one value that packs the changes to its files
+// (see print_store_folder.h); a folder's files are its values made in turn.
 constexpr const char* kLayout =
-    "CREATE TABLE IF NOT EXISTS folders(id INTEGER PRIMARY KEY, path BLOB NOT NULL UNIQUE);"
-    "CREATE TABLE IF NOT EXISTS files(folder INTEGER NOT NULL, name BLOB NOT NULL,"
-    " device INTEGER NOT NULL, inode INTEGER NOT NULL, size INTEGER NOT NULL,"
-    " modified INTEGER NOT NULL, modified_ns INTEGER NOT NULL,"
-    " changed INTEGER NOT NULL, changed_ns INTEGER NOT NULL,"
-    " head INTEGER, content BLOB, PRIMARY KEY(folder, name)) WITHOUT ROWID;";
-
-// The prints kept with a row stay only while the identity is the same; a new identity brings its
-// own prints alone.
-constexpr const char* kRemember =
-    "INSERT INTO files(folder, name, device, inode, size, modified, modified_ns, changed,"
-    " changed_ns, head, content) VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
-    " ON CONFLICT(folder, name) DO UPDATE SET"
-    " head = CASE WHEN same THEN coalesce(excluded.head, head) ELSE excluded.head END,"
-    " content = CASE WHEN same THEN coalesce(excluded.content, content) ELSE excluded.content END,"
-    " device = excluded.device, inode = excluded.inode, size = excluded.size,"
-    " modified = excluded.modified, modified_ns = excluded.modified_ns,"
-    " changed = excluded.changed, changed_ns = excluded.changed_ns";
-
-constexpr const char* kSameIdentity =
-    "(device = excluded.device AND inode = excluded.inode AND size = excluded.size AND"
-    " modified = excluded.modified AND modified_ns = excluded.modified_ns AND"
-    " changed = excluded.changed AND changed_ns = excluded.changed_ns)";
-
-std::string RememberStatement() {
-  std::string text = kRemember;
-  for (std::size_t at = text.find("same"); at != std::string::npos; at = text.find("same", at)) {
-    text.replace(at, 4, kSameIdentity);
-    at += std::strlen(kSameIdentity);
-  }
-  return text;
-}
+    "CREATE TABLE IF NOT EXISTS changes(id INTEGER PRIMARY KEY, folder BLOB NOT NULL,"
+    " packed BLOB NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS changes_by_folder ON changes(folder);";
 
 std::string ParentOf(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
@@ -104,12 +82,6 @@ void BindText(sqlite3_stmt* statement, int index, std::string_view text) {
   sqlite3_bind_blob64(statement, index, text.data(), text.size(), SQLITE_TRANSIENT);
 }
 
-std::int64_t AsStored(std::uint64_t value) { return static_cast<std::int64_t>(value); }
-
-bool IsInteger(sqlite3_stmt* row, int column) {
-  return sqlite3_column_type(row, column) == SQLITE_INTEGER;
-}
-
 std::string_view BytesOf(sqlite3_stmt* row, int column) {
   const void* data = sqlite3_column_blob(row, column);
   const int size = sqlite3_column_bytes(row, column);
@@ -117,49 +89,23 @@ std::string_view BytesOf(sqlite3_stmt* row, int column) {
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
 }
 
-// A row whose fields are not of the kind written is passed over.
-std::optional<StoredFile> FileOf(sqlite3_stmt* row) {
-  const int nameType = sqlite3_column_type(row, 0);
-  if (nameType != SQLITE_BLOB && nameType != SQLITE_TEXT) return std::nullopt;
-  for (int column = 1; column <= 7; ++column) {
-    if (!IsInteger(row, column)) return std::nullopt;
-  }
-  StoredFile file;
-  file.name = std::string(BytesOf(row, 0));
-  const auto integer = [&](int column) { return sqlite3_column_int64(row, column); };
-  file.identity.device = static_cast<std::uint64_t>(integer(1));
-  file.identity.inode = static_cast<std::uint64_t>(integer(2));
-  file.identity.size = integer(3);
-  const std::int64_t modifiedNs = integer(5);
-  const std::int64_t changedNs = integer(7);
-  if (modifiedNs < 0 || modifiedNs >= 1'000'000'000 || changedNs < 0 ||
-      changedNs >= 1'000'000'000) {
-    return std::nullopt;
-  }
-  file.identity.modified = {integer(4), static_cast<std::int32_t>(modifiedNs)};
-  file.identity.changed = {integer(6), static_cast<std::int32_t>(changedNs)};
-  if (IsInteger(row, 8)) file.prints.head = static_cast<Fingerprint>(integer(8));
-  if (sqlite3_column_type(row, 9) == SQLITE_BLOB) {
-    const std::string_view content = BytesOf(row, 9);
-    if (content.size() != sizeof(ContentPrint)) return std::nullopt;
-    ContentPrint print;
-    std::memcpy(&print.low, content.data(), sizeof print.low);
-    std::memcpy(&print.high, content.data() + sizeof print.low, sizeof print.high);
-    file.prints.content = print;
-  }
-  // A whole content is read through its first block: a content without a head was not written
-  // by a scan.
-  if (file.prints.content && !file.prints.head) return std::nullopt;
-  return file;
-}
+// Changes gathered by folder, each folder's in the order made.
+using ChangesByFolder = std::unordered_map<std::string_view, std::vector<Change>>;
 
-// Looks folders up by path without making a string of each path asked for.
-struct PathHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view path) const {
-    return std::hash<std::string_view>{}(path);
-  }
-};
+ChangesByFolder ByFolder(const ChangeList& changes) {
+  ChangesByFolder folders;
+  std::string_view last;
+  std::vector<Change>* lastList = nullptr;
+  changes.Each([&](const Change& change) {
+    if (lastList == nullptr || change.folder != last) {
+      last = change.folder;
+      lastList = &folders[change.folder];
+    }
+    lastList->push_back(change);
+    return true;
+  });
+  return folders;
+}
 
 // The database itself; used by one thread at a time.
 class SqliteStore {
@@ -226,33 +172,26 @@ class SqliteStore {
   bool Usable() const { return connection_ != nullptr; }
 
   std::vector<StoredFile> FilesIn(std::string_view folder) {
-    std::vector<StoredFile> files;
-    if (!Usable()) return files;
-    sqlite3_stmt* select = filesIn_.get();
-    sqlite3_reset(select);
-    BindText(select, 1, folder);
-    int step = SQLITE_ROW;
-    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
-      if (std::optional<StoredFile> file = FileOf(select)) files.push_back(std::move(*file));
-    }
-    sqlite3_reset(select);
-    if (step != SQLITE_DONE) {
-      Fail(step);
-      files.clear();
-    }
+    int values = 0;
+    std::vector<StoredFile> files = Read(folder, values);
+    if (values > kMostValues) Merge(folder);
     return files;
   }
 
-  // Writes the changes in one transaction.
+  // Writes the changes in one transaction, one value for each folder.
   void Write(const ChangeList& changes) {
     if (!Usable() || changes.Empty()) return;
-    folderIds_.clear();  // another scan may have dropped some since
-    InTransaction(
-        [&] { return changes.Each([&](const Change& change) { return Apply(change); }); });
+    const ChangesByFolder folders = ByFolder(changes);
+    InTransaction([&] {
+      for (const auto& [folder, list] : folders) {
+        if (!Add(folder, print_store::Pack(list))) return false;
+      }
+      return true;
+    });
   }
 
-  std::vector<std::pair<std::int64_t, std::string>> FoldersBelow(std::string_view folder) {
-    std::vector<std::pair<std::int64_t, std::string>> folders;
+  std::vector<std::string> FoldersBelow(std::string_view folder) {
+    std::vector<std::string> folders;
     if (!Usable()) return folders;
     std::string low(folder);
     if (!low.ends_with('/')) low += '/';
@@ -265,8 +204,7 @@ class SqliteStore {
     BindText(select, 3, high);
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(select)) == SQLITE_ROW) {
-      if (!IsInteger(select, 0)) continue;
-      folders.emplace_back(sqlite3_column_int64(select, 0), std::string(BytesOf(select, 1)));
+      folders.emplace_back(BytesOf(select, 0));
     }
     sqlite3_reset(select);
     if (step != SQLITE_DONE) {
@@ -278,12 +216,11 @@ class SqliteStore {
 
   void ForgetBelow(std::string_view folder,
                    const std::function<bool(std::string_view folder)>& keep) {
-    const std::vector<std::pair<std::int64_t, std::string>> folders = FoldersBelow(folder);
+    const std::vector<std::string> folders = FoldersBelow(folder);
     if (!Usable()) return;
     InTransaction([&] {
-      for (const auto& [id, path] : folders) {
-        if (keep(path)) continue;
-        if (!Run(dropFiles_.get(), id) || !Run(dropFolder_.get(), id)) return false;
+      for (const std::string& path : folders) {
+        if (!keep(path) && !Drop(path)) return false;
       }
       return true;
     });
@@ -291,20 +228,33 @@ class SqliteStore {
 
   void ForgetAll() {
     if (!Usable()) return;
-    const int result = sqlite3_exec(connection_.get(), "DELETE FROM files; DELETE FROM folders;",
-                                    nullptr, nullptr, nullptr);
+    const int result =
+        sqlite3_exec(connection_.get(), "DELETE FROM changes;", nullptr, nullptr, nullptr);
     if (result != SQLITE_OK) Fail(result);
   }
 
   std::int64_t FileCount() {
     if (!Usable()) return 0;
-    sqlite3_stmt* count = count_.get();
-    sqlite3_reset(count);
-    const int step = sqlite3_step(count);
-    const std::int64_t files = step == SQLITE_ROW ? sqlite3_column_int64(count, 0) : 0;
-    sqlite3_reset(count);
-    if (step != SQLITE_ROW) Fail(step);
-    return files;
+    sqlite3_stmt* select = all_.get();
+    sqlite3_reset(select);
+    std::int64_t count = 0;
+    std::string folder;
+    std::vector<StoredFile> files;
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+      if (BytesOf(select, 0) != folder) {
+        count += static_cast<std::int64_t>(files.size());
+        files.clear();
+        folder = BytesOf(select, 0);
+      }
+      files = MadeBy(std::move(files), select, 1);
+    }
+    sqlite3_reset(select);
+    if (step != SQLITE_DONE) {
+      Fail(step);
+      return 0;
+    }
+    return count + static_cast<std::int64_t>(files.size());
   }
 
  private:
@@ -324,14 +274,10 @@ class SqliteStore {
 
   void Close() {
     filesIn_.reset();
-    remember_.reset();
-    forget_.reset();
-    addFolder_.reset();
-    folderId_.reset();
+    add_.reset();
+    drop_.reset();
     below_.reset();
-    dropFiles_.reset();
-    dropFolder_.reset();
-    count_.reset();
+    all_.reset();
     connection_.reset();
   }
 
@@ -399,6 +345,9 @@ class SqliteStore {
     }
     sqlite3_busy_timeout(opened, kBusyMilliseconds);
     sqlite3_extended_result_codes(opened, 1);
+    // The log is copied into the file by a later write, on the writer's thread, not while the
+    // scan that is done waits for it: copying a first scan's log took a tenth of that scan.
+    sqlite3_db_config(opened, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const int application = Pragma("application_id", result);
     const int version = Pragma("user_version", result);
     if (result != SQLITE_OK) {
@@ -410,8 +359,9 @@ class SqliteStore {
       problem = "are of another kind or version";
       return false;
     }
+    // The log left beside the file after a copy is cut back to 8 MiB.
     if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192; "
-              "PRAGMA cache_size=-16384;",
+              "PRAGMA journal_size_limit=8388608; PRAGMA cache_size=-16384;",
               problem))
       return false;
     if (fresh && !Exec(std::string("BEGIN IMMEDIATE;") + kLayout +
@@ -457,20 +407,13 @@ class SqliteStore {
 
   bool Prepare(std::string& problem) {
     int result = SQLITE_OK;
-    const std::pair<Statement*, std::string> all[] = {
-        {&filesIn_,
-         "SELECT name, device, inode, size, modified, modified_ns, changed, changed_ns, head,"
-         " content FROM files WHERE folder = (SELECT id FROM folders WHERE path = ?1)"},
-        {&remember_, RememberStatement()},
-        {&forget_,
-         "DELETE FROM files WHERE folder = (SELECT id FROM folders WHERE path = ?1)"
-         " AND name = ?2"},
-        {&addFolder_, "INSERT OR IGNORE INTO folders(path) VALUES(?1)"},
-        {&folderId_, "SELECT id FROM folders WHERE path = ?1"},
-        {&below_, "SELECT id, path FROM folders WHERE path = ?1 OR (path >= ?2 AND path < ?3)"},
-        {&dropFiles_, "DELETE FROM files WHERE folder = ?1"},
-        {&dropFolder_, "DELETE FROM folders WHERE id = ?1"},
-        {&count_, "SELECT count(*) FROM files"},
+    const std::pair<Statement*, const char*> all[] = {
+        {&filesIn_, "SELECT packed FROM changes WHERE folder = ?1 ORDER BY id"},
+        {&add_, "INSERT INTO changes(folder, packed) VALUES(?1, ?2)"},
+        {&drop_, "DELETE FROM changes WHERE folder = ?1"},
+        {&below_,
+         "SELECT DISTINCT folder FROM changes WHERE folder = ?1 OR (folder >= ?2 AND folder < ?3)"},
+        {&all_, "SELECT folder, packed FROM changes ORDER BY folder, id"},
     };
     for (const auto& [statement, text] : all) {
       *statement = PrepareOne(text, result);
@@ -482,14 +425,66 @@ class SqliteStore {
     return true;
   }
 
-  bool Run(sqlite3_stmt* statement, std::int64_t id) {
-    sqlite3_reset(statement);
-    sqlite3_bind_int64(statement, 1, id);
+  bool Step(sqlite3_stmt* statement) {
     const int result = sqlite3_step(statement);
     sqlite3_reset(statement);
     if (result == SQLITE_DONE) return true;
     Fail(result);
     return false;
+  }
+
+  bool Add(std::string_view folder, const std::string& packed) {
+    sqlite3_stmt* add = add_.get();
+    sqlite3_reset(add);
+    BindText(add, 1, folder);
+    sqlite3_bind_blob64(add, 2, packed.data(), packed.size(), SQLITE_STATIC);
+    return Step(add);
+  }
+
+  bool Drop(std::string_view folder) {
+    sqlite3_stmt* drop = drop_.get();
+    sqlite3_reset(drop);
+    BindText(drop, 1, folder);
+    return Step(drop);
+  }
+
+  // `files` with the changes in the row's `column` made to them; a value of another kind was not
+  // written by a scan, and changes nothing.
+  static std::vector<StoredFile> MadeBy(std::vector<StoredFile> files, sqlite3_stmt* row,
+                                        int column) {
+    if (sqlite3_column_type(row, column) != SQLITE_BLOB) return files;
+    return print_store::Apply(std::move(files), print_store::Unpack(BytesOf(row, column)));
+  }
+
+  // The folder's files, from the `values` written for it.
+  std::vector<StoredFile> Read(std::string_view folder, int& values) {
+    std::vector<StoredFile> files;
+    if (!Usable()) return files;
+    sqlite3_stmt* select = filesIn_.get();
+    sqlite3_reset(select);
+    BindText(select, 1, folder);
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(select)) == SQLITE_ROW) {
+      files = MadeBy(std::move(files), select, 0);
+      ++values;
+    }
+    sqlite3_reset(select);
+    if (step != SQLITE_DONE) {
+      Fail(step);
+      files.clear();
+    }
+    return files;
+  }
+
+  // Writes the folder's files again as one value, read in the same transaction so that what
+  // another scan added meanwhile stays.
+  void Merge(std::string_view folder) {
+    InTransaction([&] {
+      int values = 0;
+      const std::vector<StoredFile> files = Read(folder, values);
+      if (!Usable() || !Drop(folder)) return false;
+      return files.empty() || Add(folder, print_store::Pack(print_store::AsChanges(files)));
+    });
   }
 
   // Runs `body` in one write transaction; a failure gives the store up.
@@ -505,96 +500,15 @@ class SqliteStore {
     if (result != SQLITE_OK) Fail(result);
   }
 
-  std::optional<std::int64_t> FolderId(std::string_view folder) {
-    sqlite3_stmt* add = addFolder_.get();
-    sqlite3_reset(add);
-    BindText(add, 1, folder);
-    int result = sqlite3_step(add);
-    sqlite3_reset(add);
-    if (result != SQLITE_DONE) {
-      Fail(result);
-      return std::nullopt;
-    }
-    sqlite3_stmt* select = folderId_.get();
-    sqlite3_reset(select);
-    BindText(select, 1, folder);
-    result = sqlite3_step(select);
-    const std::int64_t id = sqlite3_column_int64(select, 0);
-    sqlite3_reset(select);
-    if (result != SQLITE_ROW) {
-      Fail(result);
-      return std::nullopt;
-    }
-    return id;
-  }
-
-  bool Apply(const Change& change) {
-    if (change.forget) {
-      sqlite3_stmt* forget = forget_.get();
-      sqlite3_reset(forget);
-      BindText(forget, 1, change.folder);
-      BindText(forget, 2, change.name);
-      const int result = sqlite3_step(forget);
-      sqlite3_reset(forget);
-      if (result == SQLITE_DONE) return true;
-      Fail(result);
-      return false;
-    }
-    auto known = folderIds_.find(change.folder);
-    if (known == folderIds_.end()) {
-      const std::optional<std::int64_t> id = FolderId(change.folder);
-      if (!id) return false;
-      known = folderIds_.emplace(std::string(change.folder), *id).first;
-    }
-    sqlite3_stmt* remember = remember_.get();
-    sqlite3_reset(remember);
-    const FileIdentity& identity = change.identity;
-    sqlite3_bind_int64(remember, 1, known->second);
-    BindText(remember, 2, change.name);
-    sqlite3_bind_int64(remember, 3, AsStored(identity.device));
-    sqlite3_bind_int64(remember, 4, AsStored(identity.inode));
-    sqlite3_bind_int64(remember, 5, identity.size);
-    sqlite3_bind_int64(remember, 6, identity.modified.seconds);
-    sqlite3_bind_int64(remember, 7, identity.modified.nanoseconds);
-    sqlite3_bind_int64(remember, 8, identity.changed.seconds);
-    sqlite3_bind_int64(remember, 9, identity.changed.nanoseconds);
-    if (change.prints.head) {
-      sqlite3_bind_int64(remember, 10, AsStored(*change.prints.head));
-    } else {
-      sqlite3_bind_null(remember, 10);
-    }
-    if (change.prints.content) {
-      char bytes[sizeof(ContentPrint)];
-      std::memcpy(bytes, &change.prints.content->low, sizeof change.prints.content->low);
-      std::memcpy(bytes + sizeof change.prints.content->low, &change.prints.content->high,
-                  sizeof change.prints.content->high);
-      sqlite3_bind_blob(remember, 11, bytes, sizeof bytes, SQLITE_TRANSIENT);
-    } else {
-      sqlite3_bind_null(remember, 11);
-    }
-    const int result = sqlite3_step(remember);
-    sqlite3_reset(remember);
-    if (result == SQLITE_DONE) return true;
-    Fail(result);
-    return false;
-  }
-
   const std::string path_;
   const std::function<void(const std::string&)> warn_;
   bool warned_ = false;
   Connection connection_;
   Statement filesIn_;
-  Statement remember_;
-  Statement forget_;
-  Statement addFolder_;
-  Statement folderId_;
+  Statement add_;
+  Statement drop_;
   Statement below_;
-  Statement dropFiles_;
-  Statement dropFolder_;
-  Statement count_;
-  // The folders met within one transaction, by path: a scan learns its files in the order of
-  // their groups, not of their folders.
-  std::unordered_map<std::string, std::int64_t, PathHash, std::equal_to<>> folderIds_;
+  Statement all_;
 };
 
 }  // namespace
@@ -725,12 +639,7 @@ bool PrintStore::Usable() const { return database_->Usable(); }
 
 std::vector<std::string> PrintStore::FoldersBelow(std::string_view folder) {
   if (!database_->Usable()) return {};
-  std::vector<std::string> paths;
-  for (auto& [id, path] :
-       database_->WithStore([&](SqliteStore& store) { return store.FoldersBelow(folder); })) {
-    paths.push_back(std::move(path));
-  }
-  return paths;
+  return database_->WithStore([&](SqliteStore& store) { return store.FoldersBelow(folder); });
 }
 
 std::vector<StoredFile> PrintStore::FilesIn(std::string_view folder) {

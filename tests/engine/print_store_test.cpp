@@ -2,6 +2,7 @@
 // print decided is checked byte by byte before any copy goes.
 
 #include <fcntl.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -32,6 +33,18 @@ struct Scanned {
   std::int64_t bytesRead = 0;
   std::int64_t reused = 0;
 };
+
+// A scan leaves its writes in the store's log; the last connection to close after reading copies
+// them into the file, as a later scan's write does.
+void CopyLogIntoFile(const std::string& path) {
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &connection, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+  EXPECT_EQ(
+      sqlite3_exec(connection, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  EXPECT_EQ(sqlite3_close(connection), SQLITE_OK);
+  EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+}
 
 class PrintStoreTest : public ::testing::Test {
  protected:
@@ -181,6 +194,7 @@ TEST_F(PrintStoreTest, ABadStoreGivesOneWarningAndTheGroupsOfAScanWithoutIt) {
     }
     Scan({source.Root()}, {}, cache_.Path("truncated/prints.sqlite"));
   }
+  CopyLogIntoFile(cache_.Path("truncated/prints.sqlite"));
   std::filesystem::resize_file(
       cache_.Path("truncated/prints.sqlite"),
       std::filesystem::file_size(cache_.Path("truncated/prints.sqlite")) / 2);
@@ -217,6 +231,51 @@ TEST_F(PrintStoreTest, AnEmptiedStoreServesNothingAndFilesGoneAreForgotten) {
   EXPECT_TRUE(store->FilesIn(tree_.Path("b")).empty());
   store->ForgetAll();
   EXPECT_EQ(store->FileCount(), 0);
+}
+
+// Each write adds a value for each folder it touches; a folder written many times is written
+// again as one value when read, and reads the same before and after.
+TEST_F(PrintStoreTest, AFolderWrittenManyTimesReadsTheSameOnceItsWritesAreMerged) {
+  const std::string folder = tree_.Path("many");
+  const auto identity = [](int file) {
+    return FileIdentity{1, static_cast<std::uint64_t>(file), 10, {100, 0}, {200, 0}};
+  };
+  const auto names = [](const std::vector<StoredFile>& files) {
+    std::vector<std::string> all;
+    for (const StoredFile& file : files) {
+      all.push_back(file.name + (file.prints.head ? "=" + std::to_string(*file.prints.head) : ""));
+    }
+    return all;
+  };
+  const std::vector<std::string> expected = {"f0=0", "f1=1", "f10=10", "f11=11", "f3=30", "f4=4",
+                                             "f5=5", "f6=6", "f7=7",   "f8=8",   "f9=9"};
+  {
+    const std::unique_ptr<PrintStore> store = OpenStore(StorePath());
+    for (int file = 0; file < 12; ++file) {
+      store->Remember(folder, "f" + std::to_string(file), identity(file),
+                      {static_cast<Fingerprint>(file), std::nullopt});
+      if (file == 5) {
+        store->Forget(folder, "f2");
+        store->Remember(folder, "f3", identity(33), {30, std::nullopt});
+      }
+      store->Flush();
+    }
+    EXPECT_EQ(names(store->FilesIn(folder)), expected);
+    EXPECT_EQ(names(store->FilesIn(folder)), expected);
+    EXPECT_EQ(store->FileCount(), 11);
+  }
+  sqlite3* connection = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(StorePath().c_str(), &connection, SQLITE_OPEN_READONLY, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(connection, "SELECT count(*) FROM changes", -1, &count, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int(count, 0), 1);
+  sqlite3_finalize(count);
+  sqlite3_close(connection);
+  EXPECT_EQ(names(OpenStore(StorePath())->FilesIn(folder)), expected);
+  EXPECT_TRUE(warnings_.empty());
 }
 
 // No ordinary program can put a change time back, so the forged one is played through the

@@ -1,0 +1,231 @@
+#include "engine/print_store_folder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <numeric>
+#include <optional>
+
+namespace corvane::print_store {
+namespace {
+
+// Each change: its name's length and its name, what follows, then for a file remembered the
+// identity's numbers and the prints. Numbers take as many bytes as they need, seven bits to a byte,
+// lowest first; the prints, which are as likely to be large as small, take eight bytes each.
+constexpr unsigned kHasHead = 1;
+constexpr unsigned kHasContent = 2;
+constexpr unsigned kForgotten = 4;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+void PutNumber(std::string& out, std::uint64_t value) {
+  while (value >= 0x80) {
+    out.push_back(static_cast<char>((value & 0x7fU) | 0x80U));
+    value >>= 7U;
+  }
+  out.push_back(static_cast<char>(value));
+}
+
+void PutFixed(std::string& out, std::uint64_t value) {
+  for (int byte = 0; byte < 8; ++byte) {
+    out.push_back(static_cast<char>(value & 0xffU));
+    value >>= 8U;
+  }
+}
+
+// Times before 1970 stay short too.
+std::uint64_t Folded(std::int64_t value) {
+  return (static_cast<std::uint64_t>(value) << 1U) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
+std::int64_t Unfolded(std::uint64_t value) {
+  return static_cast<std::int64_t>(value >> 1U) ^ -static_cast<std::int64_t>(value & 1U);
+}
+
+void PutTime(std::string& out, const FileTime& time) {
+  PutNumber(out, Folded(time.seconds));
+  PutNumber(out, static_cast<std::uint64_t>(time.nanoseconds));
+}
+
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool AtEnd() const { return at_ == bytes_.size(); }
+
+  std::optional<std::uint64_t> Number() {
+    std::uint64_t value = 0;
+    for (unsigned shift = 0; shift < 64 && at_ < bytes_.size(); shift += 7) {
+      const auto byte = static_cast<std::uint8_t>(bytes_[at_++]);
+      value |= static_cast<std::uint64_t>(byte & 0x7fU) << shift;
+      if ((byte & 0x80U) == 0) return value;
+    }
+    return std::nullopt;
+  }
+
+  std::optional<std::uint64_t> Fixed() {
+    if (bytes_.size() - at_ < 8) return std::nullopt;
+    std::uint64_t value = 0;
+    for (unsigned byte = 0; byte < 8; ++byte) {
+      value |= static_cast<std::uint64_t>(static_cast<std::uint8_t>(bytes_[at_ + byte]))
+               << (8 * byte);
+    }
+    at_ += 8;
+    return value;
+  }
+
+  std::optional<std::string_view> Text(std::uint64_t size) {
+    if (size > bytes_.size() - at_) return std::nullopt;
+    const std::string_view text = bytes_.substr(at_, static_cast<std::size_t>(size));
+    at_ += static_cast<std::size_t>(size);
+    return text;
+  }
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+struct Entry {
+  Change change;
+  bool sound = true;  // values a scan writes
+};
+
+std::optional<FileTime> ReadTime(Reader& reader, bool& sound) {
+  const std::optional<std::uint64_t> seconds = reader.Number();
+  const std::optional<std::uint64_t> nanoseconds = reader.Number();
+  if (!seconds || !nanoseconds) return std::nullopt;
+  if (*nanoseconds >= kNanosecondsPerSecond) {
+    sound = false;
+    return FileTime{};
+  }
+  return FileTime{Unfolded(*seconds), static_cast<std::int32_t>(*nanoseconds)};
+}
+
+// None where the entry runs past the end, or is of a kind no scan writes.
+std::optional<Entry> ReadEntry(Reader& reader) {
+  Entry entry;
+  const std::optional<std::uint64_t> nameSize = reader.Number();
+  if (!nameSize) return std::nullopt;
+  const std::optional<std::string_view> name = reader.Text(*nameSize);
+  const std::optional<std::uint64_t> flags = reader.Number();
+  if (!name || !flags) return std::nullopt;
+  entry.change.name = *name;
+  entry.sound = !name->empty();
+  if (*flags == kForgotten) {
+    entry.change.forget = true;
+    return entry;
+  }
+  if ((*flags & ~std::uint64_t{kHasHead | kHasContent}) != 0) return std::nullopt;
+  FileIdentity& identity = entry.change.identity;
+  const std::optional<std::uint64_t> device = reader.Number();
+  const std::optional<std::uint64_t> inode = reader.Number();
+  const std::optional<std::uint64_t> size = reader.Number();
+  if (!device || !inode || !size) return std::nullopt;
+  identity.device = *device;
+  identity.inode = *inode;
+  if (*size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    entry.sound = false;
+  }
+  identity.size = static_cast<std::int64_t>(*size);
+  const std::optional<FileTime> modified = ReadTime(reader, entry.sound);
+  const std::optional<FileTime> changed = ReadTime(reader, entry.sound);
+  if (!modified || !changed) return std::nullopt;
+  identity.modified = *modified;
+  identity.changed = *changed;
+  FilePrints& prints = entry.change.prints;
+  if ((*flags & kHasHead) != 0) {
+    prints.head = reader.Fixed();
+    if (!prints.head) return std::nullopt;
+  }
+  if ((*flags & kHasContent) != 0) {
+    const std::optional<std::uint64_t> low = reader.Fixed();
+    const std::optional<std::uint64_t> high = reader.Fixed();
+    if (!low || !high) return std::nullopt;
+    prints.content = ContentPrint{*low, *high};
+  }
+  // A whole content is read through its first block: a content without a head was not written
+  // by a scan.
+  if (prints.content && !prints.head) entry.sound = false;
+  return entry;
+}
+
+void Make(std::optional<StoredFile>& file, const Change& change) {
+  if (change.forget) {
+    file.reset();
+  } else if (file && file->identity == change.identity) {
+    if (change.prints.head) file->prints.head = change.prints.head;
+    if (change.prints.content) file->prints.content = change.prints.content;
+  } else {
+    file = StoredFile{std::string(change.name), change.identity, change.prints};
+  }
+}
+
+}  // namespace
+
+std::string Pack(std::span<const Change> changes) {
+  std::string out;
+  out.reserve(changes.size() * 64);
+  for (const Change& change : changes) {
+    PutNumber(out, change.name.size());
+    out.append(change.name);
+    if (change.forget) {
+      PutNumber(out, kForgotten);
+      continue;
+    }
+    const FilePrints& prints = change.prints;
+    PutNumber(out, (prints.head ? kHasHead : 0U) | (prints.content ? kHasContent : 0U));
+    PutNumber(out, change.identity.device);
+    PutNumber(out, change.identity.inode);
+    PutNumber(out, static_cast<std::uint64_t>(change.identity.size));
+    PutTime(out, change.identity.modified);
+    PutTime(out, change.identity.changed);
+    if (prints.head) PutFixed(out, *prints.head);
+    if (prints.content) {
+      PutFixed(out, prints.content->low);
+      PutFixed(out, prints.content->high);
+    }
+  }
+  return out;
+}
+
+std::vector<Change> Unpack(std::string_view bytes) {
+  std::vector<Change> changes;
+  Reader reader(bytes);
+  while (!reader.AtEnd()) {
+    const std::optional<Entry> entry = ReadEntry(reader);
+    if (!entry) break;
+    if (entry->sound) changes.push_back(entry->change);
+  }
+  return changes;
+}
+
+std::vector<Change> AsChanges(const std::vector<StoredFile>& files) {
+  std::vector<Change> changes;
+  changes.reserve(files.size());
+  for (const StoredFile& file : files)
+    changes.push_back({{}, file.name, file.identity, file.prints});
+  return changes;
+}
+
+std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Change> changes) {
+  std::vector<std::size_t> order(changes.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return changes[a].name < changes[b].name; });
+  std::vector<StoredFile> result;
+  result.reserve(files.size() + changes.size());
+  auto kept = files.begin();
+  for (auto run = order.begin(); run != order.end();) {
+    const std::string_view name = changes[*run].name;
+    while (kept != files.end() && kept->name < name) result.push_back(std::move(*kept++));
+    std::optional<StoredFile> file;
+    if (kept != files.end() && kept->name == name) file = std::move(*kept++);
+    for (; run != order.end() && changes[*run].name == name; ++run) Make(file, changes[*run]);
+    if (file) result.push_back(std::move(*file));
+  }
+  std::move(kept, files.end(), std::back_inserter(result));
+  return result;
+}
+
+}  // namespace corvane::print_store

@@ -1,0 +1,32 @@
+#pragma once
+
+// What the print store keeps of a folder: the changes made to its files, packed in one value for
+// each write. A scan learns a folder's files at many moments, in the order of their groups;
+// adding a value for each folder a write touches costs the store a fraction of a row for each
+// file, and far less than writing each folder's files again.
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/print_store.h"
+#include "engine/print_store_changes.h"
+
+namespace corvane::print_store {
+
+// `changes` packed into one value, in the order given. Their folders are left out.
+std::string Pack(std::span<const Change> changes);
+
+// The changes packed in `bytes`, their names viewing `bytes`. An entry with values no scan
+// writes is passed over; what follows an entry that runs past the end is dropped.
+std::vector<Change> Unpack(std::string_view bytes);
+
+// `files` (by name) with `changes` to the same folder made in turn, by name. The prints kept for
+// a file stay only while its identity is the same; a new identity brings its own prints alone.
+std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Change> changes);
+
+// `files` as changes that make them anew, their names viewing `files`.
+std::vector<Change> AsChanges(const std::vector<StoredFile>& files);
+
+}  // namespace corvane::print_store
