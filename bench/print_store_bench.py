@@ -18,7 +18,6 @@ import argparse
 import os
 import shutil
 import signal
-import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -93,9 +92,9 @@ class Scanner:
             time.sleep(0.002)
         scan.wait()
 
-    def bytes_per_row(self):
-        with sqlite3.connect(self.store) as database:
-            rows = database.execute("SELECT count(*) FROM files").fetchone()[0]
+    def bytes_per_row(self, rows):
+        """The store's file and its log over the files it remembers: `rows`, the prints a rescan
+        of an unchanged tree reused, which are all the store holds after a scan of it alone."""
         size = sum(os.path.getsize(self.store + ending) for ending in ("", "-wal")
                    if os.path.exists(self.store + ending))
         return rows, size / max(rows, 1)
@@ -142,7 +141,7 @@ def main():
                                                      repeat=repeat)
     second, second_counts, second_groups = scanner.best(nothing, "--any-name", tree,
                                                         repeat=repeat)
-    rows, per_row = scanner.bytes_per_row()
+    rows, per_row = scanner.bytes_per_row(second_counts["Prints Reused"])
     read_first = first_counts["Bytes Read"]
     report("photo: first scan with store / --no-store (time)", f"{first / no_store:.3f}x",
            "<= 1.1x")
@@ -179,7 +178,7 @@ def main():
     system_plain, _, _ = scanner.best(nothing, "--no-store", "--any-name", system, repeat=repeat)
     system_first, _, _ = scanner.best(scanner.forget, "--any-name", system, repeat=repeat)
     system_second, system_counts, _ = scanner.best(nothing, "--any-name", system, repeat=repeat)
-    system_rows, system_per_row = scanner.bytes_per_row()
+    system_rows, system_per_row = scanner.bytes_per_row(system_counts["Prints Reused"])
     report(f"{system}: first any-name scan with store / --no-store", f"{system_first / system_plain:.3f}x",
            "<= 1.1x")
     report(f"{system}: second any-name scan / name-mode scan", f"{system_second / name_mode:.3f}x",

@@ -163,29 +163,30 @@ void Make(std::optional<StoredFile>& file, const Change& change) {
 
 }  // namespace
 
+void Pack(const Change& change, std::string& out) {
+  PutNumber(out, change.name.size());
+  out.append(change.name);
+  if (change.forget) {
+    PutNumber(out, kForgotten);
+    return;
+  }
+  const FilePrints& prints = change.prints;
+  PutNumber(out, (prints.head ? kHasHead : 0U) | (prints.content ? kHasContent : 0U));
+  PutNumber(out, change.identity.device);
+  PutNumber(out, change.identity.inode);
+  PutNumber(out, static_cast<std::uint64_t>(change.identity.size));
+  PutTime(out, change.identity.modified);
+  PutTime(out, change.identity.changed);
+  if (prints.head) PutFixed(out, *prints.head);
+  if (prints.content) {
+    PutFixed(out, prints.content->low);
+    PutFixed(out, prints.content->high);
+  }
+}
+
 std::string Pack(std::span<const Change> changes) {
   std::string out;
-  out.reserve(changes.size() * 64);
-  for (const Change& change : changes) {
-    PutNumber(out, change.name.size());
-    out.append(change.name);
-    if (change.forget) {
-      PutNumber(out, kForgotten);
-      continue;
-    }
-    const FilePrints& prints = change.prints;
-    PutNumber(out, (prints.head ? kHasHead : 0U) | (prints.content ? kHasContent : 0U));
-    PutNumber(out, change.identity.device);
-    PutNumber(out, change.identity.inode);
-    PutNumber(out, static_cast<std::uint64_t>(change.identity.size));
-    PutTime(out, change.identity.modified);
-    PutTime(out, change.identity.changed);
-    if (prints.head) PutFixed(out, *prints.head);
-    if (prints.content) {
-      PutFixed(out, prints.content->low);
-      PutFixed(out, prints.content->high);
-    }
-  }
+  for (const Change& change : changes) Pack(change, out);
   return out;
 }
 

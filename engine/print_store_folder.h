@@ -15,7 +15,9 @@
 
 namespace corvane::print_store {
 
-// `changes` packed into one value, in the order given. Their folders are left out.
+// `change` packed at the end of `out`, without its folder.
+void Pack(const Change& change, std::string& out);
+// `changes` packed into one value, in the order given.
 std::string Pack(std::span<const Change> changes);
 
 // The changes packed in `bytes`, their names viewing `bytes`. An entry with values no scan

@@ -13,11 +13,11 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -31,6 +31,7 @@ namespace {
 
 using print_store::Change;
 using print_store::ChangeList;
+using print_store::ChangesByFolder;
 
 // Marks the file as ours, and says which layout it holds; any other is made anew.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
@@ -87,24 +88,6 @@ std::string_view BytesOf(sqlite3_stmt* row, int column) {
   const int size = sqlite3_column_bytes(row, column);
   if (data == nullptr || size <= 0) return {};
   return {static_cast<const char*>(data), static_cast<std::size_t>(size)};
-}
-
-// Changes gathered by folder, each folder's in the order made.
-using ChangesByFolder = std::unordered_map<std::string_view, std::vector<Change>>;
-
-ChangesByFolder ByFolder(const ChangeList& changes) {
-  ChangesByFolder folders;
-  std::string_view last;
-  std::vector<Change>* lastList = nullptr;
-  changes.Each([&](const Change& change) {
-    if (lastList == nullptr || change.folder != last) {
-      last = change.folder;
-      lastList = &folders[change.folder];
-    }
-    lastList->push_back(change);
-    return true;
-  });
-  return folders;
 }
 
 // The database itself; used by one thread at a time.
@@ -181,12 +164,13 @@ class SqliteStore {
   // Writes the changes in one transaction, one value for each folder.
   void Write(const ChangeList& changes) {
     if (!Usable() || changes.Empty()) return;
-    const ChangesByFolder folders = ByFolder(changes);
+    byFolder_.Gather(changes);
     InTransaction([&] {
-      for (const auto& [folder, list] : folders) {
-        if (!Add(folder, print_store::Pack(list))) return false;
-      }
-      return true;
+      return byFolder_.Each([&](std::string_view folder, std::span<const std::uint32_t> places) {
+        packed_.clear();
+        for (const std::uint32_t place : places) print_store::Pack(changes.At(place), packed_);
+        return Add(folder, packed_);
+      });
     });
   }
 
@@ -504,6 +488,8 @@ class SqliteStore {
   const std::function<void(const std::string&)> warn_;
   bool warned_ = false;
   Connection connection_;
+  ChangesByFolder byFolder_;
+  std::string packed_;
   Statement filesIn_;
   Statement add_;
   Statement drop_;
