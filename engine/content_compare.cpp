@@ -131,8 +131,15 @@ std::int64_t ContentComparer::ReadOf(const FileToCompare& file,
   std::error_code error;
   const std::int64_t count = ReadBlock(opened, offset, buffer, error, size);
   if (error) NoteUnread(file, error);
-  if (bytesRead_ != nullptr && count > 0) bytesRead_->fetch_add(count, std::memory_order_relaxed);
+  if (count > 0) CountRead(file, count);
   return count;
+}
+
+void ContentComparer::CountRead(const FileToCompare& file, std::int64_t count) const {
+  if (bytesRead_ != nullptr) bytesRead_->fetch_add(count, std::memory_order_relaxed);
+  if (file.readInRun == nullptr || *file.readInRun) return;
+  *file.readInRun = true;
+  if (filesRead_ != nullptr) filesRead_->fetch_add(1, std::memory_order_relaxed);
 }
 
 // Another name of the candidate is the candidate's own file, counted with it; on Windows the

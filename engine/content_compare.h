@@ -76,6 +76,10 @@ struct FileToCompare {
   // The print of its whole content as the print store kept it for the identity above: two files
   // whose content prints are known are told equal or not without reading them.
   std::optional<ContentPrint> storedContent{};
+  // Whether its bytes were read in this run, kept where the scan keeps the file: the comparer
+  // sets it at its first read of the file and counts the file then, so that a file read again
+  // and again counts once. Not counted when null.
+  bool* readInRun = nullptr;
 };
 
 // Compares one candidate file with the first copies of one or more groups, block by block. The
@@ -121,6 +125,7 @@ class ContentComparer {
   // Where the prints of the files read go, and where the bytes read are counted; none when null.
   void RecordPrintsIn(PrintSink* sink) { sink_ = sink; }
   void CountBytesIn(std::atomic<std::int64_t>* counter) { bytesRead_ = counter; }
+  void CountFilesIn(std::atomic<std::int64_t>* counter) { filesRead_ = counter; }
   // Whether the last comparison found the two files identical by a print from the store rather
   // than by their bytes.
   bool MatchedByStoredPrint() const { return matchedByStore_; }
@@ -140,6 +145,7 @@ class ContentComparer {
                       std::int64_t offset, std::byte* buffer,
                       std::int64_t size = static_cast<std::int64_t>(kBlockSize)) const;
   void NoteUnread(const FileToCompare& file, std::error_code reason) const;
+  void CountRead(const FileToCompare& file, std::int64_t count) const;
   // Prints a file whose first block is already in memory, reading the rest into `buffer`.
   PrintResult PrintWholeContent(const FileToCompare& whose, const platform::ReadOnlyFile& file,
                                 const std::byte* head, std::int64_t headSize, std::byte* buffer,
@@ -178,6 +184,7 @@ class ContentComparer {
   std::optional<ContentPrint> candidateContentPrint_;  // read in this run
   PrintSink* sink_ = nullptr;
   std::atomic<std::int64_t>* bytesRead_ = nullptr;
+  std::atomic<std::int64_t>* filesRead_ = nullptr;
   bool matchedByStore_ = false;
 };
 

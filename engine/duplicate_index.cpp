@@ -10,16 +10,6 @@
 namespace corvane {
 namespace {
 
-// The file met, as the comparisons read it.
-FileToCompare CandidateOf(ArenaString name, ArenaString folder, const FileFacts& facts) {
-  return {JoinPath(folder.View(), name.View()),
-          facts.identity,
-          folder,
-          name.View(),
-          facts.headPrint,
-          facts.storedContent};
-}
-
 constexpr std::uint64_t kGoldenRatio = 0x9E3779B97F4A7C15ULL;
 
 std::uint64_t HashKey(std::string_view foldedName, std::int64_t size) {
@@ -38,6 +28,23 @@ std::uint64_t HashSizeAndPrint(std::int64_t size, std::uint64_t print) {
 }
 
 }  // namespace
+
+FileToCompare DuplicateIndex::CandidateOf(ArenaString name, ArenaString folder,
+                                          const FileFacts& facts) {
+  candidateRead_ = facts.readInRun;
+  return {JoinPath(folder.View(), name.View()),
+          facts.identity,
+          folder,
+          name.View(),
+          facts.headPrint,
+          facts.storedContent,
+          &candidateRead_};
+}
+
+void DuplicateIndex::EndCandidate(AddOutcome outcome) {
+  comparer_.EndCandidate();
+  if (outcome == AddOutcome::OpenedGroup) firstCopyRead_.back() = candidateRead_;
+}
 
 std::size_t DuplicateIndex::FileKeyHash::operator()(const FileKey& key) const {
   return static_cast<std::size_t>((key.inode * kGoldenRatio) ^ key.device);
@@ -100,6 +107,8 @@ std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder,
   groups_.emplace_back(name, facts.identity.size, facts.created,
                        MakeLocation(name, name.View(), folder, facts));
   const auto opened = static_cast<std::uint32_t>(groups_.size() - 1);
+  if (firstCopyRead_.size() <= opened) firstCopyRead_.resize(opened + 1);
+  firstCopyRead_[opened] = facts.readInRun;
   if (keepFirstPrints_ && (facts.headPrint || facts.storedContent)) {
     if (storedFirstPrints_.size() <= opened) storedFirstPrints_.resize(opened + 1);
     storedFirstPrints_[opened] = {facts.headPrint, facts.storedContent};
@@ -107,8 +116,9 @@ std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder,
   return opened;
 }
 
-FileToCompare DuplicateIndex::FirstCopyOf(std::uint32_t group) const {
+FileToCompare DuplicateIndex::FirstCopyOf(std::uint32_t group) {
   FileToCompare first{groups_[group].FullPath(0), groups_[group].Identity(0)};
+  if (group < firstCopyRead_.size()) first.readInRun = &firstCopyRead_[group];
   if (group < storedFirstPrints_.size()) {
     first.headPrint = storedFirstPrints_[group].head;
     first.storedContent = storedFirstPrints_[group].content;
@@ -148,7 +158,7 @@ AddOutcome DuplicateIndex::AddEntry(ArenaString name, ArenaString folder, const 
   const AddOutcome outcome = nextWithSameKey_.contains(first)
                                  ? JoinAmongMany(first, name, folder, facts)
                                  : JoinOnlyGroup(first, name, folder, facts);
-  comparer_.EndCandidate();
+  EndCandidate(outcome);
   return outcome;
 }
 
@@ -172,7 +182,7 @@ AddOutcome DuplicateIndex::AddAnyName(ArenaString name, ArenaString folder, cons
   comparedAlready_ = GroupKeyIndex::kNone;
   comparedContent_.reset();
   const AddOutcome outcome = JoinSameSize(first, name, folder, facts);
-  comparer_.EndCandidate();
+  EndCandidate(outcome);
   return outcome;
 }
 
@@ -438,6 +448,7 @@ std::optional<Fingerprint> DuplicateIndex::KnownPrint(std::uint32_t group) const
 void DuplicateIndex::ForgetPrints() {
   firstPrints_.clear();
   storedFirstPrints_.clear();
+  firstCopyRead_.clear();
   sameHead_.clear();
   lastWithSameKey_.clear();
   sizesMetAgain_.clear();
@@ -503,6 +514,7 @@ void DuplicateIndex::FreeGroups() {
   std::unordered_map<std::uint32_t, std::uint32_t>().swap(nextWithSameKey_);
   std::unordered_map<std::uint32_t, Fingerprint>().swap(firstPrints_);
   std::vector<FilePrints>().swap(storedFirstPrints_);
+  std::deque<bool>().swap(firstCopyRead_);
   decltype(sameHead_)().swap(sameHead_);
   std::unordered_map<std::uint32_t, std::uint32_t>().swap(lastWithSameKey_);
   decltype(filesWithLinks_)().swap(filesWithLinks_);

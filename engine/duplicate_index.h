@@ -24,6 +24,8 @@ struct FileFacts {
   FileIdentity identity;  // identity.size is the file's size
   FileTime created;
   std::uint32_t linkCount = 1;  // 0 when unknown
+  // Its bytes were read in this run on the way to the index, and the file counted as read then.
+  bool readInRun = false;
   // The print of the first block, where it was read on the way to the index or kept by the
   // print store.
   std::optional<Fingerprint> headPrint{};
@@ -82,6 +84,8 @@ class DuplicateIndex {
     keepFirstPrints_ = sink != nullptr;
   }
   void CountBytesIn(std::atomic<std::int64_t>* counter) { comparer_.CountBytesIn(counter); }
+  // Where the files read are counted, each once however often it is read; none when null.
+  void CountFilesIn(std::atomic<std::int64_t>* counter) { comparer_.CountFilesIn(counter); }
 
   // After the last AddEntry of a run: nothing the index reads stays open.
   void DoneAdding();
@@ -147,7 +151,11 @@ class DuplicateIndex {
   std::uint32_t FindFirstWithKey(std::string_view foldedName, std::int64_t size,
                                  std::uint64_t hash);
   std::uint32_t OpenGroup(ArenaString name, ArenaString folder, const FileFacts& facts);
-  FileToCompare FirstCopyOf(std::uint32_t group) const;
+  FileToCompare FirstCopyOf(std::uint32_t group);
+  // The file met, as the comparisons read it, its reading noted in candidateRead_.
+  FileToCompare CandidateOf(ArenaString name, ArenaString folder, const FileFacts& facts);
+  // Ends the comparisons of the file met: whether it was read goes on with the group it opened.
+  void EndCandidate(AddOutcome outcome);
   AddOutcome JoinOnlyGroup(std::uint32_t first, ArenaString name, ArenaString folder,
                            const FileFacts& facts);
   AddOutcome JoinAmongMany(std::uint32_t first, ArenaString name, ArenaString folder,
@@ -178,6 +186,11 @@ class DuplicateIndex {
   // With a print store: the prints known of the first copies before the run read them, by group
   // index, for the groups that have them.
   std::vector<FilePrints> storedFirstPrints_;
+  // Whether each group's first copy was read in this run, by group index, and whether the file
+  // being compared was: a file is counted as read once, at the read that sets its flag. A deque,
+  // so that the flags stay in place while groups are opened.
+  std::deque<bool> firstCopyRead_;
+  bool candidateRead_ = false;
   bool keepFirstPrints_ = false;
   // For keys met with more than one group: their groups by first block, and each key's last
   // group, by the key's first group.

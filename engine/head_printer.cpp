@@ -38,6 +38,11 @@ void HeadPrinter::Print(AcceptedFile& file) {
   const FilePrints prints = OneBlockPrints(folder_, file.name.View(), file.facts.identity,
                                            buffer_.get(), sink_ != nullptr, bytesRead_);
   file.facts.headPrint = prints.head;
+  // Files printed here are never empty: a print means bytes were read.
+  if (prints.head) {
+    file.facts.readInRun = true;
+    if (filesRead_ != nullptr) filesRead_->fetch_add(1, std::memory_order_relaxed);
+  }
   if (sink_ != nullptr && prints.Any()) {
     sink_->Learnt(file.folder.View(), file.name.View(), file.facts.identity, prints);
   }

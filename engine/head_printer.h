@@ -22,9 +22,11 @@ class HeadPrinter {
  public:
   explicit HeadPrinter(const std::atomic<bool>& stop);
 
-  // Where the prints read go, and where the bytes read are counted; none when null.
+  // Where the prints read go, and where the bytes and the files read are counted; none when
+  // null. A file printed here is marked as read, so that the grouping does not count it again.
   void RecordPrintsIn(PrintSink* sink) { sink_ = sink; }
   void CountBytesIn(std::atomic<std::int64_t>* counter) { bytesRead_ = counter; }
+  void CountFilesIn(std::atomic<std::int64_t>* counter) { filesRead_ = counter; }
   // Called on each batch before it is printed: gives files the prints the store kept for them.
   void RecallWith(std::function<void(std::vector<AcceptedFile>&)> recall) {
     recall_ = std::move(recall);
@@ -51,6 +53,7 @@ class HeadPrinter {
   std::vector<std::uint32_t> toRead_;  // positions in the batch
   PrintSink* sink_ = nullptr;
   std::atomic<std::int64_t>* bytesRead_ = nullptr;
+  std::atomic<std::int64_t>* filesRead_ = nullptr;
   std::function<void(std::vector<AcceptedFile>&)> recall_;
 };
 

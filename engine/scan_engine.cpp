@@ -52,6 +52,7 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   index_.ClearGroups();
   state_.filesScanned.store(0);
   state_.bytesRead.store(0);
+  state_.filesRead.store(0);
   state_.printsReused.store(0);
   state_.unread.Clear();
   state_.folders.Clear();
@@ -67,6 +68,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
   index_.UseAnyName(options.anyName, options.includeEmpty);
   index_.CountBytesIn(&state_.bytesRead);
+  index_.CountFilesIn(&state_.filesRead);
   std::optional<RememberedPrints> remembered;
   if (store_ != nullptr && store_->Usable()) {
     std::vector<std::string> walkedAs;
@@ -92,6 +94,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
     printing = std::jthread([&] {
       HeadPrinter printer(state_.stopRequested);
       printer.CountBytesIn(&state_.bytesRead);
+      printer.CountFilesIn(&state_.filesRead);
       if (recall != nullptr) {
         printer.RecordPrintsIn(recall);
         printer.RecallWith([recall](std::vector<AcceptedFile>& batch) { recall->Recall(batch); });

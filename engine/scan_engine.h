@@ -35,9 +35,11 @@ class ScanEngine {
   // index's strings, so it holds while the groups do. Read it between runs.
   const ScannedFolders& Folders() const { return state_.folders; }
   std::uint32_t LastProgress() const { return state_.lastProgress; }
-  // The bytes of files the run read to compare them, and the files whose prints it took from the
-  // print store. May be read on any thread.
+  // The bytes of files the run read to compare them, the files it read (each once however often
+  // it was read), and the files whose prints it took from the print store. May be read on any
+  // thread.
   std::int64_t BytesRead() const { return state_.bytesRead.load(); }
+  std::int64_t FilesRead() const { return state_.filesRead.load(); }
   std::int64_t PrintsReused() const { return state_.printsReused.load(); }
 
   // The print store the runs take prints from and keep them in; none when null. The engine does

@@ -38,6 +38,7 @@ struct ScanState {
   std::atomic<bool> stopRequested{false};
   std::atomic<std::int32_t> filesScanned{0};
   std::atomic<std::int64_t> bytesRead{0};
+  std::atomic<std::int64_t> filesRead{0};
   std::atomic<std::int64_t> printsReused{0};
   UnreadItems unread;
   ScannedFolders folders;

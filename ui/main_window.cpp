@@ -87,6 +87,7 @@ const QColor kStripStop(230, 242, 255);
 QString FilesScannedCaption() { return MainWindow::tr("Files Scanned:"); }
 QString FilesFoundCaption() { return MainWindow::tr("Files Found:"); }
 QString PrintsReusedCaption() { return MainWindow::tr("Prints Reused:"); }
+QString FilesReadCaption() { return MainWindow::tr("Files Read:"); }
 QString DataReadCaption() { return MainWindow::tr("Data Read:"); }
 QString PrintsReusedHint() {
   return MainWindow::tr(
@@ -615,6 +616,9 @@ void MainWindow::BuildScanGroup() {
                                          tr("Number of files which exist more then once."));
   parts_.printsReusedItem =
       group->AddItem(PrintsReusedCaption(), Style::Regular, information, PrintsReusedHint());
+  parts_.filesReadItem =
+      group->AddItem(FilesReadCaption(), Style::Regular, information,
+                     tr("Number of files whose contents were read to compare files."));
   parts_.dataReadItem =
       group->AddItem(DataReadCaption(), Style::Regular, information,
                      tr("Size of the file contents that were read to compare files."));
@@ -932,6 +936,8 @@ void MainWindow::ShowStoreUse() {
   parts_.dataReadItem->SetCaption(DataReadCaption() + u' ' + SizeText(engine_.BytesRead()));
   parts_.printsReusedItem->SetCaption(PrintsReusedCaption() + u' ' +
                                       QString::number(engine_.PrintsReused()));
+  parts_.filesReadItem->SetCaption(FilesReadCaption() + u' ' +
+                                   QString::number(engine_.FilesRead()));
 }
 
 void MainWindow::ShowStoreWarning() {

@@ -73,8 +73,8 @@ struct MainWindowSetup {
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
-  // "Scanner" rows beyond "Files Found:": what the print store saved.
-  static constexpr int kAddedScanRows = 2;
+  // "Scanner" rows beyond "Files Found:": what the print store saved, and what was read.
+  static constexpr int kAddedScanRows = 3;
   // "Scanner Options" rows beyond the first five; the window grows by each, so that the command
   // bar keeps its whole height.
   static constexpr int kAddedOptionRows = 3;
@@ -135,6 +135,7 @@ class MainWindow : public QWidget {
     GroupBarItem* filesScannedItem = nullptr;
     GroupBarItem* filesFoundItem = nullptr;
     GroupBarItem* printsReusedItem = nullptr;  // a warning when the print store failed
+    GroupBarItem* filesReadItem = nullptr;
     GroupBarItem* dataReadItem = nullptr;
     GroupBarGroup* optionsGroup = nullptr;
     QCheckBox* skipHiddenBox = nullptr;

@@ -31,6 +31,7 @@ std::string RandomBytes(std::size_t size, unsigned seed) {
 struct Scanned {
   Groups groups;
   std::int64_t bytesRead = 0;
+  std::int64_t filesRead = 0;
   std::int64_t reused = 0;
 };
 
@@ -68,7 +69,8 @@ class PrintStoreTest : public ::testing::Test {
     engine.UsePrintStore(store.get());
     engine.Run(roots, options, hooks);
     engine.UsePrintStore(nullptr);
-    return {GroupPaths(engine.Groups()), engine.BytesRead(), engine.PrintsReused()};
+    return {GroupPaths(engine.Groups()), engine.BytesRead(), engine.FilesRead(),
+            engine.PrintsReused()};
   }
 
   // Copies of one and of several blocks under one name and under others, files of one size
@@ -115,10 +117,12 @@ TEST_P(BothRules, ARescanReadsNothingAndAnEditedFileIsReadAgainWithTheGroupsOfAS
   EXPECT_EQ(first.groups, without.groups);
   EXPECT_EQ(first.reused, 0);
   EXPECT_EQ(first.bytesRead, without.bytesRead);
+  EXPECT_EQ(first.filesRead, without.filesRead);
 
   const Scanned again = Scan(roots, Options(), StorePath());
   EXPECT_EQ(again.groups, without.groups);
   EXPECT_EQ(again.bytesRead, 0);
+  EXPECT_EQ(again.filesRead, 0);
   EXPECT_GT(again.reused, 0);
 
   // One copy edited: it alone is read, and compared by the store's print of the others.
@@ -128,7 +132,36 @@ TEST_P(BothRules, ARescanReadsNothingAndAnEditedFileIsReadAgainWithTheGroupsOfAS
   const Scanned afterEdit = Scan(roots, Options(), StorePath());
   EXPECT_EQ(afterEdit.groups, Scan(roots, Options(), {}).groups);
   EXPECT_EQ(afterEdit.bytesRead, 200'000);
+  EXPECT_EQ(afterEdit.filesRead, 1);
   EXPECT_THAT(warnings_, ::testing::IsEmpty());
+}
+
+// A group's first copy is read again for every file compared with it, yet counts once; a file
+// of a size met once is never read, and a rescan reads nothing.
+TEST_P(BothRules, EachFileReadCountsOnceHoweverOftenItWasOpened) {
+  const std::string large = RandomBytes(200'000, 11);
+  const std::string small = RandomBytes(3'000, 12);
+  for (const char* folder : {"a", "b", "c", "d"}) {
+    tree_.File(std::string(folder) + "/photo.jpg", large);
+  }
+  for (const char* folder : {"a", "b", "c"}) tree_.File(std::string(folder) + "/note.txt", small);
+  // Two contents of one size, in any walk order: the first file met of the second content is
+  // read to tell it from the first group, opens a group of its own, and is read again for its
+  // other copy.
+  for (const char* path : {"a/x", "b/x"}) tree_.File(path, RandomBytes(4'000, 13));
+  for (const char* path : {"c/x", "d/x"}) tree_.File(path, RandomBytes(4'000, 14));
+  tree_.File("a/lone", RandomBytes(5'555, 15));
+  const std::int64_t readOnce = 4 * 200'000 + 3 * 3'000 + 4 * 4'000;
+
+  const Scanned without = Scan({tree_.Root()}, Options(), {});
+  ASSERT_EQ(without.groups.size(), 4u);
+  EXPECT_GT(without.bytesRead, readOnce);  // first copies read again
+  EXPECT_EQ(without.filesRead, 11);
+  const Scanned first = Scan({tree_.Root()}, Options(), StorePath());
+  EXPECT_EQ(first.filesRead, 11);
+  const Scanned again = Scan({tree_.Root()}, Options(), StorePath());
+  EXPECT_EQ(again.groups, without.groups);
+  EXPECT_EQ(again.filesRead, 0);
 }
 
 // The change time moves with any write, even when the modification time is put back.

@@ -140,7 +140,7 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.dotFilesBox->geometry(), QRect(128, 145, 19, 17));
     QCOMPARE(ui.rememberPrintsBox->geometry(), QRect(128, 165, 19, 17));
     QCOMPARE(ui.drivesGroup->height(), 167);
-    QCOMPARE(ui.scanGroup->height(), 167);
+    QCOMPARE(ui.scanGroup->height(), 187);
     QCOMPARE(ui.optionsGroup->height(), 187);
     QCOMPARE(ui.miscGroup->height(), 87);
 
@@ -164,8 +164,8 @@ class MainWindowTest : public QObject {
              (QStringList{"Drives and Folders", "Select Drive(s):", "", "", "", "",
                           "Select All Drives", "Add Folder..."}));
     QCOMPARE(captions(ui.scanGroup),
-             (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "",
-                          "Files Scanned:", "Files Found:", "Prints Reused:", "Data Read:"}));
+             (QStringList{"Scanner", "Start Scanning", "Stop Scanning", "", "Files Scanned:",
+                          "Files Found:", "Prints Reused:", "Files Read:", "Data Read:"}));
     QCOMPARE(captions(ui.optionsGroup),
              (QStringList{"Scanner Options", "Skip hidden files:", "Skip system files:",
                           "Skip executable:", "Skip dll, sys, drv:", "Exe, dll, sys, drv only:",
@@ -582,11 +582,12 @@ class MainWindowTest : public QObject {
     // The offscreen platform draws no frame, so the window keeps assuming the designed one:
     // 8 pixels on either side and 36 in all above and below the client area.
     // The first design's 554 pixels grow by 20 for each added row of the command bar: the
-    // scanner rows "Prints Reused:" and "Data Read:", the option rows "Any file name:",
-    // "Include dot files:" and "Remember prints:", and "Save List..." and "Forget Prints...".
-    QCOMPARE(window->minimumSize(), QSize(754, 694));
+    // scanner rows "Prints Reused:", "Files Read:" and "Data Read:", the option rows "Any file
+    // name:", "Include dot files:" and "Remember prints:", and "Save List..." and
+    // "Forget Prints...".
+    QCOMPARE(window->minimumSize(), QSize(754, 714));
     window->resize(300, 200);
-    QTRY_COMPARE(window->size(), QSize(754, 694));
+    QTRY_COMPARE(window->size(), QSize(754, 714));
   }
 };
 

@@ -44,7 +44,8 @@ class FolderInEnvironment {
   bool had_ = false;
 };
 
-// Two groups, read to be compared: a.txt twice, b.bin three times; and one file of its own.
+// Two groups, read to be compared: a.txt twice, b.bin three times; and one file of its own,
+// never read. The first b.bin is read again for each of the others.
 void BuildTree(const FileTree& tree) {
   tree.File("one/a.txt", "alpha");
   tree.File("two/a.txt", "alpha");
@@ -95,6 +96,7 @@ class RememberedPrintsWindowTest : public QObject {
     QVERIFY(ScanAndWait(*window));
     QCOMPARE(ui.groupList->model()->rowCount(), 2);
     QCOMPARE(ui.printsReusedItem->Caption(), QString("Prints Reused: 0"));
+    QCOMPARE(ui.filesReadItem->Caption(), QString("Files Read: 5"));
     QVERIFY(window->Engine().BytesRead() > 0);
     QCOMPARE(StoredFiles(), 5);
     const QStringList names = ColumnTexts(*ui.groupList, 0);
@@ -104,6 +106,7 @@ class RememberedPrintsWindowTest : public QObject {
     QCOMPARE(ColumnTexts(*ui.groupList, 0), names);
     QCOMPARE(ColumnTexts(*ui.groupList, 2), copies);
     QCOMPARE(ui.printsReusedItem->Caption(), QString("Prints Reused: 5"));
+    QCOMPARE(ui.filesReadItem->Caption(), QString("Files Read: 0"));
     QCOMPARE(ui.dataReadItem->Caption(), QString("Data Read: 0 bytes"));
     QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned: 6"));
   }

@@ -22,7 +22,7 @@ button_centre=(254 417)
 # "Show Content".
 start_centre=(662 273)
 first_group_centre=(217 91)
-show_content_centre=(66 489)
+show_content_centre=(66 509)
 countdown_seconds=10
 
 # Resolved, since the program keeps a folder by its real path (TMPDIR may lie behind a link).
