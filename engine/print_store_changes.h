@@ -3,13 +3,9 @@
 // The changes a scan hands to the print store's writer thread.
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <numeric>
-#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/content_compare.h"
@@ -49,11 +45,6 @@ class ChangeList {
   void Clear() {
     text_.clear();
     size_ = 0;
-  }
-
-  Change At(std::size_t index) const {
-    const Entry& entry = EntryAt(index);
-    return {TextOf(entry.folder), TextOf(entry.name), entry.identity, entry.prints, entry.forget};
   }
 
   // Calls `use` with each change in the order added, while it returns true.
@@ -99,63 +90,6 @@ class ChangeList {
   std::string text_;
   std::vector<std::unique_ptr<Entry[]>> blocks_;
   std::size_t size_ = 0;
-};
-
-// Where the changes of a list are, gathered by folder, each folder's in the order made. Its
-// buffers are kept from one list to the next, and hold numbers rather than copies: a list holds
-// tens of thousands of changes, and memory touched for the first time costs more than the rest.
-class ChangesByFolder {
- public:
-  void Gather(const ChangeList& changes) {
-    Number(changes);
-    starts_.assign(folders_.size() + 1, 0);
-    for (const std::uint32_t number : numbers_) ++starts_[number + 1];
-    std::partial_sum(starts_.begin(), starts_.end(), starts_.begin());
-    next_.assign(starts_.begin(), starts_.end() - 1);
-    order_.resize(numbers_.size());
-    for (std::size_t index = 0; index < numbers_.size(); ++index) {
-      order_[next_[numbers_[index]]++] = static_cast<std::uint32_t>(index);
-    }
-  }
-
-  // Calls `use` with each folder and where its changes are in the list, while it returns true.
-  template <typename Use>
-  bool Each(Use use) const {
-    for (std::size_t number = 0; number < folders_.size(); ++number) {
-      const std::span<const std::uint32_t> changes(order_.data() + starts_[number],
-                                                   starts_[number + 1] - starts_[number]);
-      if (!use(folders_[number], changes)) return false;
-    }
-    return true;
-  }
-
- private:
-  // Gives each folder a number, in the order met, and each change its folder's.
-  void Number(const ChangeList& changes) {
-    numberOf_.clear();
-    folders_.clear();
-    numbers_.clear();
-    std::string_view last;
-    std::uint32_t lastNumber = 0;
-    changes.Each([&](const Change& change) {
-      if (folders_.empty() || change.folder != last) {
-        const auto [found, added] =
-            numberOf_.try_emplace(change.folder, static_cast<std::uint32_t>(folders_.size()));
-        if (added) folders_.push_back(change.folder);
-        last = change.folder;
-        lastNumber = found->second;
-      }
-      numbers_.push_back(lastNumber);
-      return true;
-    });
-  }
-
-  std::unordered_map<std::string_view, std::uint32_t> numberOf_;
-  std::vector<std::string_view> folders_;  // by number
-  std::vector<std::uint32_t> numbers_;     // each change's folder
-  std::vector<std::uint32_t> starts_;      // where each folder's changes start in order_
-  std::vector<std::uint32_t> next_;
-  std::vector<std::uint32_t> order_;  // the changes' places in the list, by folder
 };
 
 }  // namespace corvane::print_store

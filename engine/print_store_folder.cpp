@@ -229,4 +229,27 @@ std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Cha
   return result;
 }
 
+void PackedChanges::Add(const ChangeList& changes) {
+  changes.Each([&](const Change& change) {
+    Pack(change, PackedFor(change.folder));
+    return true;
+  });
+}
+
+void PackedChanges::Clear() {
+  folders_.clear();
+  lastFolder_ = {};
+  last_ = nullptr;
+}
+
+// Files come mostly folder by folder: a folder is looked up once for a run of its files.
+std::string& PackedChanges::PackedFor(std::string_view folder) {
+  if (last_ != nullptr && lastFolder_ == folder) return *last_;
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) found = folders_.emplace(std::string(folder), std::string()).first;
+  lastFolder_ = found->first;
+  last_ = &found->second;
+  return *last_;
+}
+
 }  // namespace corvane::print_store

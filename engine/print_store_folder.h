@@ -5,9 +5,12 @@
 // adding a value for each folder a write touches costs the store a fraction of a row for each
 // file, and far less than writing each folder's files again.
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/print_store.h"
@@ -30,5 +33,37 @@ std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Cha
 
 // `files` as changes that make them anew, their names viewing `files`.
 std::vector<Change> AsChanges(const std::vector<StoredFile>& files);
+
+// Changes packed by folder as they come, until they are written: packed, they take half the
+// memory, and memory touched for the first time costs more than the packing.
+class PackedChanges {
+ public:
+  void Add(const ChangeList& changes);
+  bool Empty() const { return folders_.empty(); }
+  void Clear();
+
+  // Calls `use` with each folder and its changes packed, while it returns true.
+  template <typename Use>
+  bool Each(Use use) const {
+    for (const auto& [folder, packed] : folders_) {
+      if (!use(std::string_view(folder), std::string_view(packed))) return false;
+    }
+    return true;
+  }
+
+ private:
+  struct PathHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view path) const {
+      return std::hash<std::string_view>{}(path);
+    }
+  };
+
+  std::string& PackedFor(std::string_view folder);
+
+  std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> folders_;
+  std::string_view lastFolder_;
+  std::string* last_ = nullptr;
+};
 
 }  // namespace corvane::print_store

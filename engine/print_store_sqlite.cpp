@@ -31,12 +31,12 @@ namespace {
 
 using print_store::Change;
 using print_store::ChangeList;
-using print_store::ChangesByFolder;
+using print_store::PackedChanges;
 
 // Marks the file as ours, and says which layout it holds; any other is made anew.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
 constexpr int kLayoutVersion = 2;
-// The writer is woken once this many changes wait.
+// The writer takes the changes waiting once there are this many, and packs them.
 constexpr std::size_t kBatch = 4096;
 // The writer gathers changes this long before it writes them in one transaction: each
 // transaction writes again every page of the folders' index it touched, and a scan learns its
@@ -162,15 +162,11 @@ class SqliteStore {
   }
 
   // Writes the changes in one transaction, one value for each folder.
-  void Write(const ChangeList& changes) {
+  void Write(const PackedChanges& changes) {
     if (!Usable() || changes.Empty()) return;
-    byFolder_.Gather(changes);
     InTransaction([&] {
-      return byFolder_.Each([&](std::string_view folder, std::span<const std::uint32_t> places) {
-        packed_.clear();
-        for (const std::uint32_t place : places) print_store::Pack(changes.At(place), packed_);
-        return Add(folder, packed_);
-      });
+      return changes.Each(
+          [&](std::string_view folder, std::string_view packed) { return Add(folder, packed); });
     });
   }
 
@@ -417,7 +413,7 @@ class SqliteStore {
     return false;
   }
 
-  bool Add(std::string_view folder, const std::string& packed) {
+  bool Add(std::string_view folder, std::string_view packed) {
     sqlite3_stmt* add = add_.get();
     sqlite3_reset(add);
     BindText(add, 1, folder);
@@ -488,8 +484,6 @@ class SqliteStore {
   const std::function<void(const std::string&)> warn_;
   bool warned_ = false;
   Connection connection_;
-  ChangesByFolder byFolder_;
-  std::string packed_;
   Statement filesIn_;
   Statement add_;
   Statement drop_;
@@ -533,6 +527,10 @@ class PrintStore::Database {
   void Queue(const Change& change) {
     if (!Usable()) return;
     const std::lock_guard lock(queueMutex_);
+    if (pending_.Empty() && !writing_ && !holding_) {
+      oldest_ = std::chrono::steady_clock::now();
+      ready_.notify_all();  // the time to write it runs from now
+    }
     pending_.Add(change);
     if (pending_.Size() == kBatch) ready_.notify_all();
   }
@@ -542,14 +540,8 @@ class PrintStore::Database {
     std::unique_lock lock(queueMutex_);
     ++flushing_;
     ready_.notify_all();
-    written_.wait(lock, [&] { return pending_.Empty() && !writing_; });
+    written_.wait(lock, [&] { return pending_.Empty() && !writing_ && !holding_; });
     --flushing_;
-  }
-
-  void DropQueued() {
-    std::unique_lock lock(queueMutex_);
-    pending_.Clear();
-    written_.wait(lock, [&] { return !writing_; });
   }
 
   // Runs `use` on the database, alone.
@@ -564,25 +556,35 @@ class PrintStore::Database {
   }
 
  private:
+  // Takes the changes waiting in batches and packs them while the scan goes on filling the other
+  // list, and writes what it packed once the oldest change has waited kWriteInterval.
   void WriteWhileRunning(const std::stop_token& stop) {
-    ChangeList writing;
+    ChangeList taken;
+    PackedChanges packed;
     std::unique_lock lock(queueMutex_);
     for (;;) {
-      ready_.wait(lock, [&] {
-        return pending_.Size() >= kBatch || (flushing_ > 0 && !pending_.Empty()) ||
-               stop.stop_requested();
+      ready_.wait(lock, [&] { return !pending_.Empty() || holding_ || stop.stop_requested(); });
+      if (pending_.Empty() && !holding_) return;
+      const auto due = oldest_ + kWriteInterval;
+      ready_.wait_until(lock, due, [&] {
+        return pending_.Size() >= kBatch || flushing_ > 0 || stop.stop_requested();
       });
-      if (pending_.Empty()) return;
-      ready_.wait_until(lock, lastWrite_ + kWriteInterval,
-                        [&] { return flushing_ > 0 || stop.stop_requested(); });
-      std::swap(writing, pending_);  // the scan goes on filling the other list meanwhile
+      const bool write =
+          flushing_ > 0 || stop.stop_requested() || std::chrono::steady_clock::now() >= due;
+      std::swap(taken, pending_);
       writing_ = true;
       lock.unlock();
-      WithStore([&](SqliteStore& store) { store.Write(writing); });
-      writing.Clear();
+      packed.Add(taken);
+      taken.Clear();
+      if (write) {
+        WithStore([&](SqliteStore& store) { store.Write(packed); });
+        packed.Clear();
+      }
       lock.lock();
       writing_ = false;
-      lastWrite_ = std::chrono::steady_clock::now();
+      holding_ = !packed.Empty();
+      // What came while writing waits from now.
+      if (write) oldest_ = std::chrono::steady_clock::now();
       written_.notify_all();
     }
   }
@@ -595,9 +597,10 @@ class PrintStore::Database {
   std::condition_variable written_;
   ChangeList pending_;
   bool writing_ = false;
-  int flushing_ = 0;  // callers waiting for everything to be written
-  std::chrono::steady_clock::time_point lastWrite_;
-  std::jthread writer_;  // last: it stops before the rest goes
+  bool holding_ = false;  // the writer holds changes packed, not yet written
+  int flushing_ = 0;      // callers waiting for everything to be written
+  std::chrono::steady_clock::time_point oldest_;  // when the oldest change not written came
+  std::jthread writer_;                           // last: it stops before the rest goes
 };
 
 bool PrintStore::Available() { return true; }
@@ -651,7 +654,7 @@ void PrintStore::ForgetBelow(std::string_view folder,
 void PrintStore::Flush() { database_->Flush(); }
 
 void PrintStore::ForgetAll() {
-  database_->DropQueued();
+  database_->Flush();  // what waits goes too
   database_->WithStore([](SqliteStore& store) { store.ForgetAll(); });
 }
 
