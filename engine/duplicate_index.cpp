@@ -109,7 +109,10 @@ std::uint32_t DuplicateIndex::OpenGroup(ArenaString name, ArenaString folder,
   const auto opened = static_cast<std::uint32_t>(groups_.size() - 1);
   if (firstCopyRead_.size() <= opened) firstCopyRead_.resize(opened + 1);
   firstCopyRead_[opened] = facts.readInRun;
-  if (keepFirstPrints_ && (facts.headPrint || facts.storedContent)) {
+  // A first block read in this run is in the group's key already; prints from the store spare
+  // reading the first copy.
+  const bool printsFromStore = facts.storedContent || (facts.headPrint && !facts.readInRun);
+  if (keepFirstPrints_ && printsFromStore) {
     if (storedFirstPrints_.size() <= opened) storedFirstPrints_.resize(opened + 1);
     storedFirstPrints_[opened] = {facts.headPrint, facts.storedContent};
   }

@@ -341,7 +341,7 @@ class SqliteStore {
     }
     // The log left beside the file after a copy is cut back to 8 MiB.
     if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192; "
-              "PRAGMA journal_size_limit=8388608; PRAGMA cache_size=-16384;",
+              "PRAGMA journal_size_limit=8388608; PRAGMA cache_size=-2048;",
               problem))
       return false;
     if (fresh && !Exec(std::string("BEGIN IMMEDIATE;") + kLayout +
