@@ -237,8 +237,8 @@ void PackedChanges::Add(const ChangeList& changes) {
 }
 
 void PackedChanges::Clear() {
-  folders_.clear();
-  lastFolder_ = {};
+  for (auto& [folder, packed] : folders_) packed.clear();
+  filled_ = 0;
   last_ = nullptr;
 }
 
@@ -247,6 +247,7 @@ std::string& PackedChanges::PackedFor(std::string_view folder) {
   if (last_ != nullptr && lastFolder_ == folder) return *last_;
   auto found = folders_.find(folder);
   if (found == folders_.end()) found = folders_.emplace(std::string(folder), std::string()).first;
+  if (found->second.empty()) ++filled_;
   lastFolder_ = found->first;
   last_ = &found->second;
   return *last_;

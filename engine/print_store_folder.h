@@ -35,18 +35,21 @@ std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Cha
 std::vector<Change> AsChanges(const std::vector<StoredFile>& files);
 
 // Changes packed by folder as they come, until they are written: packed, they take half the
-// memory, and memory touched for the first time costs more than the packing.
+// memory. A folder's buffer is kept for its next changes, as memory touched for the first time
+// costs more than the packing.
 class PackedChanges {
  public:
   void Add(const ChangeList& changes);
-  bool Empty() const { return folders_.empty(); }
+  bool Empty() const { return filled_ == 0; }
   void Clear();
 
   // Calls `use` with each folder and its changes packed, while it returns true.
   template <typename Use>
   bool Each(Use use) const {
     for (const auto& [folder, packed] : folders_) {
-      if (!use(std::string_view(folder), std::string_view(packed))) return false;
+      if (!packed.empty() && !use(std::string_view(folder), std::string_view(packed))) {
+        return false;
+      }
     }
     return true;
   }
@@ -62,6 +65,7 @@ class PackedChanges {
   std::string& PackedFor(std::string_view folder);
 
   std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> folders_;
+  std::size_t filled_ = 0;  // folders with changes
   std::string_view lastFolder_;
   std::string* last_ = nullptr;
 };
