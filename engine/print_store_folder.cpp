@@ -16,7 +16,7 @@ namespace {
 constexpr unsigned kHasHead = 1;
 constexpr unsigned kHasContent = 2;
 constexpr unsigned kForgotten = 4;
-constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+constexpr std::uint64_t kLastNanosecond = 999'999'999;
 
 void PutNumber(std::string& out, std::uint64_t value) {
   while (value >= 0x80) {
@@ -95,7 +95,7 @@ std::optional<FileTime> ReadTime(Reader& reader, bool& sound) {
   const std::optional<std::uint64_t> seconds = reader.Number();
   const std::optional<std::uint64_t> nanoseconds = reader.Number();
   if (!seconds || !nanoseconds) return std::nullopt;
-  if (*nanoseconds >= kNanosecondsPerSecond) {
+  if (*nanoseconds > kLastNanosecond) {
     sound = false;
     return FileTime{};
   }
