@@ -56,9 +56,8 @@ class PrintStore {
   void Remember(std::string_view folder, std::string_view name, const FileIdentity& identity,
                 const FilePrints& prints);
   void Forget(std::string_view folder, std::string_view name);
-  // Forgets every file in `folder` and in the folders below it whose name `keep` refuses.
-  void ForgetBelow(std::string_view folder,
-                   const std::function<bool(std::string_view folder)>& keep);
+  // Forgets every file in these folders.
+  void ForgetFolders(const std::vector<std::string>& folders);
   // Writes what is pending; it is also written every few hundred files.
   void Flush();
   // Empties the store.

@@ -26,8 +26,7 @@ std::vector<StoredFile> PrintStore::FilesIn(std::string_view /*folder*/) { retur
 void PrintStore::Remember(std::string_view /*folder*/, std::string_view /*name*/,
                           const FileIdentity& /*identity*/, const FilePrints& /*prints*/) {}
 void PrintStore::Forget(std::string_view /*folder*/, std::string_view /*name*/) {}
-void PrintStore::ForgetBelow(std::string_view /*folder*/,
-                             const std::function<bool(std::string_view)>& /*keep*/) {}
+void PrintStore::ForgetFolders(const std::vector<std::string>& /*folders*/) {}
 void PrintStore::Flush() {}
 void PrintStore::ForgetAll() {}
 std::int64_t PrintStore::FileCount() { return 0; }

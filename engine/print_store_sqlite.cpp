@@ -194,13 +194,11 @@ class SqliteStore {
     return folders;
   }
 
-  void ForgetBelow(std::string_view folder,
-                   const std::function<bool(std::string_view folder)>& keep) {
-    const std::vector<std::string> folders = FoldersBelow(folder);
+  void ForgetFolders(const std::vector<std::string>& folders) {
     if (!Usable()) return;
     InTransaction([&] {
-      for (const std::string& path : folders) {
-        if (!keep(path) && !Drop(path)) return false;
+      for (const std::string& folder : folders) {
+        if (!Drop(folder)) return false;
       }
       return true;
     });
@@ -645,10 +643,9 @@ void PrintStore::Forget(std::string_view folder, std::string_view name) {
   database_->Queue({folder, name, {}, {}, true});
 }
 
-void PrintStore::ForgetBelow(std::string_view folder,
-                             const std::function<bool(std::string_view folder)>& keep) {
+void PrintStore::ForgetFolders(const std::vector<std::string>& folders) {
   database_->Flush();
-  database_->WithStore([&](SqliteStore& store) { store.ForgetBelow(folder, keep); });
+  database_->WithStore([&](SqliteStore& store) { store.ForgetFolders(folders); });
 }
 
 void PrintStore::Flush() { database_->Flush(); }

@@ -57,17 +57,18 @@ void RememberedPrints::Learnt(std::string_view folder, std::string_view name,
   store_.Remember(folder, name, identity, prints);
 }
 
-void RememberedPrints::Finish(const std::vector<std::string>& roots, bool everyFolderRead) {
+void RememberedPrints::Finish(bool everyFolderRead) {
   if (everyFolderRead) {
     for (auto& [path, folder] : folders_) {
       for (std::size_t i = 0; i < folder.files.size(); ++i) {
         if (!folder.met[i]) store_.Forget(path, folder.files[i].name);
       }
     }
-    for (const std::string& root : roots) {
-      store_.ForgetBelow(
-          root, [&](std::string_view folder) { return folders_.contains(std::string(folder)); });
+    std::vector<std::string> gone;
+    for (const std::string& folder : stored_) {
+      if (!folders_.contains(folder)) gone.push_back(folder);
     }
+    if (!gone.empty()) store_.ForgetFolders(gone);
   }
   store_.Flush();
 }

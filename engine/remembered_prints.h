@@ -32,9 +32,9 @@ class RememberedPrints : public PrintSink {
   void Recall(std::vector<AcceptedFile>& batch);
   void Learnt(std::string_view folder, std::string_view name, const FileIdentity& identity,
               const FilePrints& prints) override;
-  // After a run that met every folder below `roots` it could: forgets the files in them that it
-  // did not meet, and writes what is pending.
-  void Finish(const std::vector<std::string>& roots, bool everyFolderRead);
+  // After a run that met every folder below its roots it could: forgets the files and folders
+  // remembered there when it started that it did not meet. Then writes what is pending.
+  void Finish(bool everyFolderRead);
 
  private:
   struct Folder {

@@ -120,11 +120,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   NoteRootsGone(walked, state_.unread);
   index_.RecordPrintsIn(nullptr);
   if (remembered) {
-    std::vector<std::string> walkedPaths;
-    walkedPaths.reserve(walked.size());
-    for (const FolderWalker::WalkedRoot& root : walked) walkedPaths.push_back(root.path);
-    remembered->Finish(walkedPaths,
-                       !state_.stopRequested.load() && state_.unread.Summary().folders == 0);
+    remembered->Finish(!state_.stopRequested.load() && state_.unread.Summary().folders == 0);
   }
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));
