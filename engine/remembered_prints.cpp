@@ -27,6 +27,7 @@ RememberedPrints::Folder& RememberedPrints::FolderOf(std::string_view path) {
 }
 
 void RememberedPrints::Recall(std::vector<AcceptedFile>& batch) {
+  if (stored_.empty()) return;  // nothing to give, and no folder to forget
   for (AcceptedFile& file : batch) {
     const std::string_view path = file.folder.View();
     Recall(FolderOf(path), path, file);
