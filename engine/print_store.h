@@ -58,7 +58,7 @@ class PrintStore {
   void Forget(std::string_view folder, std::string_view name);
   // Forgets every file in these folders.
   void ForgetFolders(const std::vector<std::string>& folders);
-  // Writes what is pending; it is also written every few hundred files.
+  // Writes what is pending; it is also written about once a second.
   void Flush();
   // Empties the store.
   void ForgetAll();

@@ -10,10 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <mutex>
-#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -324,7 +322,7 @@ class SqliteStore {
     sqlite3_busy_timeout(opened, kBusyMilliseconds);
     sqlite3_extended_result_codes(opened, 1);
     // The log is copied into the file by a later write, on the writer's thread, not while the
-    // scan that is done waits for it: copying a first scan's log took a tenth of that scan.
+    // scan that is done waits for it: copying a first scan's log of /usr took 80 ms or more.
     sqlite3_db_config(opened, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     const int application = Pragma("application_id", result);
     const int version = Pragma("user_version", result);
