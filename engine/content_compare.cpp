@@ -9,9 +9,17 @@
 namespace corvane {
 namespace {
 
-Fingerprint PrintOf(const std::byte* data, std::int64_t size) {
-  return XXH3_64bits(data, static_cast<std::size_t>(size));
+// Both prints come from one 128-bit hash: a block's print is its lower half. A file of one block
+// is then hashed once for both, where a hash for each cost a scan with the store 2 % more.
+FilePrints BlockPrints(const std::byte* data, std::int64_t size, bool whole) {
+  const XXH128_hash_t digest = XXH3_128bits(data, static_cast<std::size_t>(size));
+  FilePrints prints{digest.low64, std::nullopt};
+  if (whole) prints.content = ContentPrint{digest.low64, digest.high64};
+  return prints;
 }
+
+// The print of the bytes hashed so far, which a hash of them alone would give.
+Fingerprint PrintSoFar(const XXH3_state_t* state) { return XXH3_128bits_digest(state).low64; }
 
 bool SameBytes(const std::byte* a, const std::byte* b, std::int64_t size) {
   return std::memcmp(a, b, static_cast<std::size_t>(size)) == 0;
@@ -45,11 +53,6 @@ std::pair<std::string_view, std::string_view> FolderAndName(std::string_view pat
 }
 
 }  // namespace
-
-ContentPrint WholeContentPrint(const std::byte* data, std::int64_t size) {
-  const XXH128_hash_t digest = XXH3_128bits(data, static_cast<std::size_t>(size));
-  return {digest.low64, digest.high64};
-}
 
 void ContentComparer::PrintStateDeleter::operator()(XXH3_state_s* state) const {
   XXH3_freeState(state);
@@ -161,11 +164,12 @@ bool ContentComparer::LoadCandidate() {
         candidateFile_.IsOpen() ? ReadOf(*candidate_, candidateFile_, 0, candidateHead_.get()) : -1;
     candidateUsable_ = candidateHeadSize_ >= 0;
     if (candidateUsable_) {
-      candidatePrint_ = PrintOf(candidateHead_.get(), candidateHeadSize_);
       // A file of one block is read whole: its content print costs no reading.
-      if (sink_ != nullptr && candidateHeadSize_ == candidate_->identity.size) {
-        candidateContentPrint_ = WholeContentPrint(candidateHead_.get(), candidateHeadSize_);
-      }
+      const FilePrints prints =
+          BlockPrints(candidateHead_.get(), candidateHeadSize_,
+                      sink_ != nullptr && candidateHeadSize_ == candidate_->identity.size);
+      candidatePrint_ = *prints.head;
+      candidateContentPrint_ = prints.content;
     }
   }
   return candidateUsable_;
@@ -198,11 +202,9 @@ CompareResult ContentComparer::CompareWith(const FileToCompare& first,
   if (count < 0) return CompareResult::Different;
   FilePrints learnt;
   if (!firstPrint) {
-    firstPrint = PrintOf(firstBuffer_.get(), count);
-    learnt.head = firstPrint;
-    if (sink_ != nullptr && count == first.identity.size) {
-      learnt.content = WholeContentPrint(firstBuffer_.get(), count);
-    }
+    learnt =
+        BlockPrints(firstBuffer_.get(), count, sink_ != nullptr && count == first.identity.size);
+    firstPrint = learnt.head;
   }
   const CompareResult result = CompareRest(first, firstFile, count, *firstPrint, learnt);
   Record(first, learnt);
@@ -294,14 +296,15 @@ PrintResult ContentComparer::PrintOther(const FileToCompare& file, std::optional
   if (!opened.IsOpen()) return PrintResult::Unreadable;
   const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
-  head = PrintOf(firstBuffer_.get(), count);
+  XXH3_128bits_reset(printState_.get());
+  XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(count));
+  head = PrintSoFar(printState_.get());
   // It cannot equal a file of another first block: not worth reading on.
   if (unless && *unless != *head) {
     Record(file, {head, {}});
     return PrintResult::Unreadable;
   }
-  const PrintResult result =
-      PrintWholeContent(file, opened, firstBuffer_.get(), count, firstBuffer_.get(), print);
+  const PrintResult result = PrintRest(file, opened, count, firstBuffer_.get(), print);
   Record(file, {head, result == PrintResult::Printed ? std::optional(print) : std::nullopt});
   return result;
 }
@@ -319,9 +322,9 @@ CompareResult ContentComparer::CompareAndPrint(const FileToCompare& first,
   if (!firstFile.IsOpen()) return CompareResult::Different;
   const std::int64_t headCount = ReadOf(first, firstFile, 0, firstBuffer_.get());
   if (headCount < 0) return CompareResult::Different;
-  firstHead = PrintOf(firstBuffer_.get(), headCount);
   XXH3_128bits_reset(printState_.get());
   XXH3_128bits_update(printState_.get(), firstBuffer_.get(), static_cast<std::size_t>(headCount));
+  firstHead = PrintSoFar(printState_.get());
   XXH3_128bits_reset(candidatePrintState_.get());
   XXH3_128bits_update(candidatePrintState_.get(), candidateHead_.get(),
                       static_cast<std::size_t>(candidateHeadSize_));
@@ -393,10 +396,10 @@ PrintResult ContentComparer::HeadPrintOf(const FileToCompare& file, Fingerprint&
   if (!opened.IsOpen()) return PrintResult::Unreadable;
   const std::int64_t count = ReadOf(file, opened, 0, firstBuffer_.get());
   if (count < 0) return PrintResult::Unreadable;
-  print = PrintOf(firstBuffer_.get(), count);
-  Record(file, {print, sink_ != nullptr && count == file.identity.size
-                           ? std::optional(WholeContentPrint(firstBuffer_.get(), count))
-                           : std::nullopt});
+  const FilePrints prints =
+      BlockPrints(firstBuffer_.get(), count, sink_ != nullptr && count == file.identity.size);
+  print = *prints.head;
+  Record(file, prints);
   return PrintResult::Printed;
 }
 
@@ -411,6 +414,12 @@ PrintResult ContentComparer::PrintWholeContent(const FileToCompare& whose,
                                                std::byte* buffer, ContentPrint& print) {
   XXH3_128bits_reset(printState_.get());
   XXH3_128bits_update(printState_.get(), head, static_cast<std::size_t>(headSize));
+  return PrintRest(whose, file, headSize, buffer, print);
+}
+
+PrintResult ContentComparer::PrintRest(const FileToCompare& whose,
+                                       const platform::ReadOnlyFile& file, std::int64_t headSize,
+                                       std::byte* buffer, ContentPrint& print) {
   for (std::int64_t offset = headSize, count = headSize, wanted = kFirstBlock; count == wanted;
        offset += count) {
     if (StopRequested()) return PrintResult::Stopped;
@@ -440,9 +449,7 @@ FilePrints OneBlockPrints(const platform::FolderToRead& folder, std::string_view
   const std::int64_t count = ReadBlock(file, 0, buffer, ignored);
   if (count < 0) return {};
   if (bytesRead != nullptr) bytesRead->fetch_add(count, std::memory_order_relaxed);
-  FilePrints prints{PrintOf(buffer, count), std::nullopt};
-  if (whole) prints.content = WholeContentPrint(buffer, count);
-  return prints;
+  return BlockPrints(buffer, count, whole);
 }
 
 bool IsIdentical(const std::string& pathA, const std::string& pathB) {

@@ -150,6 +150,9 @@ class ContentComparer {
   PrintResult PrintWholeContent(const FileToCompare& whose, const platform::ReadOnlyFile& file,
                                 const std::byte* head, std::int64_t headSize, std::byte* buffer,
                                 ContentPrint& print);
+  // The same, its first block of `headSize` bytes hashed already.
+  PrintResult PrintRest(const FileToCompare& whose, const platform::ReadOnlyFile& file,
+                        std::int64_t headSize, std::byte* buffer, ContentPrint& print);
   bool StopRequested() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
   // Where either file's content print comes from the store, the prints decide; nothing
   // otherwise. Reads only the file whose print is not known, and that one, unless `wholeOther`,
@@ -199,9 +202,6 @@ std::optional<Fingerprint> OneBlockPrint(const platform::FolderToRead& folder,
 FilePrints OneBlockPrints(const platform::FolderToRead& folder, std::string_view name,
                           const FileIdentity& identity, std::byte* buffer, bool whole,
                           std::atomic<std::int64_t>* bytesRead = nullptr);
-
-// The print of a whole content held in memory.
-ContentPrint WholeContentPrint(const std::byte* data, std::int64_t size);
 
 // True when the two regular files at these paths have byte-identical content.
 bool IsIdentical(const std::string& pathA, const std::string& pathB);

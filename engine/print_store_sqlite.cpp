@@ -31,9 +31,10 @@ using print_store::Change;
 using print_store::ChangeList;
 using print_store::PackedChanges;
 
-// Marks the file as ours, and says which layout it holds; any other is made anew.
+// Marks the file as ours, and says which layout it holds; any other is made anew. Version 3
+// keeps the same values as 2, but a first block's print is now half of its 128-bit print.
 constexpr int kApplicationId = 0x43725072;  // "CrPr"
-constexpr int kLayoutVersion = 2;
+constexpr int kLayoutVersion = 3;
 // The writer takes the changes waiting once there are this many, and packs them.
 constexpr std::size_t kBatch = 4096;
 // The writer gathers changes this long before it writes them in one transaction: each
