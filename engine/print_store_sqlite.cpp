@@ -336,8 +336,11 @@ class SqliteStore {
       problem = "are of another kind or version";
       return false;
     }
-    // The log left beside the file after a copy is cut back to 8 MiB.
-    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=8192; "
+    // Pages of 16 KiB: the log takes a page in two writes, and a first scan of /usr writes 13 MB
+    // of it; with pages of 4 KiB that was 6,400 system calls, 1.5 % of the scan's time.
+    if (fresh && !Exec("PRAGMA page_size=16384;", problem)) return false;
+    // The log is copied into the file once it holds 2,048 pages (32 MiB), and cut back to 8 MiB.
+    if (!Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=2048; "
               "PRAGMA journal_size_limit=8388608; PRAGMA cache_size=-2048;",
               problem))
       return false;
