@@ -1,6 +1,7 @@
 #include "engine/print_store_folder.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -18,20 +19,31 @@ constexpr unsigned kHasContent = 2;
 constexpr unsigned kForgotten = 4;
 constexpr std::uint64_t kLastNanosecond = 999'999'999;
 
-void PutNumber(std::string& out, std::uint64_t value) {
-  while (value >= 0x80) {
-    out.push_back(static_cast<char>((value & 0x7fU) | 0x80U));
-    value >>= 7U;
+// Packs into a buffer on the stack, appended in one go: appending byte by byte cost as much as
+// the rest of the packing.
+class PackBuffer {
+ public:
+  void Number(std::uint64_t value) {
+    while (value >= 0x80) {
+      bytes_[size_++] = static_cast<char>((value & 0x7fU) | 0x80U);
+      value >>= 7U;
+    }
+    bytes_[size_++] = static_cast<char>(value);
   }
-  out.push_back(static_cast<char>(value));
-}
+  void Fixed(std::uint64_t value) {
+    for (int byte = 0; byte < 8; ++byte) {
+      bytes_[size_++] = static_cast<char>(value & 0xffU);
+      value >>= 8U;
+    }
+  }
+  void AppendTo(std::string& out) const { out.append(bytes_.data(), size_); }
 
-void PutFixed(std::string& out, std::uint64_t value) {
-  for (int byte = 0; byte < 8; ++byte) {
-    out.push_back(static_cast<char>(value & 0xffU));
-    value >>= 8U;
-  }
-}
+ private:
+  // Enough for the most a change holds besides its name: its flags, device, inode, size and two
+  // times of two numbers each, ten bytes at most for each number, and three prints.
+  std::array<char, (8 * 10) + (3 * 8)> bytes_{};
+  std::size_t size_ = 0;
+};
 
 // Times before 1970 stay short too.
 std::uint64_t Folded(std::int64_t value) {
@@ -42,9 +54,9 @@ std::int64_t Unfolded(std::uint64_t value) {
   return static_cast<std::int64_t>(value >> 1U) ^ -static_cast<std::int64_t>(value & 1U);
 }
 
-void PutTime(std::string& out, const FileTime& time) {
-  PutNumber(out, Folded(time.seconds));
-  PutNumber(out, static_cast<std::uint64_t>(time.nanoseconds));
+void PutTime(PackBuffer& out, const FileTime& time) {
+  out.Number(Folded(time.seconds));
+  out.Number(static_cast<std::uint64_t>(time.nanoseconds));
 }
 
 class Reader {
@@ -164,24 +176,29 @@ void Make(std::optional<StoredFile>& file, const Change& change) {
 }  // namespace
 
 void Pack(const Change& change, std::string& out) {
-  PutNumber(out, change.name.size());
+  PackBuffer length;
+  length.Number(change.name.size());
+  length.AppendTo(out);
   out.append(change.name);
+  PackBuffer rest;
   if (change.forget) {
-    PutNumber(out, kForgotten);
+    rest.Number(kForgotten);
+    rest.AppendTo(out);
     return;
   }
   const FilePrints& prints = change.prints;
-  PutNumber(out, (prints.head ? kHasHead : 0U) | (prints.content ? kHasContent : 0U));
-  PutNumber(out, change.identity.device);
-  PutNumber(out, change.identity.inode);
-  PutNumber(out, static_cast<std::uint64_t>(change.identity.size));
-  PutTime(out, change.identity.modified);
-  PutTime(out, change.identity.changed);
-  if (prints.head) PutFixed(out, *prints.head);
+  rest.Number((prints.head ? kHasHead : 0U) | (prints.content ? kHasContent : 0U));
+  rest.Number(change.identity.device);
+  rest.Number(change.identity.inode);
+  rest.Number(static_cast<std::uint64_t>(change.identity.size));
+  PutTime(rest, change.identity.modified);
+  PutTime(rest, change.identity.changed);
+  if (prints.head) rest.Fixed(*prints.head);
   if (prints.content) {
-    PutFixed(out, prints.content->low);
-    PutFixed(out, prints.content->high);
+    rest.Fixed(prints.content->low);
+    rest.Fixed(prints.content->high);
   }
+  rest.AppendTo(out);
 }
 
 std::string Pack(std::span<const Change> changes) {
@@ -231,26 +248,56 @@ std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Cha
 
 void PackedChanges::Add(const ChangeList& changes) {
   changes.Each([&](const Change& change) {
-    Pack(change, PackedFor(change.folder));
+    const std::size_t offset = bytes_.size();
+    Pack(change, bytes_);
+    const std::size_t size = bytes_.size() - offset;
+    const std::uint32_t index = FolderOf(change.folder);
+    Folder& folder = folders_[index];
+    // Files come mostly folder by folder: a run of them makes one piece.
+    if (index == last_) {
+      pieces_[folder.last].size += size;
+      return true;
+    }
+    const auto piece = static_cast<std::uint32_t>(pieces_.size());
+    pieces_.push_back({offset, size, kNone});
+    if (folder.first == kNone) {
+      folder.first = piece;
+      touched_.push_back(index);
+    } else {
+      pieces_[folder.last].next = piece;
+    }
+    folder.last = piece;
+    last_ = index;
     return true;
   });
 }
 
 void PackedChanges::Clear() {
-  for (auto& [folder, packed] : folders_) packed.clear();
-  filled_ = 0;
-  last_ = nullptr;
+  for (const std::uint32_t index : touched_) folders_[index].first = folders_[index].last = kNone;
+  touched_.clear();
+  bytes_.clear();
+  pieces_.clear();
+  last_ = kNone;
 }
 
-// Files come mostly folder by folder: a folder is looked up once for a run of its files.
-std::string& PackedChanges::PackedFor(std::string_view folder) {
-  if (last_ != nullptr && lastFolder_ == folder) return *last_;
-  auto found = folders_.find(folder);
-  if (found == folders_.end()) found = folders_.emplace(std::string(folder), std::string()).first;
-  if (found->second.empty()) ++filled_;
-  lastFolder_ = found->first;
-  last_ = &found->second;
-  return *last_;
+std::uint32_t PackedChanges::FolderOf(std::string_view path) {
+  if (last_ != kNone && folders_[last_].path == path) return last_;
+  const auto found = byPath_.find(path);
+  if (found != byPath_.end()) return found->second;
+  const auto index = static_cast<std::uint32_t>(folders_.size());
+  folders_.push_back({std::string(path), kNone, kNone});
+  byPath_.emplace(folders_.back().path, index);
+  return index;
+}
+
+std::string_view PackedChanges::PackedOf(const Folder& folder) const {
+  const Piece& first = pieces_[folder.first];
+  if (first.next == kNone) return std::string_view(bytes_).substr(first.offset, first.size);
+  joined_.clear();
+  for (std::uint32_t piece = folder.first; piece != kNone; piece = pieces_[piece].next) {
+    joined_.append(bytes_, pieces_[piece].offset, pieces_[piece].size);
+  }
+  return joined_;
 }
 
 }  // namespace corvane::print_store

@@ -6,7 +6,10 @@
 // file, and far less than writing each folder's files again.
 
 #include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,26 +38,38 @@ std::vector<StoredFile> Apply(std::vector<StoredFile> files, std::span<const Cha
 std::vector<Change> AsChanges(const std::vector<StoredFile>& files);
 
 // Changes packed by folder as they come, until they are written: packed, they take half the
-// memory. A folder's buffer is kept for its next changes, as memory touched for the first time
-// costs more than the packing.
+// memory. They are packed one after another into one buffer, kept for the next changes, and a
+// folder's value is put together from its pieces when it is written: a buffer for each folder
+// cost more in growing than the packing.
 class PackedChanges {
  public:
   void Add(const ChangeList& changes);
-  bool Empty() const { return filled_ == 0; }
+  bool Empty() const { return touched_.empty(); }
   void Clear();
 
   // Calls `use` with each folder and its changes packed, while it returns true.
   template <typename Use>
   bool Each(Use use) const {
-    for (const auto& [folder, packed] : folders_) {
-      if (!packed.empty() && !use(std::string_view(folder), std::string_view(packed))) {
-        return false;
-      }
+    for (const std::uint32_t index : touched_) {
+      if (!use(std::string_view(folders_[index].path), PackedOf(folders_[index]))) return false;
     }
     return true;
   }
 
  private:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  // Bytes of one folder's changes, packed one after another.
+  struct Piece {
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    std::uint32_t next = kNone;
+  };
+  struct Folder {
+    std::string path;
+    std::uint32_t first = kNone;  // its pieces since the last write
+    std::uint32_t last = kNone;
+  };
   struct PathHash {
     using is_transparent = void;
     std::size_t operator()(std::string_view path) const {
@@ -62,12 +77,16 @@ class PackedChanges {
     }
   };
 
-  std::string& PackedFor(std::string_view folder);
+  std::uint32_t FolderOf(std::string_view path);
+  std::string_view PackedOf(const Folder& folder) const;
 
-  std::unordered_map<std::string, std::string, PathHash, std::equal_to<>> folders_;
-  std::size_t filled_ = 0;  // folders with changes
-  std::string_view lastFolder_;
-  std::string* last_ = nullptr;
+  std::deque<Folder> folders_;  // every folder met, kept with their paths, which stay in place
+  std::unordered_map<std::string_view, std::uint32_t, PathHash, std::equal_to<>> byPath_;
+  std::vector<std::uint32_t> touched_;  // folders with changes, in the order first changed
+  std::string bytes_;
+  std::vector<Piece> pieces_;
+  mutable std::string joined_;  // a value of several pieces, put together
+  std::uint32_t last_ = kNone;  // the folder of the last change, whose piece ends `bytes_`
 };
 
 }  // namespace corvane::print_store

@@ -98,6 +98,54 @@ TEST(PrintStoreFolder, DamagedBytesGiveOnlyTheChangesWrittenSoundly) {
   EXPECT_EQ(Described(Unpack(Pack(mixed))), Described(std::vector<Change>{mixed[3]}));
 }
 
+// Folders met in turn, over two lists of changes: each folder's value holds its changes in the
+// order they came, and after a write only what came since.
+TEST(PrintStoreFolder, ChangesArePackedByFolderInTheOrderTheyCame) {
+  const std::vector<Change> first = {
+      {"/a", "1", Identity(1), {1, std::nullopt}},
+      {"/a", "2", Identity(2), {2, std::nullopt}},
+      {"/b", "1", Identity(3), {3, std::nullopt}},
+      {"/a", "1", {}, {}, true},
+      {"/c", kLongName, Identity(4), {4, ContentPrint{5, 6}}},
+  };
+  const std::vector<Change> second = {
+      {"/b", "2", Identity(5), {5, std::nullopt}},
+      {"/a", "3", Identity(6), {6, std::nullopt}},
+  };
+  const auto listOf = [](const std::vector<Change>& changes) {
+    ChangeList list;
+    for (const Change& change : changes) list.Add(change);
+    return list;
+  };
+  const auto valuesOf = [](const PackedChanges& packed) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> values;
+    packed.Each([&](std::string_view folder, std::string_view bytes) {
+      values.emplace_back(folder, Described(Unpack(bytes)));
+      return true;
+    });
+    return values;
+  };
+  const auto folderOf = [&](std::string_view folder, std::initializer_list<const Change*> changes) {
+    std::vector<std::string> texts;
+    for (const Change* change : changes) texts.push_back(Describe(*change));
+    return std::pair{std::string(folder), texts};
+  };
+
+  PackedChanges packed;
+  packed.Add(listOf(first));
+  packed.Add(listOf(second));
+  EXPECT_THAT(
+      valuesOf(packed),
+      testing::ElementsAre(folderOf("/a", {&first[0], &first[1], &first[3], &second[1]}),
+                           folderOf("/b", {&first[2], &second[0]}), folderOf("/c", {&first[4]})));
+
+  packed.Clear();
+  EXPECT_TRUE(packed.Empty());
+  packed.Add(listOf(second));
+  EXPECT_THAT(valuesOf(packed),
+              testing::ElementsAre(folderOf("/b", {&second[0]}), folderOf("/a", {&second[1]})));
+}
+
 TEST(PrintStoreFolder, ChangesKeepPrintsOnlyWhileTheIdentityIsTheSame) {
   const std::vector<StoredFile> stored = {
       File("edited", Identity(1), {10, ContentPrint{11, 12}}),
