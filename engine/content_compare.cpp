@@ -92,11 +92,13 @@ void ContentComparer::EndCandidate() {
 void ContentComparer::Record(const FileToCompare& file, const FilePrints& prints) const {
   if (sink_ == nullptr || !prints.Any()) return;
   if (!file.folder.IsNull()) {
-    sink_->Learnt(file.folder.View(), file.name, file.identity, prints);
+    const LearntFile learnt{file.folder.View(), file.name, file.identity, prints};
+    sink_->Learnt({&learnt, 1});
     return;
   }
   const auto [folder, name] = FolderAndName(file.path);
-  sink_->Learnt(folder, name, file.identity, prints);
+  const LearntFile learnt{folder, name, file.identity, prints};
+  sink_->Learnt({&learnt, 1});
 }
 
 void ContentComparer::ReleaseFolder() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -54,12 +55,20 @@ struct FilePrints {
   bool Any() const { return head || content; }
 };
 
-// Where the prints learnt while comparing go: to the print store. Called on the comparing thread.
+// A file a scan read, and what it learnt of it.
+struct LearntFile {
+  std::string_view folder;
+  std::string_view name;
+  FileIdentity identity;
+  FilePrints prints;
+};
+
+// Where the prints learnt while comparing go: to the print store. Called on the thread that read
+// the files, with several at once where it read many in a row: each call takes a lock.
 class PrintSink {
  public:
   virtual ~PrintSink() = default;
-  virtual void Learnt(std::string_view folder, std::string_view name, const FileIdentity& identity,
-                      const FilePrints& prints) = 0;
+  virtual void Learnt(std::span<const LearntFile> files) = 0;
 };
 
 // A file to compare: where it is and what the scan met there.

@@ -44,7 +44,7 @@ void HeadPrinter::Print(AcceptedFile& file) {
     if (filesRead_ != nullptr) filesRead_->fetch_add(1, std::memory_order_relaxed);
   }
   if (sink_ != nullptr && prints.Any()) {
-    sink_->Learnt(file.folder.View(), file.name.View(), file.facts.identity, prints);
+    learnt_.push_back({file.folder.View(), file.name.View(), file.facts.identity, prints});
   }
 }
 
@@ -54,6 +54,10 @@ void HeadPrinter::PrintBatch(std::vector<AcceptedFile>& batch) {
     if (WorthPrinting(batch[i])) toRead_.push_back(i);
   }
   ReadInInodeOrder(batch);
+  if (!learnt_.empty()) {
+    sink_->Learnt(learnt_);
+    learnt_.clear();
+  }
 }
 
 // The walk meets a folder's files in runs, between its subfolders; each run is read by inode.

@@ -51,6 +51,7 @@ class HeadPrinter {
   platform::FolderToRead folder_;
   std::unique_ptr<std::byte[]> buffer_;
   std::vector<std::uint32_t> toRead_;  // positions in the batch
+  std::vector<LearntFile> learnt_;     // in this batch, handed over at its end
   PrintSink* sink_ = nullptr;
   std::atomic<std::int64_t>* bytesRead_ = nullptr;
   std::atomic<std::int64_t>* filesRead_ = nullptr;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,8 @@ class PrintStore {
   // Remembers a file's prints, with those already kept for it while its identity is the same.
   void Remember(std::string_view folder, std::string_view name, const FileIdentity& identity,
                 const FilePrints& prints);
+  // The same for several files, handed over at once.
+  void Remember(std::span<const LearntFile> files);
   void Forget(std::string_view folder, std::string_view name);
   // Forgets every file in these folders.
   void ForgetFolders(const std::vector<std::string>& folders);

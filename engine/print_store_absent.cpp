@@ -25,6 +25,7 @@ std::vector<std::string> PrintStore::FoldersBelow(std::string_view /*folder*/) {
 std::vector<StoredFile> PrintStore::FilesIn(std::string_view /*folder*/) { return {}; }
 void PrintStore::Remember(std::string_view /*folder*/, std::string_view /*name*/,
                           const FileIdentity& /*identity*/, const FilePrints& /*prints*/) {}
+void PrintStore::Remember(std::span<const LearntFile> /*files*/) {}
 void PrintStore::Forget(std::string_view /*folder*/, std::string_view /*name*/) {}
 void PrintStore::ForgetFolders(const std::vector<std::string>& /*folders*/) {}
 void PrintStore::Flush() {}

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -525,14 +526,15 @@ class PrintStore::Database {
   bool Usable() const { return usable_.load(); }
 
   void Queue(const Change& change) {
-    if (!Usable()) return;
-    const std::lock_guard lock(queueMutex_);
-    if (pending_.Empty() && !writing_ && !holding_) {
-      oldest_ = std::chrono::steady_clock::now();
-      ready_.notify_all();  // the time to write it runs from now
-    }
-    pending_.Add(change);
-    if (pending_.Size() == kBatch) ready_.notify_all();
+    QueueAll(1, [&](ChangeList& pending) { pending.Add(change); });
+  }
+
+  void Queue(std::span<const LearntFile> files) {
+    QueueAll(files.size(), [&](ChangeList& pending) {
+      for (const LearntFile& file : files) {
+        pending.Add({file.folder, file.name, file.identity, file.prints, false});
+      }
+    });
   }
 
   // Waits until every change queued is written.
@@ -556,6 +558,20 @@ class PrintStore::Database {
   }
 
  private:
+  // Adds `count` changes to those waiting, under one lock.
+  template <typename AddTo>
+  void QueueAll(std::size_t count, AddTo add) {
+    if (!Usable() || count == 0) return;
+    const std::lock_guard lock(queueMutex_);
+    if (pending_.Empty() && !writing_ && !holding_) {
+      oldest_ = std::chrono::steady_clock::now();
+      ready_.notify_all();  // the time to write it runs from now
+    }
+    const bool belowBatch = pending_.Size() < kBatch;
+    add(pending_);
+    if (belowBatch && pending_.Size() >= kBatch) ready_.notify_all();
+  }
+
   // Takes the changes waiting in batches and packs them while the scan goes on filling the other
   // list, and writes what it packed once the oldest change has waited kWriteInterval.
   void WriteWhileRunning(const std::stop_token& stop) {
@@ -640,6 +656,8 @@ void PrintStore::Remember(std::string_view folder, std::string_view name,
                           const FileIdentity& identity, const FilePrints& prints) {
   database_->Queue({folder, name, identity, prints, false});
 }
+
+void PrintStore::Remember(std::span<const LearntFile> files) { database_->Queue(files); }
 
 void PrintStore::Forget(std::string_view folder, std::string_view name) {
   database_->Queue({folder, name, {}, {}, true});

@@ -1,6 +1,7 @@
 #include "engine/remembered_prints.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace corvane {
 
@@ -52,10 +53,17 @@ void RememberedPrints::Recall(Folder& folder, std::string_view path, AcceptedFil
   reused_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void RememberedPrints::Learnt(std::string_view folder, std::string_view name,
-                              const FileIdentity& identity, const FilePrints& prints) {
-  if (identity.size < kSmallestRemembered) return;
-  store_.Remember(folder, name, identity, prints);
+void RememberedPrints::Learnt(std::span<const LearntFile> files) {
+  const auto tooSmall = [](const LearntFile& file) {
+    return file.identity.size < kSmallestRemembered;
+  };
+  if (std::none_of(files.begin(), files.end(), tooSmall)) {
+    store_.Remember(files);
+    return;
+  }
+  std::vector<LearntFile> worth;
+  std::remove_copy_if(files.begin(), files.end(), std::back_inserter(worth), tooSmall);
+  store_.Remember(worth);
 }
 
 void RememberedPrints::Finish(bool everyFolderRead) {

@@ -30,8 +30,7 @@ class RememberedPrints : public PrintSink {
   // Gives each file of the batch the prints kept for it, where its identity is still the one
   // they were kept with. On one thread, in walk order.
   void Recall(std::vector<AcceptedFile>& batch);
-  void Learnt(std::string_view folder, std::string_view name, const FileIdentity& identity,
-              const FilePrints& prints) override;
+  void Learnt(std::span<const LearntFile> files) override;
   // After a run that met every folder below its roots it could: forgets the files and folders
   // remembered there when it started that it did not meet. Then writes what is pending.
   void Finish(bool everyFolderRead);
