@@ -59,9 +59,11 @@ void ContentComparer::PrintStateDeleter::operator()(XXH3_state_s* state) const {
 }
 
 ContentComparer::ContentComparer()
-    : firstBuffer_(std::make_unique<std::byte[]>(static_cast<std::size_t>(kLaterBlock))),
-      candidateBuffer_(std::make_unique<std::byte[]>(static_cast<std::size_t>(kLaterBlock))),
-      candidateHead_(std::make_unique<std::byte[]>(kBlockSize)),
+    : firstBuffer_(
+          std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(kLaterBlock))),
+      candidateBuffer_(
+          std::make_unique_for_overwrite<std::byte[]>(static_cast<std::size_t>(kLaterBlock))),
+      candidateHead_(std::make_unique_for_overwrite<std::byte[]>(kBlockSize)),
       printState_(XXH3_createState()),
       candidatePrintState_(XXH3_createState()) {
   if (!printState_ || !candidatePrintState_) throw std::bad_alloc();

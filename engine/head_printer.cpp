@@ -15,7 +15,7 @@ constexpr auto kOneBlock = static_cast<std::int64_t>(ContentComparer::kBlockSize
 HeadPrinter::HeadPrinter(const std::atomic<bool>& stop)
     : stop_(stop),
       sizesMet_(static_cast<std::size_t>(kOneBlock) + 1),
-      buffer_(std::make_unique<std::byte[]>(ContentComparer::kBlockSize)) {}
+      buffer_(std::make_unique_for_overwrite<std::byte[]>(ContentComparer::kBlockSize)) {}
 
 // The first file of a size is never read, so it is not printed either. Empty files are left to
 // the grouping, which reads nothing for them.
