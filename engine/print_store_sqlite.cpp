@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -45,8 +46,8 @@ constexpr std::size_t kBatch = 4096;
 constexpr std::chrono::milliseconds kWriteInterval{1000};
 // Another scan's write is waited for this long; longer, and the store is given up.
 constexpr int kBusyMilliseconds = 3000;
-// A folder written more times than this is written again as one value when a scan reads it:
-// each value costs every later scan a lookup.
+// A folder written more times than this is written again as one value, by the writer, once a
+// scan has read it: each value costs every later scan a lookup.
 constexpr int kMostValues = 8;
 
 // Each write adds, for each folder it touches, one value that packs the changes to its files
@@ -154,19 +155,24 @@ class SqliteStore {
 
   bool Usable() const { return connection_ != nullptr; }
 
-  std::vector<StoredFile> FilesIn(std::string_view folder) {
+  // The folder's files; `crowded` says that it holds more values than it should.
+  std::vector<StoredFile> FilesIn(std::string_view folder, bool& crowded) {
     int values = 0;
     std::vector<StoredFile> files = Read(folder, values);
-    if (values > kMostValues) Merge(folder);
+    crowded = values > kMostValues;
     return files;
   }
 
-  // Writes the changes in one transaction, one value for each folder.
-  void Write(const PackedChanges& changes) {
-    if (!Usable() || changes.Empty()) return;
+  // Writes the changes in one transaction, one value for each folder, after writing each of
+  // `crowded` again as one value.
+  void Write(const PackedChanges& changes, const std::vector<std::string>& crowded) {
+    if (!Usable() || (changes.Empty() && crowded.empty())) return;
     InTransaction([&] {
-      return changes.Each(
-          [&](std::string_view folder, std::string_view packed) { return Add(folder, packed); });
+      return std::all_of(crowded.begin(), crowded.end(),
+                         [&](const std::string& folder) { return Merge(folder); }) &&
+             changes.Each([&](std::string_view folder, std::string_view packed) {
+               return Add(folder, packed);
+             });
     });
   }
 
@@ -457,15 +463,13 @@ class SqliteStore {
     return files;
   }
 
-  // Writes the folder's files again as one value, read in the same transaction so that what
-  // another scan added meanwhile stays.
-  void Merge(std::string_view folder) {
-    InTransaction([&] {
-      int values = 0;
-      const std::vector<StoredFile> files = Read(folder, values);
-      if (!Usable() || !Drop(folder)) return false;
-      return files.empty() || Add(folder, print_store::Pack(print_store::AsChanges(files)));
-    });
+  // Writes the folder's files again as one value. Within a write's transaction: what another
+  // scan added since this one read the folder stays.
+  bool Merge(std::string_view folder) {
+    int values = 0;
+    const std::vector<StoredFile> files = Read(folder, values);
+    if (!Usable() || !Drop(folder)) return false;
+    return files.empty() || Add(folder, print_store::Pack(print_store::AsChanges(files)));
   }
 
   // Runs `body` in one write transaction; a failure gives the store up.
@@ -537,12 +541,23 @@ class PrintStore::Database {
     });
   }
 
+  // Has the folder written again as one value with the next write.
+  void QueueMerge(std::string_view folder) {
+    if (!Usable()) return;
+    const std::lock_guard lock(queueMutex_);
+    if (Idle()) {
+      oldest_ = std::chrono::steady_clock::now();
+      ready_.notify_all();
+    }
+    crowded_.emplace_back(folder);
+  }
+
   // Waits until every change queued is written.
   void Flush() {
     std::unique_lock lock(queueMutex_);
     ++flushing_;
     ready_.notify_all();
-    written_.wait(lock, [&] { return pending_.Empty() && !writing_ && !holding_; });
+    written_.wait(lock, [&] { return Idle(); });
     --flushing_;
   }
 
@@ -563,7 +578,7 @@ class PrintStore::Database {
   void QueueAll(std::size_t count, AddTo add) {
     if (!Usable() || count == 0) return;
     const std::lock_guard lock(queueMutex_);
-    if (pending_.Empty() && !writing_ && !holding_) {
+    if (Idle()) {
       oldest_ = std::chrono::steady_clock::now();
       ready_.notify_all();  // the time to write it runs from now
     }
@@ -572,15 +587,19 @@ class PrintStore::Database {
     if (belowBatch && pending_.Size() >= kBatch) ready_.notify_all();
   }
 
+  // Nothing waits to be written. Under queueMutex_.
+  bool Idle() const { return pending_.Empty() && crowded_.empty() && !writing_ && !holding_; }
+
   // Takes the changes waiting in batches and packs them while the scan goes on filling the other
   // list, and writes what it packed once the oldest change has waited kWriteInterval.
   void WriteWhileRunning(const std::stop_token& stop) {
     ChangeList taken;
     PackedChanges packed;
+    std::vector<std::string> crowded;
     std::unique_lock lock(queueMutex_);
     for (;;) {
-      ready_.wait(lock, [&] { return !pending_.Empty() || holding_ || stop.stop_requested(); });
-      if (pending_.Empty() && !holding_) return;
+      ready_.wait(lock, [&] { return !Idle() || stop.stop_requested(); });
+      if (Idle()) return;
       const auto due = oldest_ + kWriteInterval;
       ready_.wait_until(lock, due, [&] {
         return pending_.Size() >= kBatch || flushing_ > 0 || stop.stop_requested();
@@ -588,13 +607,15 @@ class PrintStore::Database {
       const bool write =
           flushing_ > 0 || stop.stop_requested() || std::chrono::steady_clock::now() >= due;
       std::swap(taken, pending_);
+      if (write) std::swap(crowded, crowded_);
       writing_ = true;
       lock.unlock();
       packed.Add(taken);
       taken.Clear();
       if (write) {
-        WithStore([&](SqliteStore& store) { store.Write(packed); });
+        WithStore([&](SqliteStore& store) { store.Write(packed, crowded); });
         packed.Clear();
+        crowded.clear();
       }
       lock.lock();
       writing_ = false;
@@ -612,6 +633,7 @@ class PrintStore::Database {
   std::condition_variable ready_;
   std::condition_variable written_;
   ChangeList pending_;
+  std::vector<std::string> crowded_;  // folders to write again as one value
   bool writing_ = false;
   bool holding_ = false;  // the writer holds changes packed, not yet written
   int flushing_ = 0;      // callers waiting for everything to be written
@@ -649,7 +671,12 @@ std::vector<std::string> PrintStore::FoldersBelow(std::string_view folder) {
 
 std::vector<StoredFile> PrintStore::FilesIn(std::string_view folder) {
   if (!database_->Usable()) return {};
-  return database_->WithStore([&](SqliteStore& store) { return store.FilesIn(folder); });
+  bool crowded = false;
+  std::vector<StoredFile> files =
+      database_->WithStore([&](SqliteStore& store) { return store.FilesIn(folder, crowded); });
+  // Written by the writer, so that a scan's reading never waits for a write lock.
+  if (crowded) database_->QueueMerge(folder);
+  return files;
 }
 
 void PrintStore::Remember(std::string_view folder, std::string_view name,

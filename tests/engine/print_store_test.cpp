@@ -293,8 +293,17 @@ TEST_F(PrintStoreTest, AFolderWrittenManyTimesReadsTheSameOnceItsWritesAreMerged
       }
       store->Flush();
     }
+    // Read while another scan writes: the reads wait for no lock and give the store up for none;
+    // the folder is merged with a later write.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(StorePath().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
     EXPECT_EQ(names(store->FilesIn(folder)), expected);
     EXPECT_EQ(names(store->FilesIn(folder)), expected);
+    EXPECT_TRUE(store->Usable());
+    EXPECT_EQ(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(other);
     EXPECT_EQ(store->FileCount(), 11);
   }
   sqlite3* connection = nullptr;
