@@ -136,14 +136,14 @@ TEST(PrintStoreFolder, ChangesArePackedByFolderInTheOrderTheyCame) {
   packed.Add(listOf(second));
   EXPECT_THAT(
       valuesOf(packed),
-      testing::ElementsAre(folderOf("/a", {&first[0], &first[1], &first[3], &second[1]}),
-                           folderOf("/b", {&first[2], &second[0]}), folderOf("/c", {&first[4]})));
+      ::testing::ElementsAre(folderOf("/a", {&first[0], &first[1], &first[3], &second[1]}),
+                             folderOf("/b", {&first[2], &second[0]}), folderOf("/c", {&first[4]})));
 
   packed.Clear();
   EXPECT_TRUE(packed.Empty());
   packed.Add(listOf(second));
   EXPECT_THAT(valuesOf(packed),
-              testing::ElementsAre(folderOf("/b", {&second[0]}), folderOf("/a", {&second[1]})));
+              ::testing::ElementsAre(folderOf("/b", {&second[0]}), folderOf("/a", {&second[1]})));
 }
 
 TEST(PrintStoreFolder, ChangesKeepPrintsOnlyWhileTheIdentityIsTheSame) {
