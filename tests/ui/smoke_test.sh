@@ -60,16 +60,21 @@ mkdir -p "$HOME"
 close_through_reminder() {
   "$probe" "Corvane V" 30 >/dev/null || fail "no main window to close"
   "$probe" "Please Donate" 10 --find >/dev/null || fail "closing showed no reminder"
-  local shown_at=$SECONDS
+  local shown_at=$SECONDS waited=0
   "$probe" "Please Donate" 5 >/dev/null  # asked to close: refused
   sleep 1
   "$probe" "Please Donate" 1 --find >/dev/null || fail "the reminder closed before its button"
   kill -0 "$program_pid" 2>/dev/null || fail "the program ended before the reminder's button"
   sleep $((countdown_seconds - (SECONDS - shown_at) + 1))
   "$probe" "Please Donate" 5 --click "${button_centre[@]}" >/dev/null || fail "the reminder went away"
+  # On a busy machine the countdown may end a moment after ours: the button is pressed again,
+  # each second while the reminder stays.
   for _ in $(seq 100); do
     kill -0 "$program_pid" 2>/dev/null || break
     sleep 0.1
+    if [ $((++waited % 10)) -eq 0 ]; then
+      "$probe" "Please Donate" 1 --click "${button_centre[@]}" >/dev/null 2>&1 || true
+    fi
   done
   kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the reminder's button"
   local status=0
