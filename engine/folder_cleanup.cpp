@@ -6,9 +6,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/emptied_folders.h"
 #include "engine/path.h"
-#include "engine/platform/empty_folder.h"
-#include "engine/platform/file_system.h"
 
 namespace corvane {
 namespace {
@@ -104,61 +103,19 @@ class GroupFolderPlan {
   std::optional<std::size_t> kept_;
 };
 
-// Takes away every empty folder at or below `top`, the deepest first, without leaving its file
-// system; a folder holding anything else, or that cannot be listed, stays with its parents.
-// Returns the folders removed; `left` gets the reason when `top` stays.
-std::size_t RemoveEmptyFolders(const std::string& top, std::optional<FolderLeft>& left) {
-  struct Open {
-    std::string path;
-    platform::Directory directory;
-    bool holds = false;
-  };
-  std::error_code error;
-  platform::Directory first = platform::Directory::Open(top, error);
-  platform::NodeStatus topStatus;
-  if (!first.IsOpen() || !first.StatSelf(topStatus)) {
-    if (error != std::errc::no_such_file_or_directory) left = FolderLeft{top, error};
-    return 0;
-  }
-  std::size_t removed = 0;
-  std::vector<Open> stack;
-  stack.push_back({top, std::move(first), false});
-  platform::DirectoryEntry entry;
-  while (!stack.empty()) {
-    Open& folder = stack.back();
-    if (folder.directory.Next(entry)) {
-      const std::string_view name = entry.Name();
-      if (name == "." || name == "..") continue;
-      platform::NodeStatus status;
-      if (entry.kind != platform::EntryKind::Directory &&
-          !(entry.kind == platform::EntryKind::Unknown &&
-            folder.directory.StatChild(entry.name, status) &&
-            status.kind == platform::EntryKind::Directory)) {
-        folder.holds = true;
-        continue;
-      }
-      platform::Directory child = folder.directory.OpenChild(entry.name, error);
-      platform::NodeStatus childStatus;
-      if (!child.IsOpen() || !child.StatSelf(childStatus) ||
-          childStatus.identity.device != topStatus.identity.device) {
-        folder.holds = true;
-        continue;
-      }
-      std::string path = JoinPath(folder.path, name);
-      stack.push_back({std::move(path), std::move(child), false});
-      continue;
+// The folders of the sets that go, where the folders they leave empty are taken away.
+std::vector<std::string> FoldersThatGo(const std::vector<FolderCopySet>& sets,
+                                       const FolderKeeps& keeps,
+                                       const ProtectedFolders& protectedFolders) {
+  std::vector<std::string> going;
+  for (std::size_t s = 0; s < sets.size() && s < keeps.size(); ++s) {
+    if (!keeps[s] || *keeps[s] >= sets[s].folders.size()) continue;
+    for (std::size_t f = 0; f < sets[s].folders.size(); ++f) {
+      const std::string& path = sets[s].folders[f].path;
+      if (f != *keeps[s] && !protectedFolders.Hold(path)) going.push_back(path);
     }
-    std::error_code reason = folder.directory.ListingError();
-    if (!reason && folder.holds) reason = std::make_error_code(std::errc::directory_not_empty);
-    folder.directory = platform::Directory();  // closed before its removal, as Windows wants
-    if (!reason) reason = platform::RemoveEmptyFolder(folder.path);
-    if (!reason) ++removed;
-    const bool isTop = stack.size() == 1;
-    if (reason && isTop) left = FolderLeft{folder.path, reason};
-    stack.pop_back();
-    if (reason && !isTop) stack.back().holds = true;
   }
-  return removed;
+  return going;
 }
 
 }  // namespace
@@ -230,21 +187,20 @@ FolderCleanupResult CleanUpFolders(DuplicateIndex& groups, const std::vector<Fol
                                    const FolderKeeps& keeps, CleanupAction action,
                                    const ProtectedFolders& protectedFolders,
                                    const CleanupHooks& hooks) {
+  const bool removesFolders =
+      action == CleanupAction::Delete || action == CleanupAction::MoveToTrash;
+  const std::vector<std::string> going =
+      removesFolders ? FoldersThatGo(sets, keeps, protectedFolders) : std::vector<std::string>{};
+  const CleanupPlan plan = PlanFolderCleanup(groups, sets, keeps, protectedFolders);
+  // Learnt before any copy goes, while the index still names them.
+  EmptiedFolders emptied(groups, plan, going);
   FolderCleanupResult result;
-  result.copies = CleanUpAsPlanned(groups, PlanFolderCleanup(groups, sets, keeps, protectedFolders),
-                                   action, hooks);
-  if (result.copies.cancelled ||
-      (action != CleanupAction::Delete && action != CleanupAction::MoveToTrash)) {
-    return result;
-  }
-  for (std::size_t s = 0; s < sets.size() && s < keeps.size(); ++s) {
-    if (!keeps[s] || *keeps[s] >= sets[s].folders.size()) continue;
-    for (std::size_t f = 0; f < sets[s].folders.size(); ++f) {
-      const std::string& path = sets[s].folders[f].path;
-      if (f == *keeps[s] || protectedFolders.Hold(path)) continue;
-      std::optional<FolderLeft> left;
-      result.foldersRemoved += RemoveEmptyFolders(path, left);
-      if (left) result.foldersLeft.push_back(std::move(*left));
+  result.copies = CleanUpAsPlanned(groups, plan, action, hooks);
+  if (result.copies.cancelled || !removesFolders) return result;
+  result.foldersRemoved = emptied.Remove(result.copies.notCleaned, protectedFolders);
+  for (const std::string& folder : going) {
+    if (const std::optional<std::error_code> reason = emptied.WhyLeft(folder)) {
+      result.foldersLeft.push_back({folder, *reason});
     }
   }
   return result;

@@ -1,8 +1,9 @@
 #pragma once
 
 // Cleaning up folders that are copies: in each set one folder stays; the copies in the others go
-// one by one through the clean-up's checks, then the folders left empty are taken away with
-// rmdir, the deepest first. A folder that still holds anything stays with it.
+// one by one through the clean-up's checks, then the folders this clean-up emptied are taken
+// away with rmdir, the deepest first (see EmptiedFolders). A folder that still holds anything, or
+// held no copy that went, stays.
 
 #include <cstddef>
 #include <optional>
@@ -28,7 +29,7 @@ struct FolderLeft {
 
 struct FolderCleanupResult {
   CleanupResult copies;            // what became of each copy, as for groups
-  std::size_t foldersRemoved = 0;  // the folders cleaned up and those below them
+  std::size_t foldersRemoved = 0;  // the folders emptied by the clean-up, below them included
   std::vector<FolderLeft> foldersLeft;
 };
 
@@ -46,8 +47,9 @@ CleanupPlan PlanFolderCleanup(const DuplicateIndex& groups, const std::vector<Fo
                               const FolderKeeps& keeps,
                               const ProtectedFolders& protectedFolders = {});
 
-// Carries the plan out and, after Delete or MoveToTrash, takes away the folders left empty below
-// each folder that went (never a protected one). A HardLink or ShareSpace leaves every folder.
+// Carries the plan out and, after Delete or MoveToTrash, takes away the folders its copies went
+// from once empty, up to each folder that went (never a protected one). A HardLink or ShareSpace
+// leaves every folder.
 FolderCleanupResult CleanUpFolders(DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
                                    const FolderKeeps& keeps, CleanupAction action,
                                    const ProtectedFolders& protectedFolders = {},

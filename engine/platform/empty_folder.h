@@ -6,11 +6,14 @@
 #include <string>
 #include <system_error>
 
+#include "engine/file_identity.h"
+
 namespace corvane::platform {
 
-// Removes the folder at `path` when it is empty and reached without a symbolic link (a link in
-// its place is not followed nor removed). Nothing once it is removed, else the system's reason:
-// directory_not_empty while it holds anything.
-std::error_code RemoveEmptyFolder(const std::string& path);
+// Removes the folder at `path` when it is empty, reached without a symbolic link (a link in its
+// place is not followed nor removed) and still the folder `expected` names (device and inode).
+// Nothing once it is removed, else the system's reason: directory_not_empty while it holds
+// anything, no_such_file_or_directory when another node now stands at the path.
+std::error_code RemoveEmptyFolder(const std::string& path, const FileIdentity& expected);
 
 }  // namespace corvane::platform

@@ -641,6 +641,7 @@ TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftO
     tree.File(std::string(folder) + "/sub/y.jpg", "yyy");
   }
   tree.File("b/.notes", "left out");
+  tree.Folder("b/.git/refs/tags");  // as git leaves it, never scanned
   const std::vector<std::string> roots = {tree.Path("a"), tree.Path("b")};
   const auto scan = [&](std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), "--folders");
@@ -682,6 +683,7 @@ TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftO
                                                ": stays, as it still holds files\n"
                                                "Folders Removed: 1\nFolders Left: 1\n"));
   EXPECT_TRUE(Exists(tree.Path("b/.notes")));
+  EXPECT_TRUE(Exists(tree.Path("b/.git/refs/tags")));
   EXPECT_FALSE(Exists(tree.Path("b/x.jpg")));
   EXPECT_FALSE(Exists(tree.Path("b/sub")));
   EXPECT_TRUE(Exists(tree.Path("a/sub/y.jpg")));

@@ -183,6 +183,67 @@ TEST_F(FolderCleanup, ACopyChangedSinceTheScanStaysAndKeepsItsFolder) {
   EXPECT_TRUE(Exists(tree_.Path("A/deep/y")));
 }
 
+// Only folders this clean-up emptied go: not the empty folders of a git repository the scan left
+// out, not a folder that was empty before, not one in a protected folder.
+TEST_F(FolderCleanup, OnlyFoldersTheCleanUpEmptiedAreRemoved) {
+  for (const char* top : {"A", "B", "C"}) {
+    tree_.File(std::string(top) + "/f", "f");
+    tree_.File(std::string(top) + "/deep/inner/g", "gg");
+  }
+  tree_.Folder("B/.git/refs/tags");
+  tree_.Folder("B/.git/objects/pack");
+  tree_.Folder("B/was empty");
+  tree_.Folder("B/keep/empty");
+  tree_.File("own.txt", "own");
+  const std::vector<FolderCopySet> sets = ScanFolders(engine_, {tree_.Root()});
+  ASSERT_THAT(SetPaths(tree_, sets), ElementsAre(ElementsAre("A", "B", "C")));
+  std::size_t a = 0;
+  while (sets[0].folders[a].path != tree_.Path("A")) ++a;
+
+  const FolderCleanupResult result = CleanUpFolders(
+      engine_.Groups(), sets, {a}, CleanupAction::Delete, ProtectedFolders({tree_.Path("B/keep")}));
+
+  EXPECT_EQ(result.copies.copiesDone, 4u);
+  EXPECT_EQ(result.foldersRemoved, 5u);  // B/deep/inner, B/deep, C/deep/inner, C/deep, C
+  ASSERT_EQ(result.foldersLeft.size(), 1u);
+  EXPECT_EQ(result.foldersLeft[0].path, tree_.Path("B"));
+  EXPECT_EQ(result.foldersLeft[0].reason, std::errc::directory_not_empty);
+  EXPECT_FALSE(Exists(tree_.Path("B/deep")));
+  EXPECT_FALSE(Exists(tree_.Path("C")));
+  for (const char* stays : {"B/.git/refs/tags", "B/.git/objects/pack", "B/was empty",
+                            "B/keep/empty", "A/deep/inner/g"}) {
+    EXPECT_TRUE(Exists(tree_.Path(stays))) << stays;
+  }
+}
+
+// A folder put in the place of one the clean-up emptied is not that folder, empty or not.
+TEST_F(FolderCleanup, AFolderSwappedInAfterItsCopiesWentStays) {
+  for (const char* top : {"A", "B"}) {
+    tree_.File(std::string(top) + "/f", "f");
+    tree_.File(std::string(top) + "/sub/g", "gg");
+  }
+  tree_.File("own.txt", "own");
+  const std::vector<FolderCopySet> sets = ScanFolders(engine_, {tree_.Root()});
+  ASSERT_THAT(SetPaths(tree_, sets), ElementsAre(ElementsAre("A", "B")));
+  const std::size_t a = sets[0].folders[0].path == tree_.Path("A") ? 0 : 1;
+  CleanupHooks hooks;
+  hooks.progress = [&](const CleanupProgress& progress) {
+    if (progress.done != progress.total) return;
+    std::filesystem::rename(NativePath(tree_.Path("B/sub")), NativePath(tree_.Path("emptied")));
+    tree_.Folder("B/sub");
+  };
+
+  const FolderCleanupResult result =
+      CleanUpFolders(engine_.Groups(), sets, {a}, CleanupAction::Delete, {}, hooks);
+
+  EXPECT_EQ(result.copies.copiesDone, 2u);
+  EXPECT_EQ(result.foldersRemoved, 0u);
+  ASSERT_EQ(result.foldersLeft.size(), 1u);
+  EXPECT_EQ(result.foldersLeft[0].path, tree_.Path("B"));
+  EXPECT_TRUE(Exists(tree_.Path("B/sub")));
+  EXPECT_TRUE(Exists(tree_.Path("emptied")));
+}
+
 // Sets may overlap: {P1, P2} and {P1/q, R/q}, as P2/q shows through P2. Keeping P2 and P1/q
 // asks for P1/q both to go and to stay; whichever set comes first, a copy one set keeps never
 // goes by the other, so two copies of x are left.
