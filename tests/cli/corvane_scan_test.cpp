@@ -690,6 +690,33 @@ TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftO
   EXPECT_THAT(RunScan({"--help"}).out, ::testing::HasSubstr("--folders"));
 }
 
+#ifndef _WIN32  // chdir
+// Folders named relative to the working folder, as "g/Y" or "Y", are removed once emptied.
+TEST(CorvaneScanFolders, EmptiedFoldersOfRelativeRootsAreRemoved) {
+  for (const std::vector<std::string>& roots :
+       {std::vector<std::string>{"g"}, std::vector<std::string>{"X", "Y"}}) {
+    SCOPED_TRACE(roots.front());
+    TempTree tree;
+    for (const char* folder : {"g/X", "g/Y"}) {
+      tree.File(std::string(folder) + "/f", "ff");
+      tree.File(std::string(folder) + "/sub/h", "hhh");
+    }
+    std::vector<std::string> arguments = {"--folders", "--keep", "first", "--delete", "--yes"};
+    arguments.insert(arguments.end(), roots.begin(), roots.end());
+    ASSERT_EQ(::chdir(tree.Path(roots.size() == 1 ? "" : "g").c_str()), 0);
+
+    const Outcome outcome = RunScan(arguments);
+    ASSERT_EQ(::chdir("/"), 0);
+
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_THAT(outcome.err, ::testing::EndsWith("Folders Removed: 2\nFolders Left: 0\n"));
+    // The first found stays, which within g is the system's listing order.
+    EXPECT_NE(Exists(tree.Path("g/X")), Exists(tree.Path("g/Y")));
+    EXPECT_TRUE(Exists(tree.Path("g/X/sub/h")) || Exists(tree.Path("g/Y/sub/h")));
+  }
+}
+#endif
+
 // The clean-up after the scan; each run's home trash lies in its own tree.
 class CorvaneScanCleanup : public ::testing::Test {
  protected:

@@ -6,18 +6,20 @@
 
 #include <cerrno>
 
-#include "engine/path.h"
 #include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {
 
 std::error_code RemoveEmptyFolder(const std::string& path, const FileIdentity& expected) {
-  const std::optional<std::string_view> parent = ParentFolder(path);
-  if (!parent) return std::make_error_code(std::errc::device_or_resource_busy);
-  const std::string name(
-      std::string_view(path).substr(parent->size() == 1 ? 1 : parent->size() + 1));
-  const FileDescriptor folder = OpenFolderWithoutLinks(std::string(*parent));
+  // A relative path of one part ("Y") lies in the working folder.
+  const std::size_t last = path.rfind('/');
+  const std::string parent = last == std::string::npos ? "."
+                             : last == 0               ? "/"
+                                                       : path.substr(0, last);
+  const std::string name = path.substr(last == std::string::npos ? 0 : last + 1);
+  if (name.empty()) return std::make_error_code(std::errc::device_or_resource_busy);
+  const FileDescriptor folder = OpenFolderWithoutLinks(parent);
   if (!folder.IsOpen()) return {errno, std::generic_category()};
   // Asked through the same open parent as the removal, so the name is checked where it goes.
   struct statx facts {};
