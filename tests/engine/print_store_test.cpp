@@ -447,7 +447,7 @@ TEST_F(PrintStoreTest, AStoreThatIsNotTheUsersAloneOrNotARegularFileIsRefusedInO
        },
        "prints.sqlite is a symbolic link"},
       {"a link in a folder above",
-       [&](const std::string& base, const std::string& folder) {
+       [&](const std::string& base, const std::string& /*folder*/) {
          ::symlink(base.c_str(), (base + "-link").c_str());
          return base + "-link/Corvane/prints.sqlite";
        },
@@ -465,7 +465,10 @@ TEST_F(PrintStoreTest, AStoreThatIsNotTheUsersAloneOrNotARegularFileIsRefusedInO
       continue;
     }
     const OpenedInChild opened = OpenStoreInChild(path);
-    ASSERT_FALSE(opened.hung) << "the store's opening waited forever";
+    if (opened.hung) {
+      ADD_FAILURE() << "the store's opening waited forever";
+      continue;
+    }
     if (tried.why == nullptr) {
       EXPECT_EQ(opened.kept, 1);
       EXPECT_THAT(opened.warnings, ::testing::IsEmpty());
