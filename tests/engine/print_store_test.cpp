@@ -302,6 +302,7 @@ TEST_F(PrintStoreTest, AFolderWrittenManyTimesReadsTheSameOnceItsWritesAreMerged
   };
   const auto names = [](const std::vector<StoredFile>& files) {
     std::vector<std::string> all;
+    all.reserve(files.size());
     for (const StoredFile& file : files) {
       all.push_back(file.name + (file.prints.head ? "=" + std::to_string(*file.prints.head) : ""));
     }
