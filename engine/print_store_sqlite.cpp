@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/path.h"
+#include "engine/platform/file_descriptor.h"
 #include "engine/print_store.h"
 #include "engine/print_store_changes.h"
 #include "engine/print_store_folder.h"
@@ -63,12 +64,26 @@ std::string ParentOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 // The store's folder and those above it, private to the user where made.
 bool MakeFolders(const std::string& path) {
   if (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST) return true;
   if (errno != ENOENT || path == "/") return false;
   return MakeFolders(ParentOf(path)) && (::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST);
 }
+
+// Why a file of the store, or its folder, is not the user's alone; empty when it is. Another
+// user who could write there could forge prints, and read the paths scanned.
+std::string NotYoursAlone(const struct stat& facts, const std::string& what) {
+  if (facts.st_uid != ::geteuid()) return what + " belongs to another user";
+  if ((facts.st_mode & (S_IWGRP | S_IWOTH)) != 0) return what + " may be written by other users";
+  return {};
+}
+
+struct FreeDeleter {
+  void operator()(char* text) const { std::free(text); }
+};
 
 struct StatementDeleter {
   void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
@@ -97,9 +112,10 @@ class SqliteStore {
   // An exclusive lock on a file beside the store, waited for a moment at most.
   class OpeningLock {
    public:
-    explicit OpeningLock(const std::string& path)
-        : descriptor_(
-              ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR)) {
+    OpeningLock(int folder, const std::string& name)
+        : descriptor_(::openat(folder, name.c_str(),
+                               O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
+                               S_IRUSR | S_IWUSR)) {
       const auto until =
           std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMilliseconds);
       while (descriptor_ >= 0 && !held_) {
@@ -122,20 +138,25 @@ class SqliteStore {
   };
 
   SqliteStore(std::string path, std::function<void(const std::string&)> warn)
-      : path_(std::move(path)), warn_(std::move(warn)) {}
+      : path_(std::move(path)), name_(NameOf(path_)), warn_(std::move(warn)) {}
 
   bool Open() {
     const std::string folder = ParentOf(path_);
     if (!MakeFolders(folder)) return GiveUp("its folder cannot be made: " + Reason(errno));
+    if (!OpenFolder(folder)) return false;
     // Two scans starting at once: one checks or makes the file while the other waits, so that
     // neither takes the other's half-made file for a damaged one.
-    const OpeningLock lock(path_ + ".lock");
+    if (const std::string why = Refusal(name_ + ".lock"); !why.empty()) return GiveUp(why);
+    const OpeningLock lock(folder_.Get(), name_ + ".lock");
     if (!lock.Opened()) return GiveUp("it cannot be written: " + Reason(errno));
     if (!lock.Held()) return GiveUp("it is locked by another scan");
     return OpenLocked();
   }
 
   bool OpenLocked() {
+    for (const char* ending : {"", "-wal", "-shm"}) {
+      if (const std::string why = Refusal(name_ + ending); !why.empty()) return GiveUp(why);
+    }
     if (!CreatePrivate()) return GiveUp("it cannot be written: " + Reason(errno));
     std::string problem;
     if (LooksCut()) {
@@ -244,6 +265,42 @@ class SqliteStore {
  private:
   static std::string Reason(int error) { return std::generic_category().message(error); }
 
+  // The folder is followed where it is a link, as those above it are, but must be the user's
+  // alone: its names then stay what they were checked to be. SQLite, told not to follow links,
+  // refuses a path through any: it is given the folder's own path.
+  bool OpenFolder(const std::string& folder) {
+    folder_ = platform::FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat facts {};
+    if (!folder_.IsOpen() || ::fstat(folder_.Get(), &facts) != 0) {
+      return GiveUp("its folder cannot be opened: " + Reason(errno));
+    }
+    if (const std::string why = NotYoursAlone(facts, "its folder"); !why.empty()) {
+      return GiveUp(why);
+    }
+    const std::unique_ptr<char, FreeDeleter> real(::realpath(folder.c_str(), nullptr));
+    struct stat found {};
+    if (!real || ::stat(real.get(), &found) != 0) {
+      return GiveUp("its folder cannot be opened: " + Reason(errno));
+    }
+    if (found.st_dev != facts.st_dev || found.st_ino != facts.st_ino) {
+      return GiveUp("its folder was moved while it was opened");
+    }
+    openedPath_ = JoinPath(real.get(), name_);
+    return true;
+  }
+
+  // Why the store's file of this name, where there is one, may not be used; empty when it may.
+  // A FIFO would hold the scan forever, and a link would have the store kept elsewhere.
+  std::string Refusal(const std::string& name) const {
+    struct stat facts {};
+    if (::fstatat(folder_.Get(), name.c_str(), &facts, AT_SYMLINK_NOFOLLOW) != 0) {
+      return errno == ENOENT ? std::string() : name + " cannot be looked at: " + Reason(errno);
+    }
+    if (S_ISLNK(facts.st_mode)) return name + " is a symbolic link";
+    if (!S_ISREG(facts.st_mode)) return name + " is not a regular file";
+    return NotYoursAlone(facts, name);
+  }
+
   void Warn(const std::string& what) {
     if (warned_) return;
     warned_ = true;
@@ -282,24 +339,25 @@ class SqliteStore {
   // The file is made by us, private to the user, before SQLite opens it; SQLite gives its log
   // files the same mode.
   bool CreatePrivate() const {
-    const int descriptor =
-        ::open(path_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    if (descriptor < 0) return false;
-    ::close(descriptor);
-    return true;
+    const platform::FileDescriptor file(
+        ::openat(folder_.Get(), name_.c_str(),
+                 O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    return file.IsOpen();
   }
 
   // A file shorter than its header says, while no log holds the rest: SQLite would only find
   // out at the first page missing, part way through a scan.
   bool LooksCut() const {
     struct stat facts {};
-    if (::stat((path_ + "-wal").c_str(), &facts) == 0) return false;
-    const int descriptor = ::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) return false;
+    if (::fstatat(folder_.Get(), (name_ + "-wal").c_str(), &facts, AT_SYMLINK_NOFOLLOW) == 0) {
+      return false;
+    }
+    const platform::FileDescriptor file(
+        ::openat(folder_.Get(), name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!file.IsOpen()) return false;
     unsigned char header[100];
-    const ssize_t count = ::read(descriptor, header, sizeof header);
-    const bool known = ::fstat(descriptor, &facts) == 0;
-    ::close(descriptor);
+    const ssize_t count = ::read(file.Get(), header, sizeof header);
+    const bool known = ::fstat(file.Get(), &facts) == 0;
     if (!known || facts.st_size == 0) return false;
     if (count != static_cast<ssize_t>(sizeof header)) return true;
     const auto bigEndian = [&](int at, int bytes) {
@@ -314,12 +372,14 @@ class SqliteStore {
   }
 
   void RemoveFiles() const {
-    for (const char* ending : {"", "-wal", "-shm"}) ::unlink((path_ + ending).c_str());
+    for (const char* ending : {"", "-wal", "-shm"}) {
+      ::unlinkat(folder_.Get(), (name_ + ending).c_str(), 0);
+    }
   }
 
   bool Connect(std::string& problem) {
     sqlite3* opened = nullptr;
-    int result = sqlite3_open_v2(path_.c_str(), &opened,
+    int result = sqlite3_open_v2(openedPath_.c_str(), &opened,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                                  nullptr);
     connection_.reset(opened);
@@ -485,8 +545,11 @@ class SqliteStore {
     if (result != SQLITE_OK) Fail(result);
   }
 
-  const std::string path_;
+  const std::string path_;  // as the user knows it
+  const std::string name_;
   const std::function<void(const std::string&)> warn_;
+  platform::FileDescriptor folder_;
+  std::string openedPath_;  // through no link
   bool warned_ = false;
   Connection connection_;
   Statement filesIn_;

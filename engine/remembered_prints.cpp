@@ -3,11 +3,28 @@
 #include <algorithm>
 #include <iterator>
 
+#include "engine/platform/wall_clock.h"
+
 namespace corvane {
+namespace {
+
+bool Before(const FileTime& time, const FileTime& limit) {
+  return time.seconds < limit.seconds ||
+         (time.seconds == limit.seconds && time.nanoseconds < limit.nanoseconds);
+}
+
+// The clock read once, before the run reads anything: every print it learns was read later.
+FileTime SettledBefore() {
+  FileTime now = platform::WallClock();
+  now.seconds -= RememberedPrints::kSettledSeconds;
+  return now;
+}
+
+}  // namespace
 
 RememberedPrints::RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused,
                                    const std::vector<std::string>& roots)
-    : store_(store), reused_(reused) {
+    : store_(store), reused_(reused), settled_(SettledBefore()) {
   for (const std::string& root : roots) {
     for (std::string& folder : store_.FoldersBelow(root)) stored_.insert(std::move(folder));
   }
@@ -53,16 +70,19 @@ void RememberedPrints::Recall(Folder& folder, std::string_view path, AcceptedFil
   reused_.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool RememberedPrints::WorthKeeping(const LearntFile& file) const {
+  return file.identity.size >= kSmallestRemembered && Before(file.identity.modified, settled_) &&
+         Before(file.identity.changed, settled_);
+}
+
 void RememberedPrints::Learnt(std::span<const LearntFile> files) {
-  const auto tooSmall = [](const LearntFile& file) {
-    return file.identity.size < kSmallestRemembered;
-  };
-  if (std::none_of(files.begin(), files.end(), tooSmall)) {
+  const auto worthKeeping = [this](const LearntFile& file) { return WorthKeeping(file); };
+  if (std::all_of(files.begin(), files.end(), worthKeeping)) {
     store_.Remember(files);
     return;
   }
   std::vector<LearntFile> worth;
-  std::remove_copy_if(files.begin(), files.end(), std::back_inserter(worth), tooSmall);
+  std::copy_if(files.begin(), files.end(), std::back_inserter(worth), worthKeeping);
   store_.Remember(worth);
 }
 

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -30,6 +31,7 @@
 #include "tests/engine/file_system_image.h"
 #endif
 #include "engine/print_store.h"
+#include "engine/remembered_prints.h"
 #include "tests/engine/test_tree.h"
 
 #ifndef _WIN32
@@ -1134,6 +1136,11 @@ TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing
       tree->File("a/" + name, content);
       tree->File("b/" + name, content);
     }
+  }
+  // The store keeps no print of a file changed a moment before it was read.
+  const std::time_t written = std::time(nullptr);
+  while (std::time(nullptr) <= written + RememberedPrints::kSettledSeconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   Outcome during;
   const Outcome outcome = RunScan({"--format", "null", first.Root()}, [&](auto) {

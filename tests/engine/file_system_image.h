@@ -18,7 +18,9 @@
 
 namespace corvane::testing {
 
-enum class FileSystemKind { Xfs, Btrfs, Ext4, XfsWithoutReflink, Tmpfs };
+// Ext4WithSecondTimes keeps times in whole seconds, as ext3, vfat and some network file systems
+// do: its inodes of 128 bytes have no room for nanoseconds.
+enum class FileSystemKind { Xfs, Btrfs, Ext4, XfsWithoutReflink, Tmpfs, Ext4WithSecondTimes };
 
 inline const char* NameOf(FileSystemKind kind) {
   switch (kind) {
@@ -32,6 +34,8 @@ inline const char* NameOf(FileSystemKind kind) {
       return "xfs_without_reflink";
     case FileSystemKind::Tmpfs:
       return "tmpfs";
+    case FileSystemKind::Ext4WithSecondTimes:
+      return "ext4_with_second_times";
   }
   return "?";
 }
@@ -58,6 +62,9 @@ inline bool MountNewFileSystem(FileSystemKind kind, const TempTree& tree,
       break;
     case FileSystemKind::Ext4:
       make = "mkfs.ext4 -q";
+      break;
+    case FileSystemKind::Ext4WithSecondTimes:
+      make = "mkfs.ext4 -q -I 128";
       break;
     case FileSystemKind::Tmpfs:
       break;

@@ -2,18 +2,30 @@
 // print decided is checked byte by byte before any copy goes.
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/cleanup.h"
 #include "engine/print_store.h"
 #include "tests/engine/action_names.h"
+#include "tests/engine/file_system_image.h"
+#include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
@@ -47,10 +59,24 @@ void CopyLogIntoFile(const std::string& path) {
   EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
 }
 
+// Files a test wrote a moment ago count as settled, and their prints are kept: the clock reads an
+// hour later.
+int AnHourLater(clockid_t clock, timespec* time) {
+  const int result = platform::RealSystemCalls().clock_gettime(clock, time);
+  if (clock == CLOCK_REALTIME) time->tv_sec += 3600;
+  return result;
+}
+
+void WaitForTheNextSecond() {
+  const std::time_t second = std::time(nullptr);
+  while (std::time(nullptr) == second) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 class PrintStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!PrintStore::Available()) GTEST_SKIP() << "this build keeps no print store";
+    clock_.Calls().clock_gettime = AnHourLater;
   }
 
   std::string StorePath() const { return cache_.Path("Corvane/prints.sqlite"); }
@@ -94,6 +120,7 @@ class PrintStoreTest : public ::testing::Test {
   TempTree tree_;
   TempTree cache_;
   std::vector<std::string> warnings_;
+  FakeSystemCalls clock_;
 };
 
 class BothRules : public PrintStoreTest, public ::testing::WithParamInterface<bool> {
@@ -275,6 +302,7 @@ TEST_F(PrintStoreTest, AFolderWrittenManyTimesReadsTheSameOnceItsWritesAreMerged
   };
   const auto names = [](const std::vector<StoredFile>& files) {
     std::vector<std::string> all;
+    all.reserve(files.size());
     for (const StoredFile& file : files) {
       all.push_back(file.name + (file.prints.head ? "=" + std::to_string(*file.prints.head) : ""));
     }
@@ -318,6 +346,188 @@ TEST_F(PrintStoreTest, AFolderWrittenManyTimesReadsTheSameOnceItsWritesAreMerged
   sqlite3_close(connection);
   EXPECT_EQ(names(OpenStore(StorePath())->FilesIn(folder)), expected);
   EXPECT_TRUE(warnings_.empty());
+}
+
+struct OpenedInChild {
+  bool hung = false;
+  std::int64_t kept = -1;  // files the store kept after one was remembered and it was reopened
+  std::vector<std::string> warnings;
+};
+
+// Opens the store at `path` twice in a child, remembering one file between, so that a store that
+// waits forever fails the test rather than holding the suite.
+OpenedInChild OpenStoreInChild(const std::string& path) {
+  int ends[2];
+  if (::pipe(ends) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    ::alarm(20);
+    std::string report;
+    const auto warn = [&report](const std::string& line) { report += line + "\n"; };
+    std::int64_t kept = -1;
+    if (auto store = PrintStore::Open(path, warn)) {
+      store->Remember("/x", "y", {1, 2, 3, {4, 0}, {5, 0}}, {6, std::nullopt});
+      store.reset();
+      if (auto again = PrintStore::Open(path, warn)) kept = again->FileCount();
+    }
+    report = std::to_string(kept) + "\n" + report;
+    const ssize_t written = ::write(ends[1], report.data(), report.size());
+    ::_exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  ::close(ends[1]);
+  std::string report;
+  char buffer[4096];
+  for (ssize_t count = 0; (count = ::read(ends[0], buffer, sizeof buffer)) > 0;) {
+    report.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(ends[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  OpenedInChild opened;
+  opened.hung = WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM;
+  std::istringstream lines(report);
+  std::string line;
+  if (std::getline(lines, line)) opened.kept = std::stoll(line);
+  while (std::getline(lines, line)) opened.warnings.push_back(line);
+  return opened;
+}
+
+// The store is used only where it and its folder are the user's alone and its files are regular
+// files; anything else is named in one line and the scan goes on without it, never waiting on a
+// FIFO. Links above the store are followed.
+TEST_F(PrintStoreTest, AStoreThatIsNotTheUsersAloneOrNotARegularFileIsRefusedInOneLine) {
+  const passwd* nobody = ::getpwnam("nobody");
+  struct Case {
+    const char* what;
+    // Prepares the store's folder `folder`, below `base`, and gives the path to open.
+    std::function<std::string(const std::string& base, const std::string& folder)> make;
+    const char* why;  // nothing when the store is used
+  };
+  const auto inFolder = [](const std::string&, const std::string& folder) {
+    return folder + "/prints.sqlite";
+  };
+  const Case cases[] = {
+      {"its folder owned by another user",
+       [&](const std::string& base, const std::string& folder) {
+         return nobody != nullptr && ::chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) == 0
+                    ? inFolder(base, folder)
+                    : std::string();
+       },
+       "its folder belongs to another user"},
+      {"its folder writable by all",
+       [&](const std::string& base, const std::string& folder) {
+         ::chmod(folder.c_str(), 0777);
+         return inFolder(base, folder);
+       },
+       "its folder may be written by other users"},
+      {"its file writable by all",
+       [&](const std::string& base, const std::string& folder) {
+         std::ofstream(folder + "/prints.sqlite").close();
+         ::chmod((folder + "/prints.sqlite").c_str(), 0666);
+         return inFolder(base, folder);
+       },
+       "prints.sqlite may be written by other users"},
+      {"a FIFO for its file",
+       [&](const std::string& base, const std::string& folder) {
+         ::mkfifo((folder + "/prints.sqlite").c_str(), 0600);
+         return inFolder(base, folder);
+       },
+       "prints.sqlite is not a regular file"},
+      {"a FIFO for its log",
+       [&](const std::string& base, const std::string& folder) {
+         ::mkfifo((folder + "/prints.sqlite-wal").c_str(), 0600);
+         return inFolder(base, folder);
+       },
+       "prints.sqlite-wal is not a regular file"},
+      {"a link for its file",
+       [&](const std::string& base, const std::string& folder) {
+         std::ofstream(base + "/elsewhere") << "kept";
+         ::symlink((base + "/elsewhere").c_str(), (folder + "/prints.sqlite").c_str());
+         return inFolder(base, folder);
+       },
+       "prints.sqlite is a symbolic link"},
+      {"a link in a folder above",
+       [&](const std::string& base, const std::string& /*folder*/) {
+         ::symlink(base.c_str(), (base + "-link").c_str());
+         return base + "-link/Corvane/prints.sqlite";
+       },
+       nullptr},
+  };
+  int number = 0;
+  for (const Case& tried : cases) {
+    SCOPED_TRACE(tried.what);
+    const std::string base = cache_.Folder(std::to_string(++number));
+    const std::string folder = cache_.Folder(std::to_string(number) + "/Corvane");
+    ::chmod(folder.c_str(), 0700);
+    const std::string path = tried.make(base, folder);
+    if (path.empty()) {
+      std::cout << "not tried here, as it needs root and a user nobody: " << tried.what << "\n";
+      continue;
+    }
+    const OpenedInChild opened = OpenStoreInChild(path);
+    if (opened.hung) {
+      ADD_FAILURE() << "the store's opening waited forever";
+      continue;
+    }
+    if (tried.why == nullptr) {
+      EXPECT_EQ(opened.kept, 1);
+      EXPECT_THAT(opened.warnings, ::testing::IsEmpty());
+    } else {
+      EXPECT_EQ(opened.kept, -1);
+      const std::string line = "The remembered prints in " + path + " could not be used (" +
+                               tried.why + "); the scan goes on without them.";
+      EXPECT_THAT(opened.warnings, ::testing::ElementsAre(line));
+    }
+    ::unlink((base + "-link").c_str());
+  }
+  std::ifstream kept(cache_.Path("6/elsewhere"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+}
+
+// On a file system whose times count whole seconds, a file written again in place within the
+// second its print was read keeps its size and times: that print was not kept, and the file is
+// read again.
+TEST_F(PrintStoreTest, AFileRewrittenWithinTheSecondItWasReadIsReadAgain) {
+  clock_.Calls().clock_gettime = FakeSystemCalls::Real().clock_gettime;
+  const FileSystemKind kind = FileSystemKind::Ext4WithSecondTimes;
+  const int status = OnNewFileSystem(kind, [&](const std::string& mountPoint) {
+    const std::string content = RandomBytes(100'000, 21);
+    std::string changed = content;
+    changed[50'000] ^= 1;
+    const std::string a = mountPoint + "/a/x";
+    const std::string b = mountPoint + "/b/x";
+    std::filesystem::create_directories(mountPoint + "/a");
+    std::filesystem::create_directories(mountPoint + "/b");
+    // Tried again in the rare run where the second ends between the writes.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      WaitForTheNextSecond();
+      std::ofstream(a, std::ios::binary | std::ios::trunc) << content;
+      std::ofstream(b, std::ios::binary | std::ios::trunc) << content;
+      struct stat before {};
+      ASSERT_EQ(::stat(b.c_str(), &before), 0);
+      ASSERT_EQ(Scan({mountPoint}, {}, StorePath()).groups.size(), 1u);
+      {
+        std::fstream out(b, std::ios::in | std::ios::out | std::ios::binary);
+        out.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+      }
+      struct stat after {};
+      ASSERT_EQ(::stat(b.c_str(), &after), 0);
+      if (after.st_mtim.tv_sec != before.st_mtim.tv_sec ||
+          after.st_ctim.tv_sec != before.st_ctim.tv_sec) {
+        continue;
+      }
+      ASSERT_EQ(after.st_ctim.tv_nsec, 0) << "the file system keeps finer times than seconds";
+      const Scanned again = Scan({mountPoint}, {}, StorePath());
+      EXPECT_THAT(again.groups, ::testing::IsEmpty());
+      EXPECT_EQ(again.reused, 0);
+      EXPECT_EQ(again.filesRead, 2);
+      return;
+    }
+    ADD_FAILURE() << "no file could be written again within the second it was written";
+  });
+  if (status == kCannotMount) GTEST_SKIP() << CannotMountReason(kind);
+  EXPECT_EQ(status, 0);
 }
 
 // No ordinary program can put a change time back, so the forged one is played through the

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include "engine/print_store.h"
+#include "tests/engine/system_call_fake.h"
 #include "ui/folder_memory.h"
 #include "ui/group_bar.h"
 #include "window_test_support.h"
@@ -68,6 +69,14 @@ std::unique_ptr<MainWindow> WindowOver(const FileTree& tree) {
 std::int64_t StoredFiles() {
   const std::unique_ptr<PrintStore> store = PrintStore::OpenDefault({});
   return store ? store->FileCount() : -1;
+}
+
+// Files a test wrote a moment ago count as settled, and their prints are kept: the clock reads an
+// hour later.
+int AnHourLater(clockid_t clock, timespec* time) {
+  const int result = platform::RealSystemCalls().clock_gettime(clock, time);
+  if (clock == CLOCK_REALTIME) time->tv_sec += 3600;
+  return result;
 }
 
 void Click(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center()); }
@@ -231,6 +240,8 @@ class RememberedPrintsWindowTest : public QObject {
 // application reads any.
 int main(int argc, char** argv) {
   const FolderInEnvironment config("XDG_CONFIG_HOME");
+  FakeSystemCalls clock;
+  clock.Calls().clock_gettime = AnHourLater;
   QApplication application(argc, argv);
   RememberedPrintsWindowTest test;
   return QTest::qExec(&test, argc, argv);

@@ -40,6 +40,7 @@ constexpr SystemCalls kRealCalls{
     [](int descriptor, unsigned long request, void* argument) {
       return ::ioctl(descriptor, request, argument);
     },
+    [](clockid_t clock, struct timespec* time) { return ::clock_gettime(clock, time); },
 };
 
 SystemCalls activeCalls = kRealCalls;
@@ -108,6 +109,10 @@ int DedupeRange(int source, struct file_dedupe_range& request) {
 
 int MapExtents(int descriptor, struct fiemap& map) {
   return RetryInterrupted([&] { return activeCalls.ioctl(descriptor, FS_IOC_FIEMAP, &map); });
+}
+
+int ClockTime(clockid_t clock, struct timespec& time) {
+  return activeCalls.clock_gettime(clock, &time);
 }
 
 }  // namespace sys

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstddef>
 
@@ -28,6 +29,7 @@ struct SystemCalls {
   int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*ioctl)(int descriptor, unsigned long request, void* argument);
+  int (*clock_gettime)(clockid_t clock, struct timespec* time);
 };
 
 // The calls of the system itself.
@@ -52,6 +54,8 @@ int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int f
 int DedupeRange(int source, struct file_dedupe_range& request);
 // FS_IOC_FIEMAP: where the file's bytes lie, and which of them share blocks with other files.
 int MapExtents(int descriptor, struct fiemap& map);
+// The time now on `clock`.
+int ClockTime(clockid_t clock, struct timespec& time);
 }  // namespace sys
 
 }  // namespace corvane::platform
