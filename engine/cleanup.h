@@ -54,6 +54,9 @@ struct CleanupResult {
   // records, as Btrfs keeps a small file's bytes, where they take no block of their own.
   std::int64_t bytesShared = 0;
   std::size_t alreadyShared = 0;
+  // ShareSpace: some of bytesShared are stored compressed (Btrfs with compression), so the space
+  // freed is smaller than bytesShared.
+  bool sharedCompressed = false;
   std::vector<CopyLeft> notCleaned;  // in group and location order
   // ShareSpace: the file systems that cannot share blocks, each told once; their copies were
   // not touched and are not among notCleaned.
