@@ -50,9 +50,9 @@ struct CleanupResult {
   std::int64_t bytesFreed = 0;
   // ShareSpace: the bytes of the copies that hold data and shared no blocks before and do now,
   // the space the sharing frees (holes and blocks never written left out; those of a copy found
-  // changed part way included); and the copies done that had
-  // nothing new to share: their blocks shared already, or kept by the file system with its own
-  // records, as Btrfs keeps a small file's bytes, where they take no block of their own.
+  // changed part way included); and the copies done that had nothing new to share: their blocks
+  // shared already, or kept by the file system with its own records, as Btrfs keeps a small
+  // file's bytes, where they take no block of their own.
   std::int64_t bytesShared = 0;
   std::size_t alreadyShared = 0;
   // ShareSpace: some of bytesShared are stored compressed (Btrfs with compression), so the space
