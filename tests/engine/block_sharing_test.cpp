@@ -134,6 +134,7 @@ std::int64_t FreeBytes(const std::string& path) {
 
 void Scan(ScanEngine& engine, const std::string& root, const std::vector<const char*>& folders) {
   std::vector<std::string> roots;
+  roots.reserve(folders.size());
   for (const char* folder : folders) roots.push_back(root + "/" + folder);
   engine.Run(roots, {});
 }
@@ -460,7 +461,7 @@ struct MadeUpAnswer {
   static inline std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;  // offset, length
 };
 
-constexpr std::uint64_t kSharedPerRequest = 3 * 4096;
+constexpr std::uint64_t kSharedPerRequest = std::uint64_t{3} * 4096;
 
 int MadeUpDedupe(int descriptor, unsigned long request, void* argument) {
   if (request == FS_IOC_FIEMAP) {
