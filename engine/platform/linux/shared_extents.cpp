@@ -35,8 +35,8 @@ class ExtentMap {
   alignas(fiemap) std::array<unsigned char, kBytes> storage_{};
 };
 
-// Btrfs shares blocks set aside but never written (fallocate) like any other: they read as zeros
-// and hold no data, so sharing them frees nothing the user wrote.
+// Btrfs shares blocks set aside but never written (fallocate) like any other and flags them
+// shared; they hold no data, and are left out as holes are.
 bool HoldsSharedData(const fiemap_extent& extent) {
   return (extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0 &&
          (extent.fe_flags & FIEMAP_EXTENT_UNWRITTEN) == 0;

@@ -10,8 +10,8 @@
 namespace corvane::platform {
 
 struct SharedExtents {
-  // Bytes in shared extents that hold data: holes, and blocks set aside but never written, free
-  // nothing when shared, whatever the file system flags them as.
+  // Bytes in shared extents that hold data: holes and blocks set aside but never written are
+  // left out, whatever the file system flags them as.
   std::int64_t bytes = 0;
   // Some extent is stored encoded (Btrfs's compression): its blocks take less room than its bytes.
   bool encoded = false;
