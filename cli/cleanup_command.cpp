@@ -102,6 +102,12 @@ void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t
     case CleanupAction::ShareSpace:
       std::fprintf(stderr, "Already Shared: %zu\nBytes Shared: %lld\n", result.alreadyShared,
                    static_cast<long long>(result.bytesShared));
+      if (result.sharedCompressed) {
+        std::fputs(
+            "Some of these copies are stored compressed: the space freed is smaller than the "
+            "bytes shared.\n",
+            stderr);
+      }
       break;
     case CleanupAction::Delete:
     case CleanupAction::HardLink:

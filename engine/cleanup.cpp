@@ -17,6 +17,7 @@ struct CopyCleaned {
   std::optional<CopyLeft> left;
   bool freedSpace = true;  // false when other names of the file still hold its bytes
   std::int64_t bytesShared = 0;
+  bool sharedCompressed = false;  // some of bytesShared are stored compressed
   // Left on a file system that cannot share blocks, which is told once for all its copies.
   bool onFileSystemThatCannotShare = false;
 };
@@ -70,7 +71,7 @@ class CopyCleaner {
       sharing_.NoteCannot(keeper, shared.error);
       return LeftOnFileSystemThatCannotShare(device);
     }
-    return {LeftBy(shared), true, shared.bytesShared};
+    return {LeftBy(shared), true, shared.bytesShared, shared.compressed};
   }
 
   CopyCleaned LeftOnFileSystemThatCannotShare(std::uint64_t device) {
@@ -125,6 +126,7 @@ class GroupCleanup {
       }
       // Pieces shared before a copy was found changed free their space all the same.
       result_.bytesShared += cleaned.bytesShared;
+      result_.sharedCompressed = result_.sharedCompressed || cleaned.sharedCompressed;
       if (cleaned.onFileSystemThatCannotShare) {
         // Told once with its file system, not as a copy left.
       } else if (std::optional<CopyLeft>& left = cleaned.left) {

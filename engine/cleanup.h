@@ -48,12 +48,16 @@ struct CleanupResult {
   // The bytes of the copies acted on: freed when deleted or linked, still held by the trash
   // when moved there. A copy whose file has other names left frees nothing and counts nothing.
   std::int64_t bytesFreed = 0;
-  // ShareSpace: the bytes of the copies that shared no blocks before and do now, the space the
-  // sharing frees (those of a copy found changed part way included); and the copies done that had
-  // nothing new to share: their blocks shared already, or kept by the file system with its own
-  // records, as Btrfs keeps a small file's bytes, where they take no block of their own.
+  // ShareSpace: the bytes of the copies that hold data and shared no blocks before and do now,
+  // the space the sharing frees (holes and blocks never written left out; those of a copy found
+  // changed part way included); and the copies done that had nothing new to share: their blocks
+  // shared already, or kept by the file system with its own records, as Btrfs keeps a small
+  // file's bytes, where they take no block of their own.
   std::int64_t bytesShared = 0;
   std::size_t alreadyShared = 0;
+  // ShareSpace: some of bytesShared are stored compressed (Btrfs with compression), so the space
+  // freed is smaller than bytesShared.
+  bool sharedCompressed = false;
   std::vector<CopyLeft> notCleaned;  // in group and location order
   // ShareSpace: the file systems that cannot share blocks, each told once; their copies were
   // not touched and are not among notCleaned.

@@ -182,6 +182,10 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
                  .arg(copies)
                  .arg(result.alreadyShared)
                  .arg(result.bytesShared);
+      if (result.sharedCompressed) {
+        text += u'\n' + Tr("Some of these copies are stored compressed: the space freed is "
+                           "smaller than the bytes shared.");
+      }
       break;
   }
   if (result.cancelled) {

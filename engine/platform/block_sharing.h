@@ -26,9 +26,13 @@ enum class ShareOutcome {
 struct ShareResult {
   ShareOutcome outcome = ShareOutcome::Shared;
   std::error_code error;  // set with NotSupported, OtherFileSystem and SystemRefused
-  // The copy's bytes that shared no blocks before and share them now: what the sharing freed.
-  // 0 when the copy shared them all already.
+  // The copy's bytes that hold data and shared no blocks before and share them now: what the
+  // sharing freed, holes and blocks never written left out. 0 when the copy shared them all
+  // already.
   std::int64_t bytesShared = 0;
+  // Some of those bytes, in the copy or in the kept copy, are stored compressed (Btrfs): the
+  // sharing frees less room than bytesShared says.
+  bool compressed = false;
 };
 
 // Makes `copy` share the blocks of `kept`. Both are opened read-only, without following a link,

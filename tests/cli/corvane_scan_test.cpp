@@ -1039,6 +1039,32 @@ TEST_F(CorvaneScanCleanup, DedupeSharesBlocksOrSaysOnceThatTheFileSystemCannot) 
 }
 #endif
 
+// On a Btrfs that stores files compressed the summary says that the space freed is smaller
+// than the bytes shared.
+#ifndef _WIN32
+TEST_F(CorvaneScanCleanup, DedupeOfCompressedCopiesSaysLessIsFreed) {
+  const int status = OnNewFileSystem(FileSystemKind::BtrfsCompressed, [](const std::string& root) {
+    std::string text;
+    while (text.size() < 300000) {
+      text += "a line of a log that packs well " + std::to_string(text.size()) + "\n";
+    }
+    for (const char* folder : {"a", "b"}) {
+      std::filesystem::create_directory(root + "/" + folder);
+      std::ofstream(root + "/" + folder + "/log", std::ios::binary) << text;
+    }
+    const Outcome shared =
+        RunScan({"--keep", "first", "--dedupe", "--yes", root + "/a", root + "/b"});
+    EXPECT_EQ(shared.status, 0) << shared.err;
+    EXPECT_THAT(shared.err, ::testing::EndsWith(
+                                "Already Shared: 0\nBytes Shared: " + std::to_string(text.size()) +
+                                "\nSome of these copies are stored compressed: the space "
+                                "freed is smaller than the bytes shared.\n"));
+  });
+  if (status == kCannotMount) GTEST_SKIP() << CannotMountReason(FileSystemKind::BtrfsCompressed);
+  EXPECT_EQ(status, 0) << "the child with the file system failed: see above";
+}
+#endif
+
 #ifdef _WIN32
 // Arguments come in through the wide command line and paths go out as UTF-8, whatever the
 // console's code page; the separators are backslashes and no \\?\\ shows.

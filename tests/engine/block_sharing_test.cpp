@@ -134,6 +134,7 @@ std::int64_t FreeBytes(const std::string& path) {
 
 void Scan(ScanEngine& engine, const std::string& root, const std::vector<const char*>& folders) {
   std::vector<std::string> roots;
+  roots.reserve(folders.size());
   for (const char* folder : folders) roots.push_back(root + "/" + folder);
   engine.Run(roots, {});
 }
@@ -217,6 +218,52 @@ TEST_P(SharingFileSystem, CopiesShareTheKeptBlocksAndKeepEverythingElse) {
     EXPECT_EQ(ReadWhole(root + "/A/big.bin"), big);
     EXPECT_EQ(ReadWhole(root + "/C/big.bin"), big);
     EXPECT_NE(ReadWhole(root + "/B/big.bin"), big);
+  });
+}
+
+// 10 MiB with 3 MiB of holes: data at [0, 3), [4, 6) and [8, 10) MiB. With `setAside` the holes
+// are blocks set aside first (fallocate) and never written, which Btrfs shares like data.
+constexpr std::int64_t kSparseSize = 10 * kMiB;
+constexpr std::int64_t kSparseData = 7 * kMiB;
+constexpr std::array<std::pair<std::int64_t, std::int64_t>, 3> kSparsePieces = {
+    {{0, 3 * kMiB}, {4 * kMiB, 6 * kMiB}, {8 * kMiB, 10 * kMiB}}};
+
+void WriteSparse(const std::string& path, bool setAside) {
+  const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0) << path;
+  ASSERT_EQ(setAside ? ::fallocate(file, 0, 0, kSparseSize) : ::ftruncate(file, kSparseSize), 0);
+  const std::string data = Noise(kSparseSize, 7);
+  for (const auto& [from, to] : kSparsePieces) {
+    const auto length = static_cast<std::size_t>(to - from);
+    EXPECT_EQ(::pwrite(file, data.data() + from, length, from), static_cast<ssize_t>(length));
+  }
+  ::close(file);
+}
+
+TEST_P(SharingFileSystem, OnlyTheBytesThatHoldDataCountAsShared) {
+  OnFileSystem([](const std::string& root) {
+    for (const bool setAside : {false, true}) {
+      SCOPED_TRACE(setAside ? "holes set aside, never written" : "holes");
+      for (const char* folder : {"A", "B", "C"}) {
+        fs::remove_all(root + "/" + folder);
+        fs::create_directory(root + "/" + folder);
+        WriteSparse(root + "/" + folder + "/x.bin", setAside);
+      }
+      const std::string bytes = ReadWhole(root + "/A/x.bin");
+      ScanEngine engine;
+      Scan(engine, root, {"A", "B", "C"});
+
+      const CleanupResult result =
+          CleanUp(engine.Groups(), KeepUnder(root + "/A"), CleanupAction::ShareSpace);
+
+      EXPECT_THAT(result.notCleaned, IsEmpty());
+      EXPECT_EQ(result.copiesDone, 2u);
+      EXPECT_EQ(result.bytesShared, 2 * kSparseData);
+      EXPECT_FALSE(result.sharedCompressed);
+      for (const char* folder : {"B", "C"}) {
+        EXPECT_EQ(ReadWhole(root + "/" + folder + "/x.bin"), bytes) << folder;
+      }
+    }
   });
 }
 
@@ -316,6 +363,37 @@ INSTANTIATE_TEST_SUITE_P(CanShare, SharingFileSystem,
                          ::testing::Values(FileSystemKind::Xfs, FileSystemKind::Btrfs),
                          FileSystemName);
 
+// Btrfs stores the copies compressed: the space freed is smaller than the bytes shared, and the
+// result says so.
+class CompressedSharingFileSystem : public SharingFileSystem {};
+
+TEST_P(CompressedSharingFileSystem, SaysTheCopiesAreStoredCompressed) {
+  OnFileSystem([](const std::string& root) {
+    std::string text;
+    while (text.size() < static_cast<std::size_t>(2 * kMiB)) {
+      text += "line " + std::to_string(text.size() % 9973) + " of a log that packs well\n";
+    }
+    for (const char* folder : {"A", "B"}) {
+      fs::create_directory(root + "/" + folder);
+      std::ofstream(root + "/" + folder + "/log.txt", std::ios::binary) << text;
+    }
+    ScanEngine engine;
+    Scan(engine, root, {"A", "B"});
+
+    const CleanupResult result =
+        CleanUp(engine.Groups(), KeepUnder(root + "/A"), CleanupAction::ShareSpace);
+
+    EXPECT_THAT(result.notCleaned, IsEmpty());
+    EXPECT_EQ(result.copiesDone, 1u);
+    EXPECT_EQ(result.bytesShared, static_cast<std::int64_t>(text.size()));
+    EXPECT_TRUE(result.sharedCompressed);
+    EXPECT_EQ(ReadWhole(root + "/B/log.txt"), text);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Compressed, CompressedSharingFileSystem,
+                         ::testing::Values(FileSystemKind::BtrfsCompressed), FileSystemName);
+
 int dedupeRequests = 0;  // with bytes to share, not the probes' requests for none
 
 int CountingDedupeRequests(int descriptor, unsigned long request, void* argument) {
@@ -383,7 +461,7 @@ struct MadeUpAnswer {
   static inline std::vector<std::pair<std::uint64_t, std::uint64_t>> asked;  // offset, length
 };
 
-constexpr std::uint64_t kSharedPerRequest = 3 * 4096;
+constexpr std::uint64_t kSharedPerRequest = std::uint64_t{3} * 4096;
 
 int MadeUpDedupe(int descriptor, unsigned long request, void* argument) {
   if (request == FS_IOC_FIEMAP) {

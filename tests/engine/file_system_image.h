@@ -18,9 +18,18 @@
 
 namespace corvane::testing {
 
+// BtrfsCompressed is mounted with compress-force=zstd: its extents are stored compressed.
 // Ext4WithSecondTimes keeps times in whole seconds, as ext3, vfat and some network file systems
 // do: its inodes of 128 bytes have no room for nanoseconds.
-enum class FileSystemKind { Xfs, Btrfs, Ext4, XfsWithoutReflink, Tmpfs, Ext4WithSecondTimes };
+enum class FileSystemKind {
+  Xfs,
+  Btrfs,
+  BtrfsCompressed,
+  Ext4,
+  XfsWithoutReflink,
+  Tmpfs,
+  Ext4WithSecondTimes
+};
 
 inline const char* NameOf(FileSystemKind kind) {
   switch (kind) {
@@ -28,6 +37,8 @@ inline const char* NameOf(FileSystemKind kind) {
       return "xfs";
     case FileSystemKind::Btrfs:
       return "btrfs";
+    case FileSystemKind::BtrfsCompressed:
+      return "btrfs_zstd";
     case FileSystemKind::Ext4:
       return "ext4";
     case FileSystemKind::XfsWithoutReflink:
@@ -50,6 +61,7 @@ inline bool MountNewFileSystem(FileSystemKind kind, const TempTree& tree,
   // Sparse: only what the file system writes takes room. XFS wants 300 MiB at least.
   tree.SparseFile("image", std::int64_t{320} << 20);
   const char* make = "";
+  const char* options = "loop";
   switch (kind) {
     case FileSystemKind::Xfs:
       make = "mkfs.xfs -q -m reflink=1";
@@ -60,6 +72,10 @@ inline bool MountNewFileSystem(FileSystemKind kind, const TempTree& tree,
     case FileSystemKind::Btrfs:
       make = "mkfs.btrfs -q";
       break;
+    case FileSystemKind::BtrfsCompressed:
+      make = "mkfs.btrfs -q";
+      options = "loop,compress-force=zstd";
+      break;
     case FileSystemKind::Ext4:
       make = "mkfs.ext4 -q";
       break;
@@ -69,9 +85,8 @@ inline bool MountNewFileSystem(FileSystemKind kind, const TempTree& tree,
     case FileSystemKind::Tmpfs:
       break;
   }
-  const std::string commands = std::string(make) + " '" + image +
-                               "' >/dev/null 2>&1 && mount -o loop '" + image + "' '" + mountPoint +
-                               "' >/dev/null 2>&1";
+  const std::string commands = std::string(make) + " '" + image + "' >/dev/null 2>&1 && mount -o " +
+                               options + " '" + image + "' '" + mountPoint + "' >/dev/null 2>&1";
   return std::system(commands.c_str()) == 0;
 }
 

@@ -107,7 +107,7 @@ class Sharer {
 
   ShareResult Share() {
     const std::int64_t size = copy_.identity.size;
-    const std::optional<std::int64_t> sharedBefore = SharedBytes(copyFile_.Get(), size);
+    const std::optional<SharedExtents> sharedBefore = SharedBytes(copyFile_.Get(), size);
     std::int64_t countedShared = 0;
     std::optional<ShareResult> refused;
     const auto end = static_cast<std::uint64_t>(size);
@@ -127,9 +127,12 @@ class Sharer {
     }
     ShareResult result = refused.value_or(ShareResult{});
     // Pieces shared before a refusal free their space all the same.
-    const std::optional<std::int64_t> sharedAfter = SharedBytes(copyFile_.Get(), size);
+    const std::optional<SharedExtents> sharedAfter = SharedBytes(copyFile_.Get(), size);
     if (sharedBefore && sharedAfter) {
-      result.bytesShared = std::max<std::int64_t>(*sharedAfter - *sharedBefore, 0);
+      result.bytesShared = std::max<std::int64_t>(sharedAfter->bytes - sharedBefore->bytes, 0);
+      // The blocks given up were the copy's own, told before; those it shares now, the kept
+      // copy's, told after. Either stored compressed: the space freed is less than the bytes.
+      result.compressed = result.bytesShared > 0 && (sharedBefore->encoded || sharedAfter->encoded);
     } else if (!refused) {
       result.bytesShared = countedShared;  // without an extent map, the file system's own count
     }

@@ -35,12 +35,20 @@ class ExtentMap {
   alignas(fiemap) std::array<unsigned char, kBytes> storage_{};
 };
 
+// Btrfs shares blocks set aside but never written (fallocate) like any other and flags them
+// shared; they hold no data, and are left out as holes are.
+bool HoldsSharedData(const fiemap_extent& extent) {
+  return (extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0 &&
+         (extent.fe_flags & FIEMAP_EXTENT_UNWRITTEN) == 0;
+}
+
 }  // namespace
 
-std::optional<std::int64_t> SharedBytes(int descriptor, std::int64_t size) {
+std::optional<SharedExtents> SharedBytes(int descriptor, std::int64_t size) {
   const auto end = static_cast<std::uint64_t>(std::max<std::int64_t>(size, 0));
   ExtentMap extents;
   std::uint64_t shared = 0;
+  bool encoded = false;
   std::uint64_t start = 0;
   while (start < end) {
     fiemap& map = extents.Ask(start, end - start);
@@ -54,13 +62,14 @@ std::optional<std::int64_t> SharedBytes(int descriptor, std::int64_t size) {
       const std::uint64_t past = first + extent.fe_length;
       const std::uint64_t from = std::max(first, start);
       const std::uint64_t to = std::min(past, end);
-      if ((extent.fe_flags & FIEMAP_EXTENT_SHARED) != 0 && to > from) shared += to - from;
+      if (HoldsSharedData(extent) && to > from) shared += to - from;
+      encoded = encoded || (extent.fe_flags & FIEMAP_EXTENT_ENCODED) != 0;
       start = std::max(start, past);
       if ((extent.fe_flags & FIEMAP_EXTENT_LAST) != 0) start = end;
     }
     if (start == before) break;  // no way forward: the rest is told as not shared
   }
-  return static_cast<std::int64_t>(shared);
+  return SharedExtents{static_cast<std::int64_t>(shared), encoded};
 }
 
 }  // namespace corvane::platform

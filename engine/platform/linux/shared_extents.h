@@ -9,8 +9,16 @@
 
 namespace corvane::platform {
 
-// The bytes of the first `size` bytes of the open file `descriptor` that lie in shared extents,
-// its dirty pages written out first; nothing when the file system keeps no extent map.
-std::optional<std::int64_t> SharedBytes(int descriptor, std::int64_t size);
+struct SharedExtents {
+  // Bytes in shared extents that hold data: holes and blocks set aside but never written are
+  // left out, whatever the file system flags them as.
+  std::int64_t bytes = 0;
+  // Some extent is stored encoded (Btrfs's compression): its blocks take less room than its bytes.
+  bool encoded = false;
+};
+
+// The extents of the first `size` bytes of the open file `descriptor`, its dirty pages written
+// out first; nothing when the file system keeps no extent map.
+std::optional<SharedExtents> SharedBytes(int descriptor, std::int64_t size);
 
 }  // namespace corvane::platform
