@@ -23,7 +23,7 @@ struct AsideRecovery {
   // Journals, or the folder that holds them, left as they were and not obeyed: not the user's
   // own, writable by others, or reached through a link at their own name.
   std::size_t leftAlone = 0;
-  std::string leftAlonePath;  // the first of those, by its full path
+  std::string leftAlonePath{};  // the first of those, by its full path
 
   // Whether anything was put back, finished or removed, or found out of reach.
   bool NothingDone() const {

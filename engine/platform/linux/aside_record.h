@@ -44,7 +44,7 @@ struct AsideRecord {
   // its own name whole.
   std::uint64_t fromDevice = 0;
   std::uint64_t fromInode = 0;
-  std::string noteAside;
+  std::string noteAside{};
 };
 
 struct NumberedRecord {
