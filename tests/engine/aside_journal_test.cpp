@@ -66,7 +66,7 @@ class AsideJournal : public ::testing::Test {
   // A journal left by a process that ended, holding `records`, none of them done.
   std::string LeaveJournal(const std::vector<AsideRecord>& records) const {
     fs::create_directories(platform::JournalFolder());
-    const std::string path = platform::JournalFolder() + "/1-ended.journal";
+    std::string path = platform::JournalFolder() + "/1-ended.journal";
     std::ofstream journal(path, std::ios::binary);
     std::uint64_t id = 1;
     for (const AsideRecord& record : records) {
