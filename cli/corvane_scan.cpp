@@ -351,9 +351,11 @@ int Run(int argc, char** argv) {
   }
 
   // Before anything else is scanned or acted on: whatever a clean-up that stopped left aside.
-  const std::string recovered =
-      corvane::platform::RecoveryLine(corvane::platform::RecoverLeftAside());
-  if (!recovered.empty()) std::fprintf(stderr, "corvane-scan: %s\n", recovered.c_str());
+  const corvane::platform::AsideRecovery recovery = corvane::platform::RecoverLeftAside();
+  for (const std::string& line :
+       {corvane::platform::RecoveryLine(recovery), corvane::platform::LeftAloneLine(recovery)}) {
+    if (!line.empty()) std::fprintf(stderr, "corvane-scan: %s\n", line.c_str());
+  }
 
   const std::unique_ptr<corvane::PrintStore> store =
       useStore || forgetStore ? OpenPrintStore() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStringList>
 #include <string>
 
 #include "engine/platform/aside_recovery.h"
@@ -9,8 +10,13 @@
 namespace corvane {
 
 void RecoverLeftAsideFiles(QWidget* window) {
-  const std::string line = platform::RecoveryLine(platform::RecoverLeftAside());
-  if (!line.empty()) ShowRecoveryNote(window, QString::fromStdString(line));
+  const platform::AsideRecovery recovery = platform::RecoverLeftAside();
+  QStringList lines;
+  for (const std::string& line :
+       {platform::RecoveryLine(recovery), platform::LeftAloneLine(recovery)}) {
+    if (!line.empty()) lines << QString::fromStdString(line);
+  }
+  if (!lines.isEmpty()) ShowRecoveryNote(window, lines.join(QStringLiteral("\n\n")));
 }
 
 QMessageBox* ShowRecoveryNote(QWidget* window, const QString& line) {

@@ -20,6 +20,12 @@ struct AsideRecovery {
   // Files the system would not let it reach now; tried again at the next start.
   std::size_t notReached = 0;
 
+  // Journals, or the folder that holds them, left as they were and not obeyed: not the user's
+  // own, writable by others, or reached through a link at their own name.
+  std::size_t leftAlone = 0;
+  std::string leftAlonePath{};  // the first of those, by its full path
+
+  // Whether anything was put back, finished or removed, or found out of reach.
   bool NothingDone() const {
     return putBack == 0 && renamed == 0 && finished == 0 && notesRemoved == 0 && notReached == 0;
   }
@@ -39,5 +45,8 @@ AsideRecovery RecoverLeftAside();
 
 // What RecoverLeftAside did, in one line for the user; empty when it did nothing.
 std::string RecoveryLine(const AsideRecovery& recovery);
+
+// The journals RecoverLeftAside left alone, in one line for the user; empty when there were none.
+std::string LeftAloneLine(const AsideRecovery& recovery);
 
 }  // namespace corvane::platform

@@ -83,4 +83,14 @@ std::string RecoveryLine(const AsideRecovery& recovery) {
   return "A clean-up that stopped left work undone: " + Joined(parts, "; ") + ".";
 }
 
+std::string LeftAloneLine(const AsideRecovery& recovery) {
+  if (recovery.leftAlone == 0) return {};
+  const std::string what = "\"" + recovery.leftAlonePath + "\"";
+  return "Left alone " +
+         (recovery.leftAlone == 1
+              ? what
+              : Count(recovery.leftAlone, "journal", "journals") + ", such as " + what) +
+         ": the journals of a clean-up are obeyed only when they are yours alone.";
+}
+
 }  // namespace corvane::platform

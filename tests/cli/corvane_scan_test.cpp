@@ -1117,7 +1117,7 @@ TEST(CorvaneScanWindows, CarriesItsVersionResourceAndManifest) {
 #endif
 
 #ifndef _WIN32  // the set-aside journal is Linux's
-TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideWhateverItScansAndSaysSoInOneLine) {
+TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideAndNamesAJournalOthersMayWrite) {
   TempTree tree;
   TempTree state;
   const ScopedEnvironment stateHome("XDG_STATE_HOME", state.Root());
@@ -1125,24 +1125,34 @@ TEST(CorvaneScan, PutsBackWhatAStoppedCleanUpLeftAsideWhateverItScansAndSaysSoIn
   tree.File("scanned/x", "1");
   struct stat facts {};
   ::lstat(tree.Path("elsewhere/.corvane-0123456789abcdef").c_str(), &facts);
-  const platform::AsideRecord left{platform::AsideKind::Copy,
-                                   tree.Path("elsewhere"),
-                                   ".corvane-0123456789abcdef",
-                                   "x.txt",
-                                   {facts.st_dev, facts.st_ino, facts.st_size, {}, {}},
-                                   0,
-                                   0,
-                                   {}};
+  platform::AsideRecord left{platform::AsideKind::Copy,
+                             tree.Path("elsewhere"),
+                             ".corvane-0123456789abcdef",
+                             "x.txt",
+                             {facts.st_dev, facts.st_ino, facts.st_size, {}, {}},
+                             0,
+                             0,
+                             {}};
+  ::stat(tree.Path("elsewhere").c_str(), &facts);
+  left.folderDevice = facts.st_dev;
+  left.folderInode = facts.st_ino;
   std::filesystem::create_directories(state.Path("Corvane"));
   std::ofstream(state.Path("Corvane/1-ended.journal")) << platform::RecordLine(1, left);
+  std::ofstream(state.Path("Corvane/2-shared.journal")) << platform::RecordLine(1, left);
+  std::filesystem::permissions(state.Path("Corvane/2-shared.journal"),
+                               std::filesystem::perms(0666));
 
   const Outcome first = RunScan({tree.Path("scanned")});
+  std::filesystem::remove(state.Path("Corvane/2-shared.journal"));
   const Outcome second = RunScan({tree.Path("scanned")});
 
   EXPECT_EQ(first.status, 0);
   EXPECT_EQ(first.err,
             "corvane-scan: Put back 1 file left aside by a clean-up that stopped.\n"
-            "Files Scanned: 1\nFiles Found: 0\n");
+            "corvane-scan: Left alone \"" +
+                state.Path("Corvane/2-shared.journal") +
+                "\": the journals of a clean-up are obeyed only when they are yours alone.\n"
+                "Files Scanned: 1\nFiles Found: 0\n");
   EXPECT_EQ(ReadWhole(tree.Path("elsewhere/x.txt")), "a copy set aside");
   EXPECT_EQ(second.err, "Files Scanned: 1\nFiles Found: 0\n");
 }

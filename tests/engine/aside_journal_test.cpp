@@ -2,6 +2,7 @@
 // settled by what its names hold now, and the journal of a running process is left to it.
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -44,14 +45,34 @@ FileIdentity IdentityAt(const std::string& path) {
           {}};
 }
 
+void NodeAt(const std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+  struct stat facts {};
+  EXPECT_EQ(::stat(path.c_str(), &facts), 0) << path;
+  device = facts.st_dev;
+  inode = facts.st_ino;
+}
+
+// The record as its writer would have made it: its folders known by their nodes as they are now.
+AsideRecord WithFolderNodes(AsideRecord record) {
+  NodeAt(record.folder, record.folderDevice, record.folderInode);
+  if (record.kind == AsideKind::TrashNote) {
+    NodeAt(fs::path(record.name).parent_path().string(), record.fromDevice, record.fromInode);
+  }
+  return record;
+}
+
 class AsideJournal : public ::testing::Test {
  protected:
   // A journal left by a process that ended, holding `records`, none of them done.
-  void LeaveJournal(const std::vector<AsideRecord>& records) const {
+  std::string LeaveJournal(const std::vector<AsideRecord>& records) const {
     fs::create_directories(platform::JournalFolder());
-    std::ofstream journal(platform::JournalFolder() + "/1-ended.journal", std::ios::binary);
+    std::string path = platform::JournalFolder() + "/1-ended.journal";
+    std::ofstream journal(path, std::ios::binary);
     std::uint64_t id = 1;
-    for (const AsideRecord& record : records) journal << platform::RecordLine(id++, record);
+    for (const AsideRecord& record : records) {
+      journal << platform::RecordLine(id++, WithFolderNodes(record));
+    }
+    return path;
   }
 
   bool JournalsLeft() const { return !fs::is_empty(platform::JournalFolder()); }
@@ -67,9 +88,14 @@ TEST_F(AsideJournal, RecordsKeepNamesOfAnyBytesAndOnlyUnfinishedOnesAreRead) {
   std::string text;
   std::uint64_t id = 1;
   for (const std::string& name : names) {
-    const AsideRecord record{
+    AsideRecord record{
         AsideKind::Link, "/folder with space", ".corvane-x", name, {1, 2, 3, {4, 5}, {}}, 6, 7,
         "note\ntext"};
+    record.folderDevice = 8;
+    record.folderInode = 9;
+    record.fromDevice = 10;
+    record.fromInode = 11;
+    record.noteAside = ".corvane-y z";
     text += platform::RecordLine(id, record);
     if (id == 2) text += platform::DoneLine(id);
     ++id;
@@ -90,6 +116,11 @@ TEST_F(AsideJournal, RecordsKeepNamesOfAnyBytesAndOnlyUnfinishedOnesAreRead) {
     EXPECT_EQ(record.keptDevice, 6u);
     EXPECT_EQ(record.keptInode, 7u);
     EXPECT_EQ(record.note, "note\ntext");
+    EXPECT_EQ(record.folderDevice, 8u);
+    EXPECT_EQ(record.folderInode, 9u);
+    EXPECT_EQ(record.fromDevice, 10u);
+    EXPECT_EQ(record.fromInode, 11u);
+    EXPECT_EQ(record.noteAside, ".corvane-y z");
   }
 }
 
@@ -250,6 +281,146 @@ TEST_F(AsideJournal, StepsTakenByLinksWhereRenamesCannotRefuseAreFinished) {
   EXPECT_FALSE(Exists(f + "/.corvane-a"));
   EXPECT_EQ(IdentityAt(f + "/x.txt").inode, kept.inode);
   EXPECT_FALSE(JournalsLeft());
+}
+
+// A clean-up stopped as its trash note was written under its private name, before it took its own.
+TEST_F(AsideJournal, ATrashNoteStoppedUnderItsPrivateNameGoesWhateverItHolds) {
+  const std::string f = tree_.Folder("f");
+  const std::string trash = tree_.Folder("trash");
+  fs::create_directories(trash + "/files");
+  fs::create_directories(trash + "/info");
+  std::ofstream(f + "/x.txt") << "content";
+  std::ofstream(trash + "/info/.corvane-note") << "[Trash In";
+  AsideRecord record{AsideKind::TrashNote,     trash, "x.txt", f + "/x.txt",
+                     IdentityAt(f + "/x.txt"), 0,     0,       "[Trash Info]\n"};
+  record.noteAside = ".corvane-note";
+  LeaveJournal({record});
+
+  EXPECT_EQ(RecoverLeftAside().notesRemoved, 1u);
+  EXPECT_TRUE(fs::is_empty(trash + "/info"));
+  EXPECT_EQ(ReadText(f + "/x.txt"), "content");
+  EXPECT_FALSE(JournalsLeft());
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+// What a name holds now may not be what the record was written for: another file under the
+// private name, a folder moved and another made in its place.
+TEST_F(AsideJournal, ARecordIsCarriedOutOnlyOnTheFileAndFoldersItWasWrittenFor) {
+  const std::string f = tree_.Folder("f");
+  const std::string trash = tree_.Folder("trash");
+  std::ofstream(f + "/.corvane-a") << "another file";
+  std::ofstream(f + "/copy.txt") << "the copy set aside";
+  LeaveJournal(
+      {{AsideKind::Copy, f, ".corvane-a", "x.txt", IdentityAt(f + "/copy.txt"), 0, 0, {}}});
+
+  EXPECT_TRUE(RecoverLeftAside().NothingDone());
+  EXPECT_THAT(NamesIn(f), ::testing::UnorderedElementsAre(".corvane-a", "copy.txt"));
+
+  fs::create_directories(trash + "/info");
+  fs::create_directories(trash + "/files");
+  std::ofstream(trash + "/files/y.txt") << "in the trash";
+  const FileIdentity copy = IdentityAt(f + "/copy.txt");
+  LeaveJournal({{AsideKind::Copy, f, "copy.txt", "x.txt", copy, 0, 0, {}},
+                {AsideKind::TrashNote, trash, "y.txt", f + "/y.txt", copy, 0, 0, "note"}});
+  fs::rename(f, tree_.Path("f moved"));
+  fs::create_directories(f);
+  std::ofstream(f + "/copy.txt") << "a file of another";
+
+  EXPECT_TRUE(RecoverLeftAside().NothingDone());
+  EXPECT_THAT(NamesIn(f), ::testing::ElementsAre("copy.txt"));
+  EXPECT_EQ(ReadText(trash + "/files/y.txt"), "in the trash");
+}
+
+// Whether a child process, whose journal is its own, is refused a note in the journal folder.
+bool NoteRefusedInChild(const std::string& folder) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const platform::AsideNote note = platform::NoteAside(opened, ".corvane-b", "b.txt", {});
+    ::_exit(note ? 1 : 0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Another user who can write a journal, or its folder, or put a link at its name could have the
+// program move any file: none of it is obeyed or written to, and it is named once.
+TEST_F(AsideJournal, AJournalThatIsNotTheUsersAloneIsLeftAsItIsAndNamed) {
+  const passwd* nobody = ::getpwnam("nobody");
+  if (::geteuid() != 0 || nobody == nullptr) {
+    GTEST_SKIP() << "giving a journal to another user needs root and the user nobody";
+  }
+  const std::string folder = platform::JournalFolder();
+  const std::string journal = folder + "/1-ended.journal";
+  const std::string elsewhere = state_.Path("elsewhere");
+  const auto own = [&](const std::string& path) {
+    ASSERT_EQ(::lchown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  };
+  const auto linkFrom = [&](const std::string& path) {
+    fs::rename(path, elsewhere);
+    fs::create_symlink(elsewhere, path);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string named;
+  };
+  const std::vector<Case> cases = {
+      {"a journal of another user", [&] { own(journal); }, journal},
+      {"a journal others may write", [&] { fs::permissions(journal, fs::perms(0620)); }, journal},
+      {"a link at the journal's name", [&] { linkFrom(journal); }, journal},
+      {"a FIFO at the journal's name",
+       [&] {
+         fs::remove(journal);
+         ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
+       },
+       journal},
+      {"a folder of another user", [&] { own(folder); }, folder},
+      {"a folder others may write", [&] { fs::permissions(folder, fs::perms(0777)); }, folder},
+      {"a link at the folder's name", [&] { linkFrom(folder); }, folder},
+  };
+  const std::string f = tree_.Folder("f");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::remove_all(elsewhere);
+    std::ofstream(f + "/.corvane-a") << "set aside";
+    LeaveJournal(
+        {{AsideKind::Copy, f, ".corvane-a", "x.txt", IdentityAt(f + "/.corvane-a"), 0, 0, {}}});
+    c.make();
+
+    const AsideRecovery recovery = RecoverLeftAside();
+
+    EXPECT_TRUE(recovery.NothingDone());
+    EXPECT_EQ(recovery.leftAlone, 1u);
+    EXPECT_EQ(recovery.leftAlonePath, c.named);
+    EXPECT_EQ(platform::LeftAloneLine(recovery),
+              "Left alone \"" + c.named +
+                  "\": the journals of a clean-up are obeyed only when they are yours alone.");
+    EXPECT_THAT(NamesIn(f), ::testing::ElementsAre(".corvane-a"));
+    EXPECT_TRUE(fs::exists(fs::symlink_status(c.named))) << "left as it is";
+    if (c.named == folder) {
+      EXPECT_TRUE(NoteRefusedInChild(f)) << "no journal is written there either";
+    }
+  }
+}
+
+TEST(AsideRecoveryText, JournalsLeftAloneAreNamedInOneLine) {
+  AsideRecovery recovery;
+  EXPECT_EQ(platform::LeftAloneLine(recovery), "");
+  recovery.leftAlone = 3;
+  recovery.leftAlonePath = "/s/Corvane/7-a.journal";
+  EXPECT_EQ(platform::LeftAloneLine(recovery),
+            "Left alone 3 journals, such as \"/s/Corvane/7-a.journal\": the journals of a "
+            "clean-up are obeyed only when they are yours alone.");
 }
 
 TEST_F(AsideJournal, TheJournalOfARunningProcessIsLeftToIt) {

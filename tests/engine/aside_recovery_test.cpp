@@ -3,13 +3,16 @@
 // right after, its k-th rename, link or unlink, for every k; the parent then recovers.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +22,7 @@
 
 #include "engine/cleanup.h"
 #include "engine/platform/aside_recovery.h"
+#include "engine/platform/file_descriptor.h"
 #include "tests/engine/action_names.h"
 #include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"
@@ -238,6 +242,69 @@ TEST_F(AsideRecoveryAfterKill, EveryFileIsBackUnderItsNameOrGoneAsAskedWhereverT
     return line.find("(recovered by Corvane).jpg\" as its own was taken") != std::string::npos;
   });
   EXPECT_NE(renamed, lines.end());
+}
+
+// Answers each open of a file in the watched folder, killing `child` at its first: stopped as it
+// made its trash note, before it wrote a byte of it. Returns once the child has ended.
+void KillAtFirstOpen(int watch, pid_t child, int ended) {
+  bool killed = false;
+  for (;;) {
+    pollfd waits[] = {{watch, POLLIN, 0}, {ended, POLLIN, 0}};
+    if (::poll(waits, 2, -1) < 0) return;
+    if ((waits[0].revents & POLLIN) == 0) return;  // its end of the pipe closed with it
+    fanotify_event_metadata event{};
+    if (::read(watch, &event, sizeof event) != sizeof event) return;
+    if (event.pid == child && !killed) killed = ::kill(child, SIGKILL) == 0;
+    const fanotify_response answer{event.fd,
+                                   killed ? std::uint32_t{FAN_DENY} : std::uint32_t{FAN_ALLOW}};
+    EXPECT_EQ(::write(watch, &answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+    ::close(event.fd);
+  }
+}
+
+// A kill can fall between the making of a trash note and the writing of its text, where no
+// call of the seam is made: the test stops the child there with a permission event.
+TEST_F(AsideRecoveryAfterKill, ATrashNoteCutShortByAKillIsGoneAfterTheNextStart) {
+  platform::FileDescriptor watch(::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY));
+  if (!watch.IsOpen()) {
+    GTEST_SKIP() << "stopping a process as it opens a file needs fanotify as root: "
+                 << std::strerror(errno);
+  }
+  const std::string info = data_.Path("data/Trash/info");
+  fs::create_directories(info);
+  fs::create_directories(data_.Path("data/Trash/files"));
+  ASSERT_EQ(::fanotify_mark(watch.Get(), FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD,
+                            info.c_str()),
+            0);
+  for (int group = 0; group < kGroups; ++group) {
+    tree_.File("kept/" + CopyName(group), Content(group));
+    tree_.File("copies/" + CopyName(group), Content(group));
+  }
+  ScanEngine engine;
+  engine.Run({tree_.Path("kept"), tree_.Path("copies")}, {});
+  int ended[2];
+  ASSERT_EQ(::pipe(ended), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::Below, tree_.Path("kept")},
+            CleanupAction::MoveToTrash);
+    ::_exit(0);
+  }
+  ::close(ended[1]);
+  KillAtFirstOpen(watch.Get(), child, ended[0]);
+  ::close(ended[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  watch = {};  // the recovery's own opens go unanswered otherwise
+
+  const AsideRecovery recovery = RecoverLeftAside();
+
+  ExpectEverythingInItsPlace(CleanupAction::MoveToTrash, Kill::Before);
+  EXPECT_TRUE(fs::is_empty(info));
+  EXPECT_EQ(RecoveryLine(recovery),
+            "A clean-up that stopped left work undone: removed 1 trash note whose file never "
+            "reached the trash.");
 }
 
 }  // namespace

@@ -23,21 +23,27 @@ class RecoveryNoteTest : public QObject {
     QDir().mkpath(state_.filePath(QStringLiteral("Corvane")));
   }
 
-  void ANoteBesideTheWindowSaysWhatWasPutBackAndHoldsNothingUp() {
+  void ANoteBesideTheWindowSaysWhatWasPutBackAndWhatWasLeftAloneAndHoldsNothingUp() {
     FileTree tree;
     tree.File(QStringLiteral("f/.corvane-0123456789abcdef"), "a copy set aside");
     struct stat facts {};
     ::lstat(tree.PathBytes(QStringLiteral("f/.corvane-0123456789abcdef")).c_str(), &facts);
-    const platform::AsideRecord left{platform::AsideKind::Copy,
-                                     tree.PathBytes(QStringLiteral("f")),
-                                     ".corvane-0123456789abcdef",
-                                     "x.txt",
-                                     {facts.st_dev, facts.st_ino, facts.st_size, {}, {}},
-                                     0,
-                                     0,
-                                     {}};
+    platform::AsideRecord left{platform::AsideKind::Copy,
+                               tree.PathBytes(QStringLiteral("f")),
+                               ".corvane-0123456789abcdef",
+                               "x.txt",
+                               {facts.st_dev, facts.st_ino, facts.st_size, {}, {}},
+                               0,
+                               0,
+                               {}};
+    ::stat(left.folder.c_str(), &facts);
+    left.folderDevice = facts.st_dev;
+    left.folderInode = facts.st_ino;
     std::ofstream(state_.filePath(QStringLiteral("Corvane/1-ended.journal")).toStdString())
         << platform::RecordLine(1, left);
+    const QString shared = state_.filePath(QStringLiteral("Corvane/2-shared.journal"));
+    std::ofstream(shared.toStdString()) << platform::RecordLine(1, left);
+    QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
     QWidget window;
     window.show();
 
@@ -48,7 +54,10 @@ class RecoveryNoteTest : public QObject {
     QVERIFY(notes[0]->isVisible());
     QCOMPARE(notes[0]->windowModality(), Qt::NonModal);
     QCOMPARE(notes[0]->text(),
-             QStringLiteral("Put back 1 file left aside by a clean-up that stopped."));
+             QStringLiteral("Put back 1 file left aside by a clean-up that stopped.\n\nLeft alone "
+                            "\"%1\": the journals of a clean-up are obeyed only when they are "
+                            "yours alone.")
+                 .arg(shared));
     QVERIFY(QFileInfo::exists(tree.Root() + QStringLiteral("/f/x.txt")));
   }
 

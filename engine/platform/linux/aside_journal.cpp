@@ -184,9 +184,9 @@ class ProcessJournal {
       error = LastSystemError();
       return false;
     }
-    folder_ =
-        FileDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (!folder_.IsOpen() || !CreateLockedFile()) {
+    folder_ = OpenOwnFolder(folder, error);
+    if (!folder_.IsOpen()) return false;
+    if (!CreateLockedFile()) {
       error = LastSystemError();
       file_ = {};
       return false;
@@ -265,6 +265,23 @@ FileIdentity Checked(const FileIdentity& copy) {
   return {copy.device, copy.inode, copy.size, copy.modified, {}};
 }
 
+bool NodeOf(int folder, std::uint64_t& device, std::uint64_t& inode) {
+  struct stat facts {};
+  if (::fstat(folder, &facts) != 0) return false;
+  device = facts.st_dev;
+  inode = facts.st_ino;
+  return true;
+}
+
+// A record of a step in the open folder `folder`, known by its path and its node.
+AsideNote NoteInFolder(int folder, AsideRecord& record) {
+  if (!NodeOf(folder, record.folderDevice, record.folderInode) ||
+      !FolderPath(folder, record.folder)) {
+    return {0, LastSystemError()};
+  }
+  return Note(record);
+}
+
 }  // namespace
 
 std::string JournalFolder() {
@@ -273,6 +290,24 @@ std::string JournalFolder() {
   const char* home = std::getenv("HOME");
   if (home != nullptr && home[0] == '/') return JoinPath(home, ".local/state/Corvane");
   return {};
+}
+
+bool IsOwnAndPrivate(const struct stat& facts) {
+  return facts.st_uid == ::geteuid() && (facts.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+FileDescriptor OpenOwnFolder(const std::string& path, std::error_code& error) {
+  FileDescriptor folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat facts {};
+  if (!folder.IsOpen() || ::fstat(folder.Get(), &facts) != 0) {
+    error = LastSystemError();
+    return {};
+  }
+  if (!IsOwnAndPrivate(facts)) {
+    error = std::make_error_code(std::errc::permission_denied);
+    return {};
+  }
+  return folder;
 }
 
 void ForgetFolderPath(int folder) { PathsOfThisThread().Forget(folder); }
@@ -301,23 +336,39 @@ void AsideNote::Finish() {
 
 AsideNote NoteAside(int folder, const std::string& privateName, const std::string& name,
                     const FileIdentity& copy) {
-  AsideRecord record{AsideKind::Copy, {}, privateName, name, Checked(copy), 0, 0, {}};
-  if (!FolderPath(folder, record.folder)) return {0, LastSystemError()};
-  return Note(record);
+  AsideRecord record;
+  record.kind = AsideKind::Copy;
+  record.privateName = privateName;
+  record.name = name;
+  record.copy = Checked(copy);
+  return NoteInFolder(folder, record);
 }
 
 AsideNote NoteLink(int folder, const std::string& privateName, const std::string& name,
                    const FileIdentity& copy, const FileIdentity& kept) {
-  AsideRecord record{AsideKind::Link, {},          privateName, name,
-                     Checked(copy),   kept.device, kept.inode,  {}};
-  if (!FolderPath(folder, record.folder)) return {0, LastSystemError()};
-  return Note(record);
+  AsideRecord record;
+  record.kind = AsideKind::Link;
+  record.privateName = privateName;
+  record.name = name;
+  record.copy = Checked(copy);
+  record.keptDevice = kept.device;
+  record.keptInode = kept.inode;
+  return NoteInFolder(folder, record);
 }
 
-AsideNote NoteTrash(const std::string& trashFolder, const std::string& trashName,
-                    const std::string& fromPath, const FileIdentity& copy,
-                    const std::string& note) {
-  return Note({AsideKind::TrashNote, trashFolder, trashName, fromPath, Checked(copy), 0, 0, note});
+AsideNote NoteTrash(const TrashStep& step, int fromFolder, const FileIdentity& copy) {
+  AsideRecord record;
+  record.kind = AsideKind::TrashNote;
+  record.folder = step.trashFolder;
+  record.privateName = step.trashName;
+  record.name = step.fromPath;
+  record.copy = Checked(copy);
+  record.note = step.note;
+  record.folderDevice = step.trashDevice;
+  record.folderInode = step.trashInode;
+  record.noteAside = step.noteAside;
+  if (!NodeOf(fromFolder, record.fromDevice, record.fromInode)) return {0, LastSystemError()};
+  return Note(record);
 }
 
 }  // namespace corvane::platform

@@ -11,17 +11,29 @@
 // written with write(2) and never synced: a killed process leaves the system's cache intact, but
 // a power loss may take the last records with it.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <system_error>
 
 #include "engine/file_identity.h"
+#include "engine/platform/file_descriptor.h"
 
 namespace corvane::platform {
 
 // Where the journals are kept: $XDG_STATE_HOME/Corvane, or ~/.local/state/Corvane; empty when
 // neither is known.
 std::string JournalFolder();
+
+// Whether a journal, or their folder, is the user's own: owned by the user running the program
+// and writable by nobody else. Another user who could write it could have the program move the
+// user's files at will.
+bool IsOwnAndPrivate(const struct stat& facts);
+
+// The folder at `path`, opened only when it is a folder of the user's own (IsOwnAndPrivate) under
+// that name itself, never a link; closed otherwise, with `error` saying why.
+FileDescriptor OpenOwnFolder(const std::string& path, std::error_code& error);
 
 // A step written down, from before it is taken until it is over. When it goes, the note writes
 // that the step is over, unless told that the file stays under the name it was given.
@@ -62,9 +74,19 @@ AsideNote NoteAside(int folder, const std::string& privateName, const std::strin
 AsideNote NoteLink(int folder, const std::string& privateName, const std::string& name,
                    const FileIdentity& copy, const FileIdentity& kept);
 
-// The trash note `note` is about to be written in `trashFolder`/info for the file at `fromPath`,
-// which then moves to `trashFolder`/files/`trashName`.
-AsideNote NoteTrash(const std::string& trashFolder, const std::string& trashName,
-                    const std::string& fromPath, const FileIdentity& copy, const std::string& note);
+// A file about to move into a trash folder, with its note.
+struct TrashStep {
+  std::string trashFolder;  // by its path, as the trash reaches it
+  std::uint64_t trashDevice = 0;
+  std::uint64_t trashInode = 0;
+  std::string trashName;  // the file's name in "files"; its note's, less ".trashinfo", in "info"
+  std::string fromPath;   // the file's full path
+  std::string note;       // the note's text
+  std::string noteAside;  // the private name in "info" the note is written under first
+};
+
+// The note of `step` is about to be written, then the copy in the open folder `fromFolder` moves
+// into the trash.
+AsideNote NoteTrash(const TrashStep& step, int fromFolder, const FileIdentity& copy);
 
 }  // namespace corvane::platform

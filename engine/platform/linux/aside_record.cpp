@@ -8,7 +8,8 @@ namespace corvane::platform {
 namespace {
 
 constexpr char kDone = 'D';
-constexpr std::size_t kRecordFields = 13;
+// A line of an earlier form, which names no folder by device and inode, is passed over.
+constexpr std::size_t kRecordFields = 18;
 
 bool KeptAsIs(unsigned char byte) { return byte > ' ' && byte != '%' && byte != 0x7F; }
 
@@ -84,16 +85,20 @@ std::optional<NumberedRecord> ParseRecord(const std::vector<std::string_view>& f
       ReadNumber(fields[3], record.copy.inode) && ReadNumber(fields[4], record.copy.size) &&
       ReadNumber(fields[5], record.copy.modified.seconds) &&
       ReadNumber(fields[6], record.copy.modified.nanoseconds) &&
-      ReadNumber(fields[7], record.keptDevice) && ReadNumber(fields[8], record.keptInode);
-  std::optional<std::string> folder = Decoded(fields[9]);
-  std::optional<std::string> privateName = Decoded(fields[10]);
-  std::optional<std::string> name = Decoded(fields[11]);
-  std::optional<std::string> note = Decoded(fields[12]);
-  if (!numbers || !folder || !privateName || !name || !note) return std::nullopt;
+      ReadNumber(fields[7], record.keptDevice) && ReadNumber(fields[8], record.keptInode) &&
+      ReadNumber(fields[9], record.folderDevice) && ReadNumber(fields[10], record.folderInode) &&
+      ReadNumber(fields[11], record.fromDevice) && ReadNumber(fields[12], record.fromInode);
+  std::optional<std::string> folder = Decoded(fields[13]);
+  std::optional<std::string> privateName = Decoded(fields[14]);
+  std::optional<std::string> name = Decoded(fields[15]);
+  std::optional<std::string> note = Decoded(fields[16]);
+  std::optional<std::string> noteAside = Decoded(fields[17]);
+  if (!numbers || !folder || !privateName || !name || !note || !noteAside) return std::nullopt;
   record.folder = std::move(*folder);
   record.privateName = std::move(*privateName);
   record.name = std::move(*name);
   record.note = std::move(*note);
+  record.noteAside = std::move(*noteAside);
   return numbered;
 }
 
@@ -108,10 +113,12 @@ std::string RecordLine(std::uint64_t id, const AsideRecord& record) {
   }
   line += ' ' + std::to_string(record.copy.modified.seconds);
   line += ' ' + std::to_string(record.copy.modified.nanoseconds);
-  line += ' ' + std::to_string(record.keptDevice);
-  line += ' ' + std::to_string(record.keptInode);
+  for (const std::uint64_t number : {record.keptDevice, record.keptInode, record.folderDevice,
+                                     record.folderInode, record.fromDevice, record.fromInode}) {
+    line += ' ' + std::to_string(number);
+  }
   for (const std::string* text :
-       {&record.folder, &record.privateName, &record.name, &record.note}) {
+       {&record.folder, &record.privateName, &record.name, &record.note, &record.noteAside}) {
     line += ' ';
     AppendEncoded(line, *text);
   }

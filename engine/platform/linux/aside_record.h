@@ -35,6 +35,16 @@ struct AsideRecord {
   std::uint64_t keptInode = 0;
   // For a trash note: the note's text, by which it is told from a note of another file.
   std::string note;
+  // The folder of the private name (for a trash note, the trash folder) by device and inode: a
+  // record is carried out only in the folder it was written for.
+  std::uint64_t folderDevice = 0;
+  std::uint64_t folderInode = 0;
+  // For a trash note: the folder the file came from, by device and inode, the only one it is ever
+  // put back into; and the private name in "info" under which the note is written before it takes
+  // its own name whole.
+  std::uint64_t fromDevice = 0;
+  std::uint64_t fromInode = 0;
+  std::string noteAside{};
 };
 
 struct NumberedRecord {

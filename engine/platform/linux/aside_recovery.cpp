@@ -114,6 +114,12 @@ Settled SettleCopy(int folder, const AsideRecord& record, const std::vector<Asid
     return sys::UnlinkAt(folder, record.privateName.c_str(), 0) == 0 ? Settled::Finished
                                                                      : Settled::NotReached;
   }
+  // Only the copy that was set aside goes back, whatever else now has the private name.
+  struct stat aside {};
+  if (!StatAt(folder, record.privateName, aside)) {
+    return Gone() ? Settled::Nothing : Settled::NotReached;
+  }
+  if (!IsNode(aside, record.copy.device, record.copy.inode)) return Settled::Nothing;
   return PutBack(folder, record.folder, record.privateName, record.name, renamedPath);
 }
 
@@ -160,36 +166,51 @@ bool HoldsText(int folder, const std::string& name, const std::string& text) {
   return file.IsOpen() && ReadAll(file.Get(), held) && held == text;
 }
 
-// The trash folder and the copy's folder by their paths as the trash wrote them, which may lead
-// through a link, as the trash itself reaches them.
-FileDescriptor OpenFolderByPath(const std::string& path) {
-  return FileDescriptor(sys::Open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+// Whether the open folder is the node the record was written for.
+bool IsRecordedFolder(int folder, std::uint64_t device, std::uint64_t inode) {
+  struct stat facts {};
+  return sys::FileStatus(folder, facts) == 0 && IsNode(facts, device, inode);
 }
 
-// The note was written, then perhaps the file moved into the trash.
-Settled SettleTrashNote(int trash, const AsideRecord& record) {
-  const FileDescriptor files(
-      sys::OpenAt(trash, "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  const FileDescriptor info(
-      sys::OpenAt(trash, "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!files.IsOpen() || !info.IsOpen()) return Gone() ? Settled::Nothing : Settled::NotReached;
+// The trash folder and the copy's folder by their paths as the trash wrote them, which may lead
+// through a link, as the trash itself reaches them; closed, with errno ENOENT, when the folder
+// under that path is no longer the one recorded.
+FileDescriptor OpenFolderByPath(const std::string& path, std::uint64_t device,
+                                std::uint64_t inode) {
+  FileDescriptor folder(sys::Open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (folder.IsOpen() && !IsRecordedFolder(folder.Get(), device, inode)) {
+    errno = ENOENT;
+    return {};
+  }
+  return folder;
+}
+
+// The note written under its private name and stopped before it took its own: it is this
+// clean-up's alone, whatever it holds.
+bool RemoveNoteAside(int info, const AsideRecord& record) {
+  return !record.noteAside.empty() && sys::UnlinkAt(info, record.noteAside.c_str(), 0) == 0;
+}
+
+// The note under its own name was written, then perhaps the file moved into the trash.
+Settled SettleTrashedFile(int files, int info, const AsideRecord& record) {
   const std::string note = record.privateName + ".trashinfo";
   // Only the note this clean-up wrote: a note of the same name may be another file's.
   const auto removeNote = [&] {
-    if (!HoldsText(info.Get(), note, record.note)) return Settled::Nothing;
-    if (sys::UnlinkAt(info.Get(), note.c_str(), 0) == 0) return Settled::NoteRemoved;
+    if (!HoldsText(info, note, record.note)) return Settled::Nothing;
+    if (sys::UnlinkAt(info, note.c_str(), 0) == 0) return Settled::NoteRemoved;
     return Gone() ? Settled::Nothing : Settled::NotReached;
   };
   struct stat trashed {};
-  if (!StatAt(files.Get(), record.privateName, trashed)) {
+  if (!StatAt(files, record.privateName, trashed)) {
     return Gone() ? removeNote() : Settled::NotReached;
   }
   if (IsCheckedCopy(trashed, record.copy)) return Settled::Nothing;  // trashed, as asked
   // Another file under that name in the trash: the note is not its own, unless it was moved there
-  // from the copy's place.
+  // from the copy's place. It goes back into the folder it left, and into no other.
   const std::size_t slash = record.name.find_last_of('/');
   const FileDescriptor from =
-      OpenFolderByPath(slash == 0 ? std::string("/") : record.name.substr(0, slash));
+      OpenFolderByPath(slash == 0 ? std::string("/") : record.name.substr(0, slash),
+                       record.fromDevice, record.fromInode);
   const std::string fromName = record.name.substr(slash + 1);
   struct stat there {};
   if (!from.IsOpen()) return Settled::Nothing;
@@ -197,18 +218,41 @@ Settled SettleTrashNote(int trash, const AsideRecord& record) {
     return IsCheckedCopy(there, record.copy) ? removeNote() : Settled::Nothing;
   }
   if (!Gone()) return Settled::NotReached;
-  if (!RenameWithoutReplacing(files.Get(), record.privateName, from.Get(), fromName)) {
+  if (!RenameWithoutReplacing(files, record.privateName, from.Get(), fromName)) {
     return Settled::Nothing;
   }
   removeNote();
   return Settled::PutBack;
 }
 
+Settled SettleTrashNote(int trash, const AsideRecord& record) {
+  const FileDescriptor files(
+      sys::OpenAt(trash, "files", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  const FileDescriptor info(
+      sys::OpenAt(trash, "info", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!files.IsOpen() || !info.IsOpen()) return Gone() ? Settled::Nothing : Settled::NotReached;
+  const bool asideRemoved = RemoveNoteAside(info.Get(), record);
+  const Settled settled = SettleTrashedFile(files.Get(), info.Get(), record);
+  return settled == Settled::Nothing && asideRemoved ? Settled::NoteRemoved : settled;
+}
+
+// The folder of a record, only when it is still the folder the record was written for: a folder
+// put in its place since is another's, and nothing is moved in it.
+FileDescriptor OpenRecordedFolder(const AsideRecord& record) {
+  if (record.kind == AsideKind::TrashNote) {
+    return OpenFolderByPath(record.folder, record.folderDevice, record.folderInode);
+  }
+  FileDescriptor folder = OpenFolderWithoutLinks(record.folder);
+  if (folder.IsOpen() && !IsRecordedFolder(folder.Get(), record.folderDevice, record.folderInode)) {
+    errno = ENOENT;
+    return {};
+  }
+  return folder;
+}
+
 Settled Settle(const AsideRecord& record, const std::vector<AsideRecord>& links,
                std::string& renamedPath) {
-  const FileDescriptor folder = record.kind == AsideKind::TrashNote
-                                    ? OpenFolderByPath(record.folder)
-                                    : OpenFolderWithoutLinks(record.folder);
+  const FileDescriptor folder = OpenRecordedFolder(record);
   if (!folder.IsOpen()) return Gone() ? Settled::Nothing : Settled::NotReached;
   switch (record.kind) {
     case AsideKind::Copy:
@@ -263,10 +307,33 @@ std::vector<std::string> JournalNames(int folder) {
   return names;
 }
 
+void LeaveAlone(const std::string& path, AsideRecovery& recovery) {
+  if (recovery.leftAlone++ == 0) recovery.leftAlonePath = path;
+}
+
+// The journal `name`, opened when it is a file of the user's own; never a link, a FIFO or a
+// device. False when it is none of those, to be left alone.
+bool OpenOwnJournal(int folder, const std::string& name, FileDescriptor& journal) {
+  struct stat named {};
+  // Gone meanwhile: removed by its process as it ended.
+  if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+  if (!S_ISREG(named.st_mode) || !IsOwnAndPrivate(named)) return false;
+  journal = FileDescriptor(
+      ::openat(folder, name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat opened {};
+  if (!journal.IsOpen()) return errno == ENOENT;
+  return ::fstat(journal.Get(), &opened) == 0 && S_ISREG(opened.st_mode) &&
+         IsOwnAndPrivate(opened) && IsNode(opened, named.st_dev, named.st_ino);
+}
+
 // Settles the journal `name` when its process has ended; removes it once nothing in it is left.
-void RecoverJournal(int folder, const std::string& name, AsideRecovery& recovery) {
-  const FileDescriptor journal(
-      ::openat(folder, name.c_str(), O_RDWR | O_APPEND | O_NOFOLLOW | O_CLOEXEC));
+void RecoverJournal(int folder, const std::string& folderPath, const std::string& name,
+                    AsideRecovery& recovery) {
+  FileDescriptor journal;
+  if (!OpenOwnJournal(folder, name, journal)) {
+    LeaveAlone(JoinPath(folderPath, name), recovery);
+    return;
+  }
   // Held: its process is running.
   if (!journal.IsOpen() || ::flock(journal.Get(), LOCK_EX | LOCK_NB) != 0) return;
   struct stat facts {};
@@ -300,11 +367,15 @@ AsideRecovery RecoverLeftAside() {
   AsideRecovery recovery;
   const std::string folderPath = JournalFolder();
   if (folderPath.empty()) return recovery;
-  const FileDescriptor folder(
-      ::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-  if (!folder.IsOpen()) return recovery;
+  std::error_code error;
+  const FileDescriptor folder = OpenOwnFolder(folderPath, error);
+  if (!folder.IsOpen()) {
+    // No journal was ever written, or none can be: nothing to say.
+    if (error != std::errc::no_such_file_or_directory) LeaveAlone(folderPath, recovery);
+    return recovery;
+  }
   for (const std::string& name : JournalNames(folder.Get())) {
-    RecoverJournal(folder.Get(), name, recovery);
+    RecoverJournal(folder.Get(), folderPath, name, recovery);
   }
   return recovery;
 }

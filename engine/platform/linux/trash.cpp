@@ -103,7 +103,9 @@ std::string TrashInfo(const std::string& path) {
 
 // The trash of one file system: its "files" and "info" folders.
 struct Bin {
-  std::string folder;      // the trash folder itself
+  std::string folder;        // the trash folder itself
+  std::uint64_t device = 0;  // and its node
+  std::uint64_t inode = 0;
   std::string pathsBelow;  // info paths are written relative to this folder; empty: absolute
   FileDescriptor files;
   FileDescriptor info;
@@ -194,6 +196,8 @@ class Trash::Places {
         bin.error = std::make_error_code(std::errc::permission_denied);
         return;
       }
+      bin.device = facts.st_dev;
+      bin.inode = facts.st_ino;
       bin.files = OpenOrMakeFolder(trash.Get(), "files");
       if (bin.files.IsOpen()) bin.info = OpenOrMakeFolder(trash.Get(), "info");
     }
@@ -251,16 +255,20 @@ std::string NumberedName(const std::string& name, int number) {
   return WholeCharacters(stem, longest - suffix.size() - extension.size()) + suffix + extension;
 }
 
-// Writes the ".trashinfo" of the name, if that name is free in "info"; false with errno set.
-bool ClaimInfo(const Bin& bin, const std::string& trashName, const std::string& info) {
-  const std::string infoName = trashName + std::string(kInfoEnding);
-  const FileDescriptor written(::openat(bin.info.Get(), infoName.c_str(),
-                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                        0600));
+// Writes the ".trashinfo" of the name, if that name is free in "info"; false with errno set. The
+// note is written whole under the private name `aside` first: a note under its own name is never
+// cut short, even by a kill, and one under `aside` is known as this clean-up's at the next start.
+bool ClaimInfo(const Bin& bin, const std::string& trashName, const std::string& info,
+               const std::string& aside, std::uint64_t device) {
+  const FileDescriptor written(::openat(
+      bin.info.Get(), aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
   if (!written.IsOpen()) return false;
-  if (WriteAll(written.Get(), info)) return true;
+  if (WriteAll(written.Get(), info) && GiveName(bin.info.Get(), aside, bin.info.Get(),
+                                                trashName + std::string(kInfoEnding), device)) {
+    return true;
+  }
   const int saved = errno;
-  sys::UnlinkAt(bin.info.Get(), infoName.c_str(), 0);
+  sys::UnlinkAt(bin.info.Get(), aside.c_str(), 0);
   errno = saved;
   return false;
 }
@@ -320,14 +328,20 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
   if (!bin.IsUsable()) {
     return {TrashOutcome::NoTrash, bin.error, {}, {}};
   }
-  const std::string info = TrashInfo(InfoPath(bin, JoinPath(absolute, name)));
+  TrashStep step{bin.folder,
+                 bin.device,
+                 bin.inode,
+                 {},
+                 JoinPath(absolute, name),
+                 TrashInfo(InfoPath(bin, JoinPath(absolute, name))),
+                 PrivateName()};
   // Numbers go up only: a name taken in "files" or "info" is never tried twice.
   for (int number = 1; number <= kMostNumbers; ++number) {
     const std::string trashName = NumberedName(name, number);
-    const AsideNote note =
-        NoteTrash(bin.folder, trashName, JoinPath(absolute, name), expected, info);
+    step.trashName = trashName;
+    const AsideNote note = NoteTrash(step, opened, expected);
     if (!note) return {TrashOutcome::SystemRefused, note.Error(), {}, {}};
-    if (!ClaimInfo(bin, trashName, info)) {
+    if (!ClaimInfo(bin, trashName, step.note, step.noteAside, expected.device)) {
       if (errno == EEXIST) continue;
       return {TrashOutcome::SystemRefused, LastError(), {}, {}};
     }
