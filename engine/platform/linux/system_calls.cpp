@@ -40,6 +40,9 @@ constexpr SystemCalls kRealCalls{
     [](int descriptor, unsigned long request, void* argument) {
       return ::ioctl(descriptor, request, argument);
     },
+    [](int descriptor, int command, int argument) {
+      return ::fcntl(descriptor, command, argument);
+    },
 };
 
 SystemCalls activeCalls = kRealCalls;
@@ -108,6 +111,14 @@ int DedupeRange(int source, struct file_dedupe_range& request) {
 
 int MapExtents(int descriptor, struct fiemap& map) {
   return RetryInterrupted([&] { return activeCalls.ioctl(descriptor, FS_IOC_FIEMAP, &map); });
+}
+
+int SetLease(int descriptor, int type) {
+  return RetryInterrupted([&] { return activeCalls.fcntl(descriptor, F_SETLEASE, type); });
+}
+
+int GetLease(int descriptor) {
+  return RetryInterrupted([&] { return activeCalls.fcntl(descriptor, F_GETLEASE, 0); });
 }
 
 }  // namespace sys

@@ -28,6 +28,7 @@ struct SystemCalls {
   int (*renameat2)(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags);
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*ioctl)(int descriptor, unsigned long request, void* argument);
+  int (*fcntl)(int descriptor, int command, int argument);
 };
 
 // The calls of the system itself.
@@ -52,6 +53,10 @@ int LinkAt(int fromFolder, const char* from, int toFolder, const char* to, int f
 int DedupeRange(int source, struct file_dedupe_range& request);
 // FS_IOC_FIEMAP: where the file's bytes lie, and which of them share blocks with other files.
 int MapExtents(int descriptor, struct fiemap& map);
+// F_SETLEASE with `type` (F_RDLCK, F_UNLCK) on an open file.
+int SetLease(int descriptor, int type);
+// F_GETLEASE: the lease the open file holds now; F_UNLCK once someone began to break it.
+int GetLease(int descriptor);
 }  // namespace sys
 
 }  // namespace corvane::platform
