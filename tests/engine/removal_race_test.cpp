@@ -671,6 +671,58 @@ int ActThroughFuse(const TempTree& tree) {
   return ::testing::Test::HasFailure() ? 1 : 0;
 }
 
+// Through bindfs the kernel keeps a file's facts for a while: just after our link to the kept
+// copy it may still tell the change time from before the link. Another program that asks afresh
+// between two copies (a file manager, a backup tool) brings the new one in, and the next copy's
+// check of the kept one then meets it. Every copy is linked all the same.
+int LinkEveryCopyThroughFuse(const TempTree& tree) {
+  const std::string view = tree.Folder("view");
+  const std::string command = "bindfs '" + tree.Folder("source") + "' '" + view + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return kCannotMount;
+  constexpr std::size_t kCopies = 8;
+  std::vector<std::string> copies;
+  std::vector<std::string> roots;
+  for (std::size_t i = 0; i < kCopies; ++i) {
+    roots.push_back(view + "/" + std::to_string(i));
+    fs::create_directories(roots.back());
+    copies.push_back(roots.back() + "/name.txt");
+    std::ofstream(copies.back(), std::ios::binary) << kContent;
+  }
+  ScanEngine engine;
+  engine.Run(roots, {});
+  EXPECT_EQ(engine.Groups().Count(), 1u);
+  CleanupHooks hooks;
+  hooks.progress = [&](const CleanupProgress&) {
+    for (const std::string& copy : copies) {
+      struct statx facts {};
+      ::statx(AT_FDCWD, copy.c_str(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &facts);
+    }
+  };
+
+  const CleanupResult result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}},
+                                       CleanupAction::HardLink, hooks);
+
+  EXPECT_EQ(result.copiesDone, kCopies - 1);
+  for (const CopyLeft& left : result.notCleaned) {
+    ADD_FAILURE() << left.path << " left, because " << static_cast<int>(left.because);
+  }
+  for (const std::string& copy : copies) {
+    EXPECT_EQ(Inode(copy), Inode(copies[0])) << copy;
+    EXPECT_EQ(ReadText(copy), kContent);
+  }
+  ::umount2(view.c_str(), MNT_DETACH);
+  return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(RemovalThroughFuse, EveryCopyIsLinkedThoughTheKernelKeptTheKeptCopysFacts) {
+  TempTree tree;
+  const int status = WithPrivateMounts([&] { return LinkEveryCopyThroughFuse(tree); });
+  if (status == kCannotMount) {
+    GTEST_SKIP() << "cannot mount bindfs here (needs root and the bindfs package)";
+  }
+  EXPECT_EQ(status, 0) << "see the failures the child printed above";
+}
+
 TEST(RemovalThroughFuse, EveryActionIsDoneAndASwappedInFileIsNeverDestroyed) {
   TempTree tree;
   const int status = WithPrivateMounts([&] { return ActThroughFuse(tree); });

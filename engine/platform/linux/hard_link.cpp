@@ -52,10 +52,12 @@ bool Exchange(int folder, const std::string& one, const std::string& other) {
 }
 
 // The kept copy's identity after a link to it was put under `name` in `folder`: the link moved
-// its change time. The scan's, should `name` no longer lead to it.
+// its change time. The scan's, should `name` no longer lead to it. Asked of the file system
+// itself: a FUSE mount's cache may still hold the change time from before the link, and the next
+// copy's check, answered afresh, would take the kept copy for changed.
 FileIdentity KeptAfterLink(int folder, const std::string& name, const FileIdentity& kept) {
   struct stat facts {};
-  if (CheckInFolder(folder, name, kept, Match::SameNode, &facts).state == CopyState::AsScanned) {
+  if (CheckFresh(folder, name, kept, Match::SameNode, &facts).state == CopyState::AsScanned) {
     return IdentityOf(facts);
   }
   return kept;
@@ -70,7 +72,7 @@ class Linker {
     result_.keptNow = kept_.identity;
     CopyCheck check;
     const int keptFolder = OpenFolder(kept_.folder, open_, check);
-    if (keptFolder >= 0) check = CheckInFolder(keptFolder, kept_.name, kept_.identity);
+    if (keptFolder >= 0) check = CheckFresh(keptFolder, kept_.name, kept_.identity);
     if (check.state != CopyState::AsScanned) return Fail(LinkOutcome::KeptChanged, check.error);
     folder_ = OpenFolder(copy_.folder, open_, check);
     if (folder_ >= 0) check = CheckInFolder(folder_, copy_.name, copy_.identity);
