@@ -18,7 +18,7 @@ class ReadLease {
     Held,
     Writing,      // the file is open for writing somewhere: it may be changing
     Unavailable,  // not to be had here (not the file's owner, a file system without leases,
-                  // a file that cannot be opened for reading): the checks stand alone
+                  // a file that cannot be opened for reading): the bytes are compared instead
   };
 
   ReadLease() = default;
