@@ -59,6 +59,9 @@ struct OneShot {
   std::function<void(const Moment&)> act;
 };
 OneShot oneShot;
+// Set by a test: F_SETLEASE is refused, as on a file system without leases or for a file of
+// another user.
+bool leasesRefused = false;
 
 void Meet(const Moment& moment) {
   if (oneShot.when && oneShot.when(moment)) {
@@ -89,8 +92,28 @@ class Swapper {
       Meet({"linkat", FolderOf(from), fromName, toName, 0});
       return FakeSystemCalls::Real().linkat(from, fromName, to, toName, flags);
     };
+    fake_.Calls().openat = [](int folder, const char* name, int flags) {
+      Meet({"openat", FolderOf(folder), name, {}, 0});
+      return FakeSystemCalls::Real().openat(folder, name, flags);
+    };
+    fake_.Calls().statx = [](int folder, const char* name, int flags, unsigned mask,
+                             struct statx* facts) {
+      Meet({"statx", FolderOf(folder), name, {}, 0});
+      return FakeSystemCalls::Real().statx(folder, name, flags, mask, facts);
+    };
+    fake_.Calls().fcntl = [](int descriptor, int command, int argument) {
+      Meet({"fcntl", {}, {}, {}, static_cast<unsigned>(command)});
+      if (command == F_SETLEASE && leasesRefused) {
+        errno = EINVAL;
+        return -1;
+      }
+      return FakeSystemCalls::Real().fcntl(descriptor, command, argument);
+    };
   }
-  ~Swapper() { oneShot = {}; }
+  ~Swapper() {
+    oneShot = {};
+    leasesRefused = false;
+  }
   Swapper(const Swapper&) = delete;
   Swapper& operator=(const Swapper&) = delete;
 
@@ -360,6 +383,118 @@ TEST_F(RemovalRace, AWriterBetweenTheCheckAndTheLinkIsSeen) {
   }
 }
 
+// Backup and sync tools write a file in place and put its times back: the size, the node and the
+// modification time stay, only the change time moves, and our rename aside moves it again. Such a
+// writer, at each step of each action, with or without a lease to be had, never has its edit
+// removed: the copy stays under its name and is reported changed. Where a lease is held the
+// writer's open is turned away (it must not wait) and breaks the lease, which is enough.
+TEST_F(RemovalRace, AnEditThatPutsTheTimesBackAtAnyStepIsNeverRemoved) {
+  const auto is = [](const Moment& at, const char* call) { return std::string(at.call) == call; };
+  // The step, by the call made right after it.
+  const std::function<bool(const Moment&)> beforeTheLease = [=](const Moment& at) {
+    return is(at, "openat") && at.name == "name.txt";
+  };
+  const std::function<bool(const Moment&)> betweenTheLeaseAndItsCheck = [=](const Moment& at) {
+    return is(at, "statx") && at.name.empty() && at.folder.ends_with("/name.txt");
+  };
+  const std::function<bool(const Moment&)> rightBeforeTheLastStep = [=](const Moment& at) {
+    return is(at, "fcntl") && at.flags == F_GETLEASE;
+  };
+  // The rename aside, into the trash, or the exchange with the link.
+  const auto theMove = [=](const Moment& at) {
+    return is(at, "renameat2") && (at.name == "name.txt" || (at.flags & RENAME_EXCHANGE) != 0);
+  };
+  struct Step {
+    const char* what;
+    std::function<bool(const Moment&)> when;
+    bool afterTheMove = false;  // at the first look after the move
+    bool withoutLease = true;   // the step is there when no lease is to be had
+    bool openAllAlong = false;  // the writer opened the copy before the clean-up began
+  };
+  const Step steps[] = {
+      {"before the lease", beforeTheLease},
+      {"between the lease and its check", betweenTheLeaseAndItsCheck, false, false},
+      {"between the check and the move", theMove},
+      {"between the move and the check after it", theMove, true},
+      {"right before the step that cannot be undone", rightBeforeTheLastStep, false, false},
+      {"by a writer open all along", theMove, false, true, true},
+  };
+  for (const bool leases : {true, false}) {
+    for (const CleanupAction action :
+         {CleanupAction::Delete, CleanupAction::MoveToTrash, CleanupAction::HardLink}) {
+      for (const Step& step : steps) {
+        if (!leases && !step.withoutLease) continue;
+        SCOPED_TRACE(std::string(step.what) + ", action " +
+                     std::to_string(static_cast<int>(action)) +
+                     (leases ? ", with a lease" : ", without a lease"));
+        TempTree tree;
+        const ScopedEnvironment dataHome{"XDG_DATA_HOME", tree.Path("data")};
+        tree.File("A/name.txt", kContent);
+        const std::string copy = tree.File("B/name.txt", kContent);
+        ScanEngine engine;
+        engine.Run({tree.Path("A"), tree.Path("B")}, {});
+        ASSERT_EQ(engine.Groups().Count(), 1u);
+        struct stat before {};
+        ASSERT_EQ(::stat(copy.c_str(), &before), 0);
+        const ino_t scanned = before.st_ino;
+        // The edit must not fall in the change time's tick of the scan.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The copy itself, under whatever name it has when the edit comes.
+        const platform::FileDescriptor node(::open(copy.c_str(), O_PATH | O_CLOEXEC));
+        const platform::FileDescriptor writer(
+            step.openAllAlong ? ::open(copy.c_str(), O_WRONLY | O_CLOEXEC) : -1);
+        const auto edit = [&](const Moment&) {
+          const platform::FileDescriptor opened(
+              step.openAllAlong ? -1
+                                : ::open(("/proc/self/fd/" + std::to_string(node.Get())).c_str(),
+                                         O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+          const int file = step.openAllAlong ? writer.Get() : opened.Get();
+          if (file < 0) return;  // turned away by the lease
+          ASSERT_EQ(::pwrite(file, "T", 1, 0), 1);
+          const struct timespec times[2] = {before.st_atim, before.st_mtim};
+          ASSERT_EQ(::futimens(file, times), 0);
+        };
+
+        CleanupResult result;
+        {
+          const Swapper swapper;
+          leasesRefused = !leases;
+          oneShot = {step.when, [&](const Moment& at) {
+                       if (!step.afterTheMove) return edit(at);
+                       oneShot = {[=](const Moment& next) { return is(next, "fstatat"); }, edit};
+                     }};
+          result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}}, action);
+          // A writer open all along is refused the lease, before any step it could write at.
+          if (!(step.openAllAlong && leases)) {
+            EXPECT_FALSE(oneShot.when) << "the step never came";
+          }
+        }
+
+        EXPECT_EQ(result.copiesDone, 0u);
+        if (result.notCleaned.size() == 1) {
+          EXPECT_EQ(result.notCleaned[0].because, LeftBecause::ChangedSinceScan);
+          EXPECT_EQ(result.notCleaned[0].movedTo, "");
+        } else {
+          ADD_FAILURE() << "copies left: " << result.notCleaned.size();
+        }
+        if (!fs::exists(copy)) {
+          ADD_FAILURE() << "the edited copy is gone";
+          continue;
+        }
+        EXPECT_EQ(Inode(copy), scanned);
+        EXPECT_EQ(ReadText(copy).substr(1), kContent.substr(1));
+        EXPECT_EQ(ReadText(tree.Path("A/name.txt")), kContent);
+        for (const auto& entry : fs::directory_iterator(tree.Path("B"))) {
+          EXPECT_FALSE(IsPrivate(entry.path().filename().string())) << entry.path();
+        }
+        if (fs::exists(tree.Path("data/Trash/info"))) {
+          EXPECT_TRUE(fs::is_empty(tree.Path("data/Trash/info")));
+        }
+      }
+    }
+  }
+}
+
 // Each link moves the kept copy's change time; the copies after the first are not refused for it.
 TEST_F(RemovalRace, EveryCopyOfAGroupIsLinkedToTheKeptOne) {
   tree_.File("C/name.txt", kContent);
@@ -534,6 +669,58 @@ int ActThroughFuse(const TempTree& tree) {
   }
   ::umount2(view.c_str(), MNT_DETACH);
   return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+// Through bindfs the kernel keeps a file's facts for a while: just after our link to the kept
+// copy it may still tell the change time from before the link. Another program that asks afresh
+// between two copies (a file manager, a backup tool) brings the new one in, and the next copy's
+// check of the kept one then meets it. Every copy is linked all the same.
+int LinkEveryCopyThroughFuse(const TempTree& tree) {
+  const std::string view = tree.Folder("view");
+  const std::string command = "bindfs '" + tree.Folder("source") + "' '" + view + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return kCannotMount;
+  constexpr std::size_t kCopies = 8;
+  std::vector<std::string> copies;
+  std::vector<std::string> roots;
+  for (std::size_t i = 0; i < kCopies; ++i) {
+    roots.push_back(view + "/" + std::to_string(i));
+    fs::create_directories(roots.back());
+    copies.push_back(roots.back() + "/name.txt");
+    std::ofstream(copies.back(), std::ios::binary) << kContent;
+  }
+  ScanEngine engine;
+  engine.Run(roots, {});
+  EXPECT_EQ(engine.Groups().Count(), 1u);
+  CleanupHooks hooks;
+  hooks.progress = [&](const CleanupProgress&) {
+    for (const std::string& copy : copies) {
+      struct statx facts {};
+      ::statx(AT_FDCWD, copy.c_str(), AT_STATX_FORCE_SYNC, STATX_BASIC_STATS, &facts);
+    }
+  };
+
+  const CleanupResult result = CleanUp(engine.Groups(), KeepRule{KeepRule::Kind::FirstFound, {}},
+                                       CleanupAction::HardLink, hooks);
+
+  EXPECT_EQ(result.copiesDone, kCopies - 1);
+  for (const CopyLeft& left : result.notCleaned) {
+    ADD_FAILURE() << left.path << " left, because " << static_cast<int>(left.because);
+  }
+  for (const std::string& copy : copies) {
+    EXPECT_EQ(Inode(copy), Inode(copies[0])) << copy;
+    EXPECT_EQ(ReadText(copy), kContent);
+  }
+  ::umount2(view.c_str(), MNT_DETACH);
+  return ::testing::Test::HasFailure() ? 1 : 0;
+}
+
+TEST(RemovalThroughFuse, EveryCopyIsLinkedThoughTheKernelKeptTheKeptCopysFacts) {
+  TempTree tree;
+  const int status = WithPrivateMounts([&] { return LinkEveryCopyThroughFuse(tree); });
+  if (status == kCannotMount) {
+    GTEST_SKIP() << "cannot mount bindfs here (needs root and the bindfs package)";
+  }
+  EXPECT_EQ(status, 0) << "see the failures the child printed above";
 }
 
 TEST(RemovalThroughFuse, EveryActionIsDoneAndASwappedInFileIsNeverDestroyed) {

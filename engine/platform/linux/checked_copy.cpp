@@ -140,25 +140,48 @@ FileDescriptor OpenChecked(int folder, const std::string& name, const FileIdenti
   return check.state == CopyState::AsScanned ? std::move(file) : FileDescriptor();
 }
 
+namespace {
+
+struct stat FactsOf(const struct statx& fresh) {
+  struct stat facts {};
+  facts.st_mode = fresh.stx_mode;
+  facts.st_dev = makedev(fresh.stx_dev_major, fresh.stx_dev_minor);
+  facts.st_ino = fresh.stx_ino;
+  facts.st_nlink = fresh.stx_nlink;
+  facts.st_size = static_cast<off_t>(fresh.stx_size);
+  facts.st_mtim = {fresh.stx_mtime.tv_sec, fresh.stx_mtime.tv_nsec};
+  facts.st_ctim = {fresh.stx_ctime.tv_sec, fresh.stx_ctime.tv_nsec};
+  return facts;
+}
+
+}  // namespace
+
+int FreshStatus(int folder, const std::string& name, struct stat& facts) {
+  // FORCE_SYNC: a FUSE or network mount answers from the file system, not from a cache that may
+  // still hold the facts from before our own last link.
+  const int flags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC |
+                    (name.empty() ? AT_EMPTY_PATH : 0);
+  struct statx fresh {};
+  if (sys::StatX(folder, name.c_str(), flags, STATX_BASIC_STATS, fresh) != 0) return -1;
+  facts = FactsOf(fresh);
+  return 0;
+}
+
+CopyCheck CheckFresh(int folder, const std::string& name, const FileIdentity& expected, Match match,
+                     struct stat* seen) {
+  struct stat facts {};
+  if (FreshStatus(folder, name, facts) != 0) return {CopyState::SystemError, LastError()};
+  if (seen != nullptr) *seen = facts;
+  if (!S_ISREG(facts.st_mode)) return {CopyState::NotPlainFile, {}};
+  if (!Matches(facts, expected, match)) return {CopyState::Changed, {}};
+  return {};
+}
+
 CopyCheck CheckKeptStays(const ScannedCopy& kept, OpenFolders& open) {
   CopyCheck check;
   const int folder = OpenFolder(kept.folder, open, check);
   if (folder < 0) return check;
-  struct statx fresh {};
-  if (sys::StatX(folder, kept.name.c_str(),
-                 AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT | AT_STATX_FORCE_SYNC, STATX_BASIC_STATS,
-                 fresh) != 0) {
-    return {CopyState::SystemError, LastError()};
-  }
-  if (!S_ISREG(fresh.stx_mode)) return {CopyState::NotPlainFile, {}};
-  struct stat facts {};
-  facts.st_dev = makedev(fresh.stx_dev_major, fresh.stx_dev_minor);
-  facts.st_ino = fresh.stx_ino;
-  facts.st_size = static_cast<off_t>(fresh.stx_size);
-  facts.st_mtim = {fresh.stx_mtime.tv_sec, fresh.stx_mtime.tv_nsec};
-  facts.st_ctim = {fresh.stx_ctime.tv_sec, fresh.stx_ctime.tv_nsec};
-  if (!Matches(facts, kept.identity, Match::Whole)) return {CopyState::Changed, {}};
-  return {};
+  return CheckFresh(folder, kept.name, kept.identity);
 }
 
 std::string PrivateName() {
@@ -228,19 +251,20 @@ bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::
 
 CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
                         ReadLease& lease) {
+  // By name first, so that a device or a pipe put in its place is never opened for the lease.
+  const CopyCheck byName = CheckInFolder(folder, name, expected);
+  if (byName.state != CopyState::AsScanned) return byName;
   lease = ReadLease::Take(folder, name);
   if (lease.Now() == ReadLease::State::Writing) return {CopyState::Changed, {}};
-  if (lease.Now() == ReadLease::State::Unavailable) return {};
-  struct stat facts {};
-  if (sys::FileStatus(lease.File(), facts) != 0) return {CopyState::SystemError, LastError()};
-  if (!S_ISREG(facts.st_mode)) return {CopyState::NotPlainFile, {}};
-  if (!Matches(facts, expected, Match::Whole)) return {CopyState::Changed, {}};
-  return {};
+  if (lease.Now() == ReadLease::State::Unavailable) return byName;
+  return CheckFresh(lease.File(), {}, expected);
 }
+
+bool Unguarded(const ReadLease& lease) { return lease.Now() != ReadLease::State::Held; }
 
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected) {
   AsideResult result;
-  result.check = CheckInFolder(folder, name, expected);
+  result.check = LeaseAndCheck(folder, name, expected, result.lease);
   if (result.check.state != CopyState::AsScanned) return result;
   std::string aside;
   for (int attempt = 0;; ++attempt) {

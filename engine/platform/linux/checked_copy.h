@@ -50,6 +50,14 @@ CopyCheck CheckInFolder(int folder, const std::string& name, const FileIdentity&
 FileDescriptor OpenChecked(int folder, const std::string& name, const FileIdentity& expected,
                            Match match, CopyCheck& check);
 
+// The facts of `name` in `folder` (of `folder` itself when `name` is empty), asked of the file
+// system itself rather than of the kernel's caches; -1 with errno set when it cannot tell.
+int FreshStatus(int folder, const std::string& name, struct stat& facts);
+
+// As CheckInFolder, with the facts from FreshStatus.
+CopyCheck CheckFresh(int folder, const std::string& name, const FileIdentity& expected,
+                     Match match = Match::Whole, struct stat* seen = nullptr);
+
 // Whether `kept` still stands at its path exactly as the scan met it, asked of the file system
 // itself rather than of the kernel's caches: a FUSE or network mount may otherwise answer for a
 // name that is gone. On failure the folders `open` holds stay open; the caller closes them.
@@ -71,19 +79,28 @@ bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolde
 bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
               std::uint64_t device);
 
-// Takes a read lease on `name` in `folder` and checks the leased file against the scan in full:
-// a change made before the lease shows in its change time, one after it breaks the lease. Where
-// no lease is to be had, `lease` holds none and the check passes: the others stand alone.
+// Checks `name` in `folder` against the scan in full, takes a read lease on it and checks the
+// leased file in full again, as the file system itself tells it: a change made before the lease
+// shows in its change time, one after it breaks the lease, and a file open for writing all along
+// is refused the lease and taken as changed. Where no lease is to be had, `lease` holds none and
+// the check by name passes alone: the caller compares the bytes instead (see Unguarded).
 CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
                         ReadLease& lease);
 
-// A copy checked in full, renamed to a private name in its folder and checked there again.
+// Whether no lease watches the copy: a same-size edit that put its times back would not show, so
+// its bytes are compared with the kept copy's before it is acted on.
+bool Unguarded(const ReadLease& lease);
+
+// A copy checked in full under a read lease, renamed to a private name in its folder and checked
+// there again. Our rename moves the change time, so the lease, not that check, shows an edit
+// made after the first: the caller asks it (Broken) right before the step that cannot be undone.
 struct AsideResult {
   CopyCheck check;
   std::string privateName;  // the copy's name now, when the check passed
   std::string strayName;    // another file met there and left under this name: its own was taken
   std::uint64_t links = 1;  // the copy's number of names, as the check after the rename saw it
   AsideNote note;           // the set-aside, written down until the caller is done with it
+  ReadLease lease;          // on the copy, from before its check until the caller is done
 };
 AsideResult SetAside(int folder, const std::string& name, const FileIdentity& expected);
 

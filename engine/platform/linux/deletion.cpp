@@ -53,9 +53,14 @@ DeletionResult DeleteCopy(const ScannedCopy& copy, const ScannedCopy& kept, Open
     return Restore(opened, aside, copy, {DeletionOutcome::KeptChanged, keptCheck.error, {}},
                    folders);
   }
-  if (const CopyCheck same = SameContentAsKept(opened, aside.privateName, copy, kept, folders);
+  if (const CopyCheck same =
+          SameContentAsKept(opened, aside.privateName, copy, kept, aside.lease, folders);
       same.state != CopyState::AsScanned) {
     return Restore(opened, aside, copy, ResultOfCheck<DeletionResult>(same), folders);
+  }
+  // Opened for writing since its check: an edit may have landed before our rename hid it.
+  if (aside.lease.Broken()) {
+    return Restore(opened, aside, copy, {DeletionOutcome::Changed, {}, {}}, folders);
   }
   // The private name is ours alone: what it names is the file just checked.
   if (sys::UnlinkAt(opened, aside.privateName.c_str(), 0) != 0) {

@@ -52,10 +52,12 @@ bool Exchange(int folder, const std::string& one, const std::string& other) {
 }
 
 // The kept copy's identity after a link to it was put under `name` in `folder`: the link moved
-// its change time. The scan's, should `name` no longer lead to it.
+// its change time. The scan's, should `name` no longer lead to it. Asked of the file system
+// itself: a FUSE mount's cache may still hold the change time from before the link, and the next
+// copy's check, answered afresh, would take the kept copy for changed.
 FileIdentity KeptAfterLink(int folder, const std::string& name, const FileIdentity& kept) {
   struct stat facts {};
-  if (CheckInFolder(folder, name, kept, Match::SameNode, &facts).state == CopyState::AsScanned) {
+  if (CheckFresh(folder, name, kept, Match::SameNode, &facts).state == CopyState::AsScanned) {
     return IdentityOf(facts);
   }
   return kept;
@@ -70,7 +72,7 @@ class Linker {
     result_.keptNow = kept_.identity;
     CopyCheck check;
     const int keptFolder = OpenFolder(kept_.folder, open_, check);
-    if (keptFolder >= 0) check = CheckInFolder(keptFolder, kept_.name, kept_.identity);
+    if (keptFolder >= 0) check = CheckFresh(keptFolder, kept_.name, kept_.identity);
     if (check.state != CopyState::AsScanned) return Fail(LinkOutcome::KeptChanged, check.error);
     folder_ = OpenFolder(copy_.folder, open_, check);
     if (folder_ >= 0) check = CheckInFolder(folder_, copy_.name, copy_.identity);
@@ -100,10 +102,7 @@ class Linker {
       RemoveLink();
       return Fail(LinkOutcome::KeptChanged, {});
     }
-    CopyCheck check = CheckInFolder(folder_, copy_.name, copy_.identity);
-    if (check.state == CopyState::AsScanned) {
-      check = LeaseAndCheck(folder_, copy_.name, copy_.identity, lease_);
-    }
+    const CopyCheck check = LeaseAndCheck(folder_, copy_.name, copy_.identity, lease_);
     if (check.state != CopyState::AsScanned) {
       RemoveLink();
       return Fail(ResultOfCheck<LinkResult>(check));
@@ -123,11 +122,11 @@ class Linker {
     struct stat outFacts {};
     const CopyCheck out = CheckInFolder(folder_, link_, copy_.identity, Match::SameNode, &outFacts);
     if (out.state != CopyState::AsScanned) return Undo(out);
-    // Opened for writing since its check: it may no longer be what the scan met.
-    if (lease_.Broken()) return Undo({CopyState::Changed, {}});
-    if (const CopyCheck same = SameAsKept(link_); same.state != CopyState::AsScanned) {
+    if (const CopyCheck same = SameAsKept(link_, lease_); same.state != CopyState::AsScanned) {
       return Undo(same);
     }
+    // Opened for writing since its check: it may no longer be what the scan met.
+    if (lease_.Broken()) return Undo({CopyState::Changed, {}});
     result_.freedSpace = outFacts.st_nlink <= 1;
     if (sys::UnlinkAt(folder_, link_.c_str(), 0) != 0) {
       // The copy's name holds the kept content already; the old copy stays under the private name.
@@ -143,10 +142,12 @@ class Linker {
   // free; then the copy is put back.
   LinkResult ReplaceThroughAside() {
     AsideResult aside = SetAside(folder_, copy_.name, copy_.identity);
-    if (aside.check.state == CopyState::AsScanned && lease_.Broken()) {
+    if (aside.check.state == CopyState::AsScanned) {
+      aside.check = SameAsKept(aside.privateName, aside.lease);
+    }
+    // Opened for writing since its check; once the link takes its name, the copy is not put back.
+    if (aside.check.state == CopyState::AsScanned && (lease_.Broken() || aside.lease.Broken())) {
       aside.check = {CopyState::Changed, {}};
-    } else if (aside.check.state == CopyState::AsScanned) {
-      aside.check = SameAsKept(aside.privateName);
     }
     if (aside.check.state != CopyState::AsScanned && !aside.privateName.empty()) {
       aside.strayName = PutBack(folder_, aside.privateName, copy_.name, copy_.identity.device);
@@ -195,9 +196,11 @@ class Linker {
   void RemoveLink() const { sys::UnlinkAt(folder_, link_.c_str(), 0); }
 
   // The copy, now under `aside`, against the kept content our link names, where the scan grouped
-  // them by a stored print.
-  CopyCheck SameAsKept(const std::string& aside) const {
-    if (!copy_.groupedByStoredPrint && !kept_.groupedByStoredPrint) return {};
+  // them by a stored print or no lease watched the copy.
+  CopyCheck SameAsKept(const std::string& aside, const ReadLease& lease) const {
+    if (!copy_.groupedByStoredPrint && !kept_.groupedByStoredPrint && !Unguarded(lease)) {
+      return {};
+    }
     return CompareContent(folder_, aside, copy_.identity, folder_,
                           link_ == aside ? copy_.name : link_, kept_.identity);
   }

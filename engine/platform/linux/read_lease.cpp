@@ -35,14 +35,15 @@ ReadLease ReadLease::Take(int folder, const std::string& name) {
   FileDescriptor file(
       sys::OpenAt(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) return {};
-  if (::fcntl(file.Get(), F_SETLEASE, F_RDLCK) != 0) {
+  if (sys::SetLease(file.Get(), F_RDLCK) != 0) {
+    // Refused while the file is open for writing anywhere, by anyone: a writer from before.
     return {{}, errno == EAGAIN ? State::Writing : State::Unavailable};
   }
   return {std::move(file), State::Held};
 }
 
 bool ReadLease::Broken() const {
-  return state_ == State::Held && ::fcntl(file_.Get(), F_GETLEASE) != F_RDLCK;
+  return state_ == State::Held && sys::GetLease(file_.Get()) != F_RDLCK;
 }
 
 }  // namespace corvane::platform

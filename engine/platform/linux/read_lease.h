@@ -3,7 +3,8 @@
 // A read lease on a copy, taken before its last check and held until it has been acted on.
 // Whoever opens the file for writing meanwhile breaks the lease, and that shows: a change made in
 // the instant between the check and the rename aside is seen even when the size and the times
-// are put back after it, which the rename (it moves the change time) would otherwise hide.
+// are put back after it, which the rename (it moves the change time) would otherwise hide. A
+// writer's open waits while the lease is held, so no write lands until its holder lets go.
 
 #include <string>
 
@@ -17,7 +18,7 @@ class ReadLease {
     Held,
     Writing,      // the file is open for writing somewhere: it may be changing
     Unavailable,  // not to be had here (not the file's owner, a file system without leases,
-                  // a file that cannot be opened for reading): the checks stand alone
+                  // a file that cannot be opened for reading): the bytes are compared instead
   };
 
   ReadLease() = default;

@@ -67,8 +67,8 @@ CopyCheck CompareContent(int folder, const std::string& name, const FileIdentity
 }
 
 CopyCheck SameContentAsKept(int folder, const std::string& aside, const ScannedCopy& copy,
-                            const ScannedCopy& kept, OpenFolders& open) {
-  if (!copy.groupedByStoredPrint && !kept.groupedByStoredPrint) return {};
+                            const ScannedCopy& kept, const ReadLease& lease, OpenFolders& open) {
+  if (!copy.groupedByStoredPrint && !kept.groupedByStoredPrint && !Unguarded(lease)) return {};
   CopyCheck check;
   const int keptFolder = OpenFolder(kept.folder, open, check);
   if (keptFolder < 0) return check;

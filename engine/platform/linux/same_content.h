@@ -7,6 +7,7 @@
 
 #include "engine/file_identity.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"
 #include "engine/platform/scanned_copy.h"
 
@@ -19,8 +20,9 @@ CopyCheck CompareContent(int folder, const std::string& name, const FileIdentity
                          int otherFolder, const std::string& otherName, const FileIdentity& other);
 
 // For a copy set aside under `aside` in `folder`: where either it or `kept` was grouped by a
-// stored print, whether their bytes are the same; as scanned otherwise.
+// stored print, or no lease watched the copy (`lease`), whether their bytes are the same; as
+// scanned otherwise.
 CopyCheck SameContentAsKept(int folder, const std::string& aside, const ScannedCopy& copy,
-                            const ScannedCopy& kept, OpenFolders& open);
+                            const ScannedCopy& kept, const ReadLease& lease, OpenFolders& open);
 
 }  // namespace corvane::platform

@@ -41,6 +41,9 @@ constexpr SystemCalls kRealCalls{
       return ::ioctl(descriptor, request, argument);
     },
     [](clockid_t clock, struct timespec* time) { return ::clock_gettime(clock, time); },
+    [](int descriptor, int command, int argument) {
+      return ::fcntl(descriptor, command, argument);
+    },
 };
 
 SystemCalls activeCalls = kRealCalls;
@@ -113,6 +116,14 @@ int MapExtents(int descriptor, struct fiemap& map) {
 
 int ClockTime(clockid_t clock, struct timespec& time) {
   return activeCalls.clock_gettime(clock, &time);
+}
+
+int SetLease(int descriptor, int type) {
+  return RetryInterrupted([&] { return activeCalls.fcntl(descriptor, F_SETLEASE, type); });
+}
+
+int GetLease(int descriptor) {
+  return RetryInterrupted([&] { return activeCalls.fcntl(descriptor, F_GETLEASE, 0); });
 }
 
 }  // namespace sys

@@ -30,6 +30,7 @@ struct SystemCalls {
   int (*linkat)(int fromFolder, const char* from, int toFolder, const char* to, int flags);
   int (*ioctl)(int descriptor, unsigned long request, void* argument);
   int (*clock_gettime)(clockid_t clock, struct timespec* time);
+  int (*fcntl)(int descriptor, int command, int argument);
 };
 
 // The calls of the system itself.
@@ -56,6 +57,10 @@ int DedupeRange(int source, struct file_dedupe_range& request);
 int MapExtents(int descriptor, struct fiemap& map);
 // The time now on `clock`.
 int ClockTime(clockid_t clock, struct timespec& time);
+// F_SETLEASE with `type` (F_RDLCK, F_UNLCK) on an open file.
+int SetLease(int descriptor, int type);
+// F_GETLEASE: the lease the open file holds now; F_UNLCK once someone began to break it.
+int GetLease(int descriptor);
 }  // namespace sys
 
 }  // namespace corvane::platform

@@ -280,7 +280,7 @@ void ForgetInfo(const Bin& bin, const std::string& trashName) {
 // Why the copy just moved into the trash as `trashName` must go back; nothing when it may stay.
 std::optional<TrashResult> RefusalInTrash(int files, const std::string& trashName,
                                           const ScannedCopy& copy, const ScannedCopy& kept,
-                                          OpenFolders& open) {
+                                          const ReadLease& lease, OpenFolders& open) {
   // What moved is what stood under the name in that moment: it must be the file checked.
   const CopyCheck moved = CheckInFolder(files, trashName, copy.identity, Match::SameNode);
   if (moved.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(moved);
@@ -290,8 +290,10 @@ std::optional<TrashResult> RefusalInTrash(int files, const std::string& trashNam
   if (keptCheck.state != CopyState::AsScanned) {
     return TrashResult{TrashOutcome::KeptChanged, keptCheck.error, {}, {}};
   }
-  const CopyCheck same = SameContentAsKept(files, trashName, copy, kept, open);
+  const CopyCheck same = SameContentAsKept(files, trashName, copy, kept, lease, open);
   if (same.state != CopyState::AsScanned) return ResultOfCheck<TrashResult>(same);
+  // Opened for writing since its check: an edit may have landed before our rename hid it.
+  if (lease.Broken()) return TrashResult{TrashOutcome::Changed, {}, {}, {}};
   return std::nullopt;
 }
 
@@ -345,7 +347,8 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
       if (errno == EEXIST) continue;
       return {TrashOutcome::SystemRefused, LastError(), {}, {}};
     }
-    const CopyCheck recheck = CheckInFolder(opened, name, expected);
+    ReadLease lease;
+    const CopyCheck recheck = LeaseAndCheck(opened, name, expected, lease);
     if (recheck.state != CopyState::AsScanned) {
       ForgetInfo(bin, trashName);
       return ResultOfCheck<TrashResult>(recheck);
@@ -359,7 +362,7 @@ TrashResult Trash::MoveCheckedToTrash(const ScannedCopy& copy, int opened, const
     }
     const std::string trashedAs = JoinPath(JoinPath(bin.folder, "files"), trashName);
     std::optional<TrashResult> refusal =
-        RefusalInTrash(bin.files.Get(), trashName, copy, kept, open);
+        RefusalInTrash(bin.files.Get(), trashName, copy, kept, lease, open);
     if (!refusal) return {TrashOutcome::Trashed, {}, trashedAs, {}};
     TrashResult& refused = *refusal;
     if (GiveName(bin.files.Get(), trashName, opened, name, expected.device) || errno == ENOENT) {
