@@ -127,6 +127,9 @@ def main():
         subprocess.run([sys.executable, os.path.join(HERE, "make_photo_tree.py"), tree,
                         "--total-mib", str(arguments.photo_mib)], check=True,
                        stdout=subprocess.DEVNULL)
+    # The store keeps no print of a file changed in the last seconds before a scan: its times
+    # could still hide a rewrite. The tree is let settle first, as a photo library has.
+    time.sleep(4)
     scanner = Scanner(arguments.corvane, os.path.join(work, "cache"))
     repeat = arguments.repeat
     nothing = lambda: None  # noqa: E731
