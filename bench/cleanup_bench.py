@@ -115,6 +115,8 @@ def main() -> int:
             # group from it.
             stored_env = dict(env, XDG_CACHE_HOME=str(work / "cache"))
             fresh_copy(template, tree)
+            # The store keeps no print of a file changed in its last seconds: the copy settles.
+            time.sleep(4)
             subprocess.run([scan, "--forget-store", str(tree)], check=False, env=stored_env,
                            stdout=devnull, stderr=devnull)
             times["stored-scan"].append(timed([scan, str(tree)], cpu["stored-scan"],
