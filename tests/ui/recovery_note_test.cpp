@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QtTest>
 #include <fstream>
+#include <memory>
 
 #include "engine/platform/linux/aside_record.h"
 #include "ui/recovery_note.h"
@@ -18,9 +19,11 @@ namespace {
 class RecoveryNoteTest : public QObject {
   Q_OBJECT
  private slots:
+  // A state folder of each test's own: a journal left alone stays there.
   void init() {
-    qputenv("XDG_STATE_HOME", state_.path().toUtf8());
-    QDir().mkpath(state_.filePath(QStringLiteral("Corvane")));
+    state_ = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_STATE_HOME", state_->path().toUtf8());
+    QDir().mkpath(state_->filePath(QStringLiteral("Corvane")));
   }
 
   void ANoteBesideTheWindowSaysWhatWasPutBackAndWhatWasLeftAloneAndHoldsNothingUp() {
@@ -39,9 +42,9 @@ class RecoveryNoteTest : public QObject {
     ::stat(left.folder.c_str(), &facts);
     left.folderDevice = facts.st_dev;
     left.folderInode = facts.st_ino;
-    std::ofstream(state_.filePath(QStringLiteral("Corvane/1-ended.journal")).toStdString())
+    std::ofstream(state_->filePath(QStringLiteral("Corvane/1-ended.journal")).toStdString())
         << platform::RecordLine(1, left);
-    const QString shared = state_.filePath(QStringLiteral("Corvane/2-shared.journal"));
+    const QString shared = state_->filePath(QStringLiteral("Corvane/2-shared.journal"));
     std::ofstream(shared.toStdString()) << platform::RecordLine(1, left);
     QFile::setPermissions(shared, QFile::ReadOwner | QFile::WriteOwner | QFile::WriteOther);
     QWidget window;
@@ -69,7 +72,7 @@ class RecoveryNoteTest : public QObject {
   }
 
  private:
-  QTemporaryDir state_;
+  std::unique_ptr<QTemporaryDir> state_;
 };
 
 }  // namespace
