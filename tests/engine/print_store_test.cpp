@@ -443,13 +443,14 @@ TEST_F(PrintStoreTest, AStoreThatIsNotTheUsersAloneOrNotARegularFileIsRefusedInO
       {"a link for its file",
        [&](const std::string& base, const std::string& folder) {
          std::ofstream(base + "/elsewhere") << "kept";
-         ::symlink((base + "/elsewhere").c_str(), (folder + "/prints.sqlite").c_str());
+         EXPECT_EQ(::symlink((base + "/elsewhere").c_str(), (folder + "/prints.sqlite").c_str()),
+                   0);
          return inFolder(base, folder);
        },
        "prints.sqlite is a symbolic link"},
       {"a link in a folder above",
        [&](const std::string& base, const std::string& /*folder*/) {
-         ::symlink(base.c_str(), (base + "-link").c_str());
+         EXPECT_EQ(::symlink(base.c_str(), (base + "-link").c_str()), 0);
          return base + "-link/Corvane/prints.sqlite";
        },
        nullptr},
