@@ -66,27 +66,33 @@ bool SystemPath(int folder, std::string& path) {
   }
 }
 
-// The paths of the folders last written down, known by their open descriptors: a clean-up sets
-// aside many copies in one folder, and asking the system for the path is the dearest part of a
-// record. Asked again after some uses, so that a folder moved meanwhile is soon written by its new
-// path; a descriptor opened anew is forgotten at once, as its number may be one closed before.
+// The paths and nodes of the folders last written down, known by their open descriptors: a
+// clean-up sets aside many copies in one folder, and asking the system for them is the dearest part
+// of a record. Asked again after some uses, so that a folder moved meanwhile is soon written by its
+// new path; a descriptor opened anew is forgotten at once, as its number may be one closed before.
+// An open descriptor's node never changes.
 class FolderPaths {
  public:
-  bool PathOf(int folder, std::string& path) {
+  bool PathOf(int folder, std::string& path, std::uint64_t& device, std::uint64_t& inode) {
     Known* slot = &known_[next_];
     for (Known& known : known_) {
       if (known.descriptor == folder) {
         if (known.uses < kUses) {
           ++known.uses;
           path = known.path;
+          device = known.device;
+          inode = known.inode;
           return true;
         }
         slot = &known;
       }
     }
-    if (!SystemPath(folder, path)) return false;
+    struct stat facts {};
+    if (::fstat(folder, &facts) != 0 || !SystemPath(folder, path)) return false;
+    device = facts.st_dev;
+    inode = facts.st_ino;
     if (slot == &known_[next_]) next_ = (next_ + 1) % known_.size();
-    *slot = {folder, path, 1};
+    *slot = {folder, path, device, inode, 1};
     return true;
   }
 
@@ -101,6 +107,8 @@ class FolderPaths {
   struct Known {
     int descriptor = -1;
     std::string path;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     int uses = 0;
   };
   std::array<Known, 4> known_;
@@ -112,7 +120,9 @@ FolderPaths& PathsOfThisThread() {
   return paths;
 }
 
-bool FolderPath(int folder, std::string& path) { return PathsOfThisThread().PathOf(folder, path); }
+bool FolderPath(int folder, std::string& path, std::uint64_t& device, std::uint64_t& inode) {
+  return PathsOfThisThread().PathOf(folder, path, device, inode);
+}
 
 // Forks seen by this process: a child made by fork opens a journal of its own, and leaves its
 // parent's alone. Counted rather than asked of the system at every step.
@@ -275,8 +285,7 @@ bool NodeOf(int folder, std::uint64_t& device, std::uint64_t& inode) {
 
 // A record of a step in the open folder `folder`, known by its path and its node.
 AsideNote NoteInFolder(int folder, AsideRecord& record) {
-  if (!NodeOf(folder, record.folderDevice, record.folderInode) ||
-      !FolderPath(folder, record.folder)) {
+  if (!FolderPath(folder, record.folder, record.folderDevice, record.folderInode)) {
     return {0, LastSystemError()};
   }
   return Note(record);
