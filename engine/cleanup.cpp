@@ -1,91 +1,14 @@
 #include "engine/cleanup.h"
 
-#include <algorithm>
-#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
-#include "engine/platform/block_sharing.h"
-#include "engine/platform/deletion.h"
-#include "engine/platform/hard_link.h"
-#include "engine/platform/trash.h"
+#include "engine/copy_cleaner.h"
+#include "engine/removal_batches.h"
 
 namespace corvane {
 namespace {
-
-// What became of one copy: left, with the reason, or acted on.
-struct CopyCleaned {
-  std::optional<CopyLeft> left;
-  bool freedSpace = true;  // false when other names of the file still hold its bytes
-  std::int64_t bytesShared = 0;
-  bool sharedCompressed = false;  // some of bytesShared are stored compressed
-  // Left on a file system that cannot share blocks, which is told once for all its copies.
-  bool onFileSystemThatCannotShare = false;
-};
-
-// Acts on one copy after checking the one that stays.
-class CopyCleaner {
- public:
-  explicit CopyCleaner(CleanupAction action) : action_(action) {}
-
-  CopyCleaned Clean(DuplicateGroup& group, std::size_t copy, std::size_t kept) {
-    const platform::ScannedCopy target = group.Scanned(copy);
-    const platform::ScannedCopy keeper = group.Scanned(kept);
-    if (action_ == CleanupAction::ShareSpace) return Share(target, keeper);
-    if (action_ == CleanupAction::HardLink) {
-      // The link checks the kept copy itself, as it makes the link.
-      const platform::LinkResult link = platform::ReplaceByHardLink(target, keeper, &open_);
-      // Each link moves the kept copy's change time; the next copy is checked against the new.
-      group.RenewChangeTime(kept, link.keptNow.changed);
-      return {LeftBy(link), link.freedSpace};
-    }
-    // Delete and trash check the kept copy while the copy is away from its name.
-    if (action_ == CleanupAction::Delete) {
-      const platform::DeletionResult deleted = platform::DeleteCopy(target, keeper, &open_);
-      return {LeftBy(deleted), deleted.freedSpace};
-    }
-    if (!trash_) trash_ = std::make_unique<platform::Trash>();
-    return {LeftBy(trash_->MoveToTrash(target, keeper, &open_))};
-  }
-
-  const std::vector<FileSystemCannotShare>& CannotShare() const { return sharing_.CannotShare(); }
-
- private:
-  // Each file system is asked first, on its first pair, whether it can share at all; one that
-  // cannot has none of its copies touched.
-  CopyCleaned Share(const platform::ScannedCopy& target, const platform::ScannedCopy& keeper) {
-    const std::uint64_t device = keeper.identity.device;
-    // A copy on another file system than the kept one is refused as that, by the sharing itself.
-    if (target.identity.device == device) {
-      platform::ShareResult failed;
-      switch (sharing_.Ask(target, keeper, open_, failed)) {
-        case SharingSupport::Known::Cannot:
-          return LeftOnFileSystemThatCannotShare(device);
-        case SharingSupport::Known::NotYet:
-          return {LeftBy(failed)};
-        case SharingSupport::Known::Can:
-          break;
-      }
-    }
-    const platform::ShareResult shared = platform::ShareBlocks(target, keeper, &open_);
-    if (shared.outcome == platform::ShareOutcome::NotSupported) {
-      sharing_.NoteCannot(keeper, shared.error);
-      return LeftOnFileSystemThatCannotShare(device);
-    }
-    return {LeftBy(shared), true, shared.bytesShared, shared.compressed};
-  }
-
-  CopyCleaned LeftOnFileSystemThatCannotShare(std::uint64_t device) {
-    sharing_.CountLeft(device);
-    CopyCleaned cleaned;
-    cleaned.onFileSystemThatCannotShare = true;
-    return cleaned;
-  }
-
-  CleanupAction action_;
-  platform::OpenFolders open_;
-  std::unique_ptr<platform::Trash> trash_;  // found on first use
-  SharingSupport sharing_;
-};
 
 bool Cancelled(const CleanupHooks& hooks) {
   return hooks.cancel != nullptr && hooks.cancel->load(std::memory_order_relaxed);
@@ -95,24 +18,17 @@ bool Cancelled(const CleanupHooks& hooks) {
 // moves only those behind it, which the walk has passed.
 class GroupCleanup {
  public:
-  GroupCleanup(DuplicateIndex& groups, CleanupAction action, CopyCleaner& cleaner,
-               const CleanupHooks& hooks, CleanupProgress& progress, CleanupResult& result)
-      : groups_(groups),
-        action_(action),
-        cleaner_(cleaner),
-        hooks_(hooks),
-        progress_(progress),
-        result_(result) {}
+  GroupCleanup(DuplicateIndex& groups, CleanupAction action, const CleanupHooks& hooks,
+               CleanupProgress& progress, CleanupResult& result)
+      : groups_(groups), action_(action), hooks_(hooks), progress_(progress), result_(result) {}
 
-  // True when fewer than two copies are left in the group.
-  bool Run(const GroupPlan& plan) {
-    const std::size_t groupIndex = plan.group;
+  // Acts on the copies one by one on this thread. True when fewer than two copies are left in
+  // the group.
+  bool Run(const GroupPlan& plan, CopyCleaner& cleaner) {
     std::size_t kept = plan.kept;
     std::vector<CopyLeft> notCleaned;
     bool keptChanged = false;
-    DuplicateGroup& group = groups_[groupIndex];
     for (auto going = plan.going.rbegin(); going != plan.going.rend(); ++going) {
-      const std::size_t i = *going;
       if (!keptChanged && Cancelled(hooks_)) {
         result_.cancelled = true;
         break;
@@ -121,42 +37,123 @@ class GroupCleanup {
       if (keptChanged) {
         cleaned.left = CopyLeft{{}, LeftBecause::KeptCopyChanged, {}, {}};
       } else {
-        cleaned = cleaner_.Clean(group, i, kept);
+        cleaned = cleaner.Clean(groups_[plan.group], *going, kept);
         keptChanged = cleaned.left && cleaned.left->because == LeftBecause::KeptCopyChanged;
       }
-      // Pieces shared before a copy was found changed free their space all the same.
-      result_.bytesShared += cleaned.bytesShared;
-      result_.sharedCompressed = result_.sharedCompressed || cleaned.sharedCompressed;
-      if (cleaned.onFileSystemThatCannotShare) {
-        // Told once with its file system, not as a copy left.
-      } else if (std::optional<CopyLeft>& left = cleaned.left) {
-        left->path = group.FullPath(i);
-        notCleaned.push_back(std::move(*left));
-      } else if (action_ == CleanupAction::ShareSpace) {
-        // Still a file of its own: it stays in the group.
-        ++result_.copiesDone;
-        if (cleaned.bytesShared == 0) ++result_.alreadyShared;
-      } else {
-        ++result_.copiesDone;
-        if (cleaned.freedSpace) result_.bytesFreed += group.Size();
-        groups_.RemoveLocation(groupIndex, i);
-        if (i < kept) --kept;
-      }
-      ++progress_.done;
-      if (hooks_.progress) hooks_.progress(progress_);
+      Record(plan.group, *going, kept, std::move(cleaned), notCleaned);
     }
+    return Finish(plan.group, notCleaned);
+  }
+
+  // What a batch did to the group's copies, in the order they were acted on.
+  bool Take(const GroupPlan& plan, GroupRemoval& removal) {
+    std::size_t kept = plan.kept;
+    std::vector<CopyLeft> notCleaned;
+    auto going = plan.going.rbegin();
+    for (CopyCleaned& cleaned : removal.cleaned) {
+      Record(plan.group, *going++, kept, std::move(cleaned), notCleaned);
+    }
+    if (going != plan.going.rend()) result_.cancelled = true;
+    return Finish(plan.group, notCleaned);
+  }
+
+  // The copies of the group, as a batch acts on them.
+  GroupRemoval ToRemove(const GroupPlan& plan) const {
+    const DuplicateGroup& group = groups_[plan.group];
+    GroupRemoval removal;
+    removal.kept = group.Scanned(plan.kept);
+    removal.going.reserve(plan.going.size());
+    for (auto going = plan.going.rbegin(); going != plan.going.rend(); ++going) {
+      removal.going.push_back(group.Scanned(*going));
+    }
+    return removal;
+  }
+
+ private:
+  void Record(std::size_t groupIndex, std::size_t i, std::size_t& kept, CopyCleaned cleaned,
+              std::vector<CopyLeft>& notCleaned) {
+    DuplicateGroup& group = groups_[groupIndex];
+    // Pieces shared before a copy was found changed free their space all the same.
+    result_.bytesShared += cleaned.bytesShared;
+    result_.sharedCompressed = result_.sharedCompressed || cleaned.sharedCompressed;
+    if (cleaned.onFileSystemThatCannotShare) {
+      // Told once with its file system, not as a copy left.
+    } else if (std::optional<CopyLeft>& left = cleaned.left) {
+      left->path = group.FullPath(i);
+      notCleaned.push_back(std::move(*left));
+    } else if (action_ == CleanupAction::ShareSpace) {
+      // Still a file of its own: it stays in the group.
+      ++result_.copiesDone;
+      if (cleaned.bytesShared == 0) ++result_.alreadyShared;
+    } else {
+      ++result_.copiesDone;
+      if (cleaned.freedSpace) result_.bytesFreed += group.Size();
+      groups_.RemoveLocation(groupIndex, i);
+      if (i < kept) --kept;
+    }
+    ++progress_.done;
+    if (hooks_.progress) hooks_.progress(progress_);
+  }
+
+  bool Finish(std::size_t groupIndex, const std::vector<CopyLeft>& notCleaned) {
     result_.notCleaned.insert(result_.notCleaned.end(), notCleaned.rbegin(), notCleaned.rend());
     return groups_[groupIndex].LocationCount() < 2;
   }
 
- private:
   DuplicateIndex& groups_;
   CleanupAction action_;
-  CopyCleaner& cleaner_;
   const CleanupHooks& hooks_;
   CleanupProgress& progress_;
   CleanupResult& result_;
 };
+
+// Copies a batch acts on at most, unless one group holds more: small enough for the progress
+// and a cancel to be seen soon, large enough to keep both threads busy.
+constexpr std::size_t kCopiesInBatch = 512;
+// A thread costs about what a few copies do: fewer are acted on one by one, on the caller's
+// thread, each taken into the index before the next.
+constexpr std::size_t kCopiesWorthAHelper = 64;
+
+// The plan's groups in index order, each once, that fit the index as it is.
+std::vector<const GroupPlan*> GroupsToClean(const DuplicateIndex& groups, const CleanupPlan& plan) {
+  std::vector<const GroupPlan*> fitting;
+  std::optional<std::size_t> lastGroup;
+  for (const GroupPlan& entry : plan.groups) {
+    if ((lastGroup && entry.group <= *lastGroup) || !FitsIndex(entry, groups)) continue;
+    lastGroup = entry.group;
+    fitting.push_back(&entry);
+  }
+  return fitting;
+}
+
+// Delete and trash: batches acted on by two threads, then taken into the index in plan order.
+bool RemoveInBatches(const std::vector<const GroupPlan*>& plans, CleanupAction action,
+                     GroupCleanup& cleanup, const CleanupHooks& hooks, CleanupResult& result) {
+  CopyCleaner mine(action);
+  CopyCleaner helpers(action);
+  const bool twoThreads = std::thread::hardware_concurrency() >= 2;
+  bool anyEmptied = false;
+  for (std::size_t first = 0; first < plans.size() && !result.cancelled;) {
+    std::size_t end = first;
+    std::size_t copies = 0;
+    for (; end < plans.size() && copies < kCopiesInBatch; ++end) copies += plans[end]->going.size();
+    if (!twoThreads || copies < kCopiesWorthAHelper) {
+      for (; first < end && !result.cancelled; ++first) {
+        if (cleanup.Run(*plans[first], mine)) anyEmptied = true;
+      }
+      continue;
+    }
+    std::vector<GroupRemoval> batch;
+    batch.reserve(end - first);
+    for (std::size_t i = first; i < end; ++i) batch.push_back(cleanup.ToRemove(*plans[i]));
+    RemoveBatch(batch, mine, helpers, hooks.cancel);
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      if (cleanup.Take(*plans[first + i], batch[i])) anyEmptied = true;
+    }
+    first = end;
+  }
+  return anyEmptied;
+}
 
 }  // namespace
 
@@ -184,21 +181,25 @@ CleanupResult CleanUpAsPlanned(DuplicateIndex& groups, const CleanupPlan& plan,
                                CleanupAction action, const CleanupHooks& hooks) {
   CleanupResult result;
   CleanupProgress progress{0, SummarizePlan(groups, plan).copies};
-  CopyCleaner cleaner(action);
-  GroupCleanup cleanup(groups, action, cleaner, hooks, progress, result);
-  bool anyEmptied = false;
+  GroupCleanup cleanup(groups, action, hooks, progress, result);
   // Each group once, in index order: its locations' places hold until the end.
-  std::optional<std::size_t> lastGroup;
-  for (const GroupPlan& entry : plan.groups) {
-    if (result.cancelled) break;
-    if ((lastGroup && entry.group <= *lastGroup) || !FitsIndex(entry, groups)) continue;
-    lastGroup = entry.group;
-    if (cleanup.Run(entry)) anyEmptied = true;
+  const std::vector<const GroupPlan*> plans = GroupsToClean(groups, plan);
+  bool anyEmptied = false;
+  if (action == CleanupAction::Delete || action == CleanupAction::MoveToTrash) {
+    anyEmptied = RemoveInBatches(plans, action, cleanup, hooks, result);
+  } else {
+    // Links and shared blocks change the kept copy's change time, which the group carries from
+    // copy to copy: one thread, in order.
+    CopyCleaner cleaner(action);
+    for (const GroupPlan* entry : plans) {
+      if (result.cancelled) break;
+      if (cleanup.Run(*entry, cleaner)) anyEmptied = true;
+    }
+    result.cannotShare = cleaner.CannotShare();
   }
   // Dropped in one pass at the end: taking each group out as it empties would move all those
   // behind it every time.
   if (anyEmptied) groups.PruneGroups();
-  result.cannotShare = cleaner.CannotShare();
   return result;
 }
 

@@ -36,7 +36,9 @@ struct CleanupProgress {
   std::size_t total = 0;  // copies the clean-up set out to handle
 };
 
-// How a caller follows and stops a clean-up; both may be left out.
+// How a caller follows and stops a clean-up; both may be left out. A large delete or trash acts
+// on a batch of copies on two threads before it takes them into the index, so the progress of a
+// batch comes once the batch is done; the cancel is read between copies all the same.
 struct CleanupHooks {
   std::function<void(const CleanupProgress&)> progress;  // after each copy, on the caller's thread
   const std::atomic<bool>* cancel = nullptr;             // read between copies

@@ -350,5 +350,83 @@ TEST_F(Cleanup, ACancelKeepsWhatWasDoneAndStops) {
   EXPECT_EQ(left, 3u);
 }
 
+// Enough groups that delete and trash act on them in batches, on two threads.
+class LargeCleanup : public Cleanup {
+ protected:
+  static std::string Name(std::size_t group) { return "g" + std::to_string(1000 + group); }
+
+  // Copies of `groups` files in A and B, scanned.
+  static void MakeAndScan(const TempTree& tree, ScanEngine& engine, std::size_t groups) {
+    for (std::size_t group = 0; group < groups; ++group) {
+      for (const char* folder : {"A/", "B/"}) tree.File(folder + Name(group), Name(group));
+    }
+    Scan(tree, engine, {"A", "B"});
+    ASSERT_EQ(engine.Groups().Count(), groups);
+  }
+};
+
+TEST_F(LargeCleanup, CopiesActedOnByTwoThreadsAreTakenInInPlanOrder) {
+  constexpr std::size_t kGroups = 300;
+  for (const CleanupAction action : {CleanupAction::Delete, CleanupAction::MoveToTrash}) {
+    SCOPED_TRACE(ActionName(action));
+    TempTree tree;
+    ScanEngine engine;
+    MakeAndScan(tree, engine, kGroups);
+    // Some copies and some kept copies change after the scan: those copies stay, in the order of
+    // their groups in the index.
+    std::vector<std::string> left;
+    for (const DuplicateGroup& group : engine.Groups()) {
+      const std::string going = group.FullPath(1);
+      const std::string name = fs::path(going).filename().string();
+      const std::size_t number = std::stoul(name.substr(1)) - 1000;
+      if (number % 50 == 7) tree.File("B/" + name, "changed");
+      if (number % 50 == 13) tree.File("A/" + name, "changed");
+      if (number % 50 == 7 || number % 50 == 13) left.push_back(going);
+    }
+    ASSERT_EQ(left.size(), 12u);
+    std::size_t progressCalls = 0;
+    const CleanupResult result =
+        CleanUp(engine.Groups(), {KeepRule::Kind::Below, tree.Path("A")}, action,
+                {[&](const CleanupProgress& p) { progressCalls = p.done; }});
+
+    EXPECT_FALSE(result.cancelled);
+    EXPECT_EQ(result.copiesDone, kGroups - 12);
+    EXPECT_EQ(progressCalls, kGroups);
+    std::vector<std::string> leftPaths;
+    for (const CopyLeft& copy : result.notCleaned) leftPaths.push_back(copy.path);
+    EXPECT_EQ(leftPaths, left);
+    EXPECT_EQ(engine.Groups().Count(), 12u);
+    for (std::size_t group = 0; group < kGroups; ++group) {
+      const bool stays = group % 50 == 7 || group % 50 == 13;
+      EXPECT_EQ(Exists(tree.Path("B/" + Name(group))), stays) << group;
+      EXPECT_TRUE(Exists(tree.Path("A/" + Name(group)))) << group;
+    }
+  }
+}
+
+TEST_F(LargeCleanup, ACancelStopsBeforeTheNextBatchAndKeepsWhatWasDone) {
+  constexpr std::size_t kGroups = 700;
+  TempTree tree;
+  ScanEngine engine;
+  MakeAndScan(tree, engine, kGroups);
+  std::atomic<bool> cancel{false};
+  const CleanupHooks hooks{[&](const CleanupProgress&) { cancel = true; }, &cancel};
+
+  const CleanupResult result = CleanUp(engine.Groups(), {KeepRule::Kind::Below, tree.Path("A")},
+                                       CleanupAction::Delete, hooks);
+
+  EXPECT_TRUE(result.cancelled);
+  ASSERT_GT(result.copiesDone, 0u);
+  ASSERT_LT(result.copiesDone, kGroups);
+  std::size_t leftInB = 0;
+  for (std::size_t group = 0; group < kGroups; ++group) {
+    EXPECT_TRUE(Exists(tree.Path("A/" + Name(group)))) << group;
+    if (Exists(tree.Path("B/" + Name(group)))) ++leftInB;
+  }
+  EXPECT_EQ(leftInB, kGroups - result.copiesDone);
+  EXPECT_EQ(engine.Groups().Count(), kGroups - result.copiesDone);
+  EXPECT_EQ(static_cast<std::size_t>(engine.FilesFound()), kGroups - result.copiesDone);
+}
+
 }  // namespace
 }  // namespace corvane::testing
