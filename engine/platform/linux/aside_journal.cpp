@@ -275,14 +275,6 @@ FileIdentity Checked(const FileIdentity& copy) {
   return {copy.device, copy.inode, copy.size, copy.modified, {}};
 }
 
-bool NodeOf(int folder, std::uint64_t& device, std::uint64_t& inode) {
-  struct stat facts {};
-  if (::fstat(folder, &facts) != 0) return false;
-  device = facts.st_dev;
-  inode = facts.st_ino;
-  return true;
-}
-
 // A record of a step in the open folder `folder`, known by its path and its node.
 AsideNote NoteInFolder(int folder, AsideRecord& record) {
   if (!FolderPath(folder, record.folder, record.folderDevice, record.folderInode)) {
@@ -376,7 +368,11 @@ AsideNote NoteTrash(const TrashStep& step, int fromFolder, const FileIdentity& c
   record.folderDevice = step.trashDevice;
   record.folderInode = step.trashInode;
   record.noteAside = step.noteAside;
-  if (!NodeOf(fromFolder, record.fromDevice, record.fromInode)) return {0, LastSystemError()};
+  // Its node from what the journal knows of the open folder: many copies leave one folder.
+  std::string fromFolderPath;
+  if (!FolderPath(fromFolder, fromFolderPath, record.fromDevice, record.fromInode)) {
+    return {0, LastSystemError()};
+  }
   return Note(record);
 }
 
