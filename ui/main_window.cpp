@@ -4,42 +4,38 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QMessageBox>
 #include <QScreen>
 #include <QSessionManager>
-#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
 using namespace Qt::StringLiterals;
 
-#include "engine/platform/folder_check.h"
 #include "engine/print_store.h"
-#include "resources/version_info.h"
 #include "ui/control_states.h"
 #include "ui/display_text.h"
 #include "ui/donation_reminder.h"
+#include "ui/drive_lines.h"
 #include "ui/drive_list.h"
 #include "ui/error_report.h"
 #include "ui/files_view.h"
-#include "ui/folder_chooser.h"
-#include "ui/folder_memory.h"
 #include "ui/folders_view.h"
+#include "ui/forget_prints.h"
 #include "ui/gradient_panel.h"
 #include "ui/group_bar.h"
 #include "ui/hint_timing.h"
 #include "ui/pictures.h"
 #include "ui/removal_report.h"
 #include "ui/report_list.h"
+#include "ui/scan_option_rows.h"
+#include "ui/strip_buttons.h"
 #include "ui/unread_note.h"
 #include "ui/window_placement.h"
 
@@ -51,10 +47,7 @@ constexpr int kTitleBandHeight = 65;
 constexpr int kCommandBarWidth = 183;
 constexpr int kLocationStripHeight = 30;
 constexpr int kGroupStripHeight = 29;
-constexpr QSize kStripButtonSize(125, 25);
-constexpr QPoint kStripButtonPlace(4, 2);
 // The view switch, to the right of the group strip's buttons.
-constexpr QSize kViewButtonSize(60, 25);
 constexpr int kViewSwitchLeft = 270;
 // Until the window manager has framed the window, assume the designed frame around the client.
 constexpr QSize kAssumedFrameExtent =
@@ -78,67 +71,13 @@ QString VersionValue(const MainWindowSetup& setup, std::string_view key) {
   return QString::fromStdString(setup.version(key));
 }
 
-// A flat button with a picture on one of the strips under the lists.
-QToolButton* MakeStripButton(const QString& caption, const QString& picture, const QString& hint,
-                             QWidget* strip) {
-  auto* button = new QToolButton(strip);
-  button->setText(caption);
-  button->setIcon(PictureIcon(picture, QSize(16, 16)));
-  button->setToolTip(hint);
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFixedSize(kStripButtonSize);
-  button->move(kStripButtonPlace);
-  return button;
-}
-
-// One side of the view switch: a flat button that stays down while its view is shown.
-QToolButton* MakeViewButton(const QString& caption, const QString& hint, int left, QWidget* strip) {
-  auto* button = new QToolButton(strip);
-  button->setText(caption);
-  button->setToolTip(hint);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  button->setCheckable(true);
-  button->setAutoExclusive(true);
-  button->setAutoRaise(true);
-  button->setCursor(Qt::PointingHandCursor);
-  button->setFixedSize(kViewButtonSize);
-  button->move(left, kStripButtonPlace.y());
-  return button;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
-    : QWidget(parent), setup_(std::move(setup)) {
-  if (!setup_.version) setup_.version = VersionString;
-  if (!setup_.drives) {
-    setup_.drives = [] {
-      std::vector<Volume> rows;
-      GetDrives(rows);
-      return rows;
-    };
-  }
-  if (!setup_.recallFolders) setup_.recallFolders = RecallFolders;
-  if (!setup_.keepFolders) setup_.keepFolders = KeepFolders;
-  if (!setup_.recallProtectedFolders) setup_.recallProtectedFolders = RecallProtectedFolders;
-  if (!setup_.keepProtectedFolders) setup_.keepProtectedFolders = KeepProtectedFolders;
+    : QWidget(parent),
+      setup_(WithDesktopDefaults(std::move(setup), addFolderStart_, saveListStart_)) {
   addFolderStart_ = QDir::homePath();
   saveListStart_ = QDir::homePath();
-  if (!setup_.recallRule) setup_.recallRule = RecallRule;
-  if (!setup_.rememberRule) setup_.rememberRule = RememberRule;
-  if (!setup_.chooseFolder) {
-    setup_.chooseFolder = [this](QWidget* owner) { return ChooseFolder(owner, addFolderStart_); };
-  }
-  if (!setup_.openFolder) setup_.openFolder = QDesktopServices::openUrl;
-  if (!setup_.chooseListFile) {
-    setup_.chooseListFile = [this](QWidget* owner) {
-      return ChooseListFile(owner, saveListStart_);
-    };
-  }
-  if (!setup_.recallOption) setup_.recallOption = RecallOption;
-  if (!setup_.keepOption) setup_.keepOption = KeepOption;
   setObjectName(QStringLiteral("MainWindow"));
   setFont(ArialOfPixelSize(12));
   resize(kDesignedClientSize);
@@ -170,7 +109,7 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
     ApplyHintTiming(*application);
   }
-  FillDriveList();
+  driveLines_->Fill();
   UpdateGui();
 }
 
@@ -350,6 +289,7 @@ void MainWindow::BuildDrivesGroup() {
 
   auto* list = new DriveList(group);
   parts_.driveList = list;
+  driveLines_ = std::make_unique<DriveLines>(*list, setup_);
   list->setGeometry(8, 45, 136, 78);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setSortingEnabled(false);
@@ -397,77 +337,9 @@ void MainWindow::BuildScanGroup() {
 }
 
 void MainWindow::BuildOptionsGroup() {
-  GroupBarGroup* group = parts_.commandBar->AddGroup(
+  parts_.optionsGroup = parts_.commandBar->AddGroup(
       tr("Scanner Options"), 127 + kOptionRowHeight * kAddedOptionRows, false);
-  parts_.optionsGroup = group;
-  struct OptionRow {
-    const char* label;
-    const char* labelHint;
-    QCheckBox* Parts::*box;
-    const char* boxHint;
-  };
-  static constexpr OptionRow kRows[] = {
-      {QT_TR_NOOP("Skip hidden files:"),
-       QT_TR_NOOP("Skip hidden files\nFiles and folders whose names begin with a dot are left "
-                  "out unless \"Include dot files:\" is checked"),
-       &Parts::skipHiddenBox, QT_TR_NOOP("Check to skip hidden files")},
-      {QT_TR_NOOP("Skip system files:"), QT_TR_NOOP("Skip system files"), &Parts::skipSystemBox,
-       QT_TR_NOOP("Check to skip system files")},
-      {QT_TR_NOOP("Skip executable:"), QT_TR_NOOP("Scan executable files"), &Parts::skipExeBox,
-       QT_TR_NOOP("Check to skip executable files")},
-      {QT_TR_NOOP("Skip dll, sys, drv:"), "", &Parts::skipDllBox,
-       QT_TR_NOOP("Check to skip dll, sys and drv files.")},
-      {QT_TR_NOOP("Exe, dll, sys, drv only:"), "", &Parts::exeOnlyBox,
-       QT_TR_NOOP("Check to scan only exe, dll, sys and drv files.")},
-      {QT_TR_NOOP("Any file name:"), QT_TR_NOOP("Find identical files whatever their names"),
-       &Parts::anyNameBox, QT_TR_NOOP("Find identical files whatever their names")},
-      {QT_TR_NOOP("Include dot files:"),
-       QT_TR_NOOP("Also scan files and folders whose names begin with a dot"), &Parts::dotFilesBox,
-       QT_TR_NOOP("Also scan files and folders whose names begin with a dot")},
-      {QT_TR_NOOP("Remember prints:"),
-       QT_TR_NOOP("Remember the prints of the files read, so that a later scan\n"
-                  "reads again only the files that have changed"),
-       &Parts::rememberPrintsBox, QT_TR_NOOP("Check to remember the prints of the files read")},
-  };
-  int index = 0;
-  for (const OptionRow& row : kRows) {
-    group->AddItem(tr(row.label), GroupBarItem::Style::Regular, {}, tr(row.labelHint));
-    auto* box = new QCheckBox(group);
-    box->setToolTip(tr(row.boxHint));
-    box->setGeometry(128, 25 + kOptionRowHeight * index, 19, 17);
-    parts_.*row.box = box;
-    ++index;
-  }
-  connect(parts_.skipExeBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
-  connect(parts_.skipDllBox, &QCheckBox::toggled, this, &MainWindow::UncheckExeOnly);
-  connect(parts_.exeOnlyBox, &QCheckBox::toggled, this, &MainWindow::UncheckSkipExeAndDll);
-  RecallRuleBox();
-  connect(parts_.anyNameBox, &QCheckBox::toggled, this, [this](bool checked) {
-    setup_.rememberRule({.anyName = checked, .includeEmpty = includeEmpty_});
-  });
-  RememberOptionBox(parts_.dotFilesBox, "dotFiles");
-  // On unless the user turned it off; a build without a store has nothing to remember in.
-  RememberOptionBox(parts_.rememberPrintsBox, "rememberPrints", true);
-  if (!PrintStore::Available()) {
-    const QSignalBlocker quiet(parts_.rememberPrintsBox);
-    parts_.rememberPrintsBox->setChecked(false);
-  }
-}
-
-// The box starts as it was left, and every change is kept.
-void MainWindow::RememberOptionBox(QCheckBox* box, std::string_view name, bool unset) {
-  {
-    const QSignalBlocker quiet(box);
-    box->setChecked(setup_.recallOption(name, unset));
-  }
-  connect(box, &QCheckBox::toggled, this,
-          [this, key = std::string(name)](bool checked) { setup_.keepOption(key, checked); });
-}
-
-void MainWindow::RecallRuleBox() {
-  const RememberedRule kept = setup_.recallRule();
-  parts_.anyNameBox->setChecked(kept.anyName);
-  includeEmpty_ = kept.includeEmpty;
+  optionRows_ = std::make_unique<ScanOptionRows>(*parts_.optionsGroup, parts_, setup_);
 }
 
 void MainWindow::BuildMiscGroup() {
@@ -487,35 +359,6 @@ void MainWindow::BuildMiscGroup() {
   parts_.exitItem->OnClick([this] { close(); });
 }
 
-void MainWindow::FillDriveList() {
-  roots_ = ScanRootList(setup_.drives());
-  for (std::size_t line = 0; line < roots_.Size(); ++line) AppendLine(roots_.At(line));
-  RecallFolderLines();
-}
-
-// The list is narrow: the whole path is in the line's hint.
-void MainWindow::AppendLine(const ScanRoot& root) {
-  auto* line = new QListWidgetItem(DisplayText(root.line), parts_.driveList);
-  line->setToolTip(DisplayText(root.path));
-}
-
-// A kept folder that is gone (an unplugged disk, say) is left out; the first start offers home.
-void MainWindow::RecallFolderLines() {
-  const std::optional<std::vector<std::string>> kept = setup_.recallFolders();
-  const std::vector<std::string> folders =
-      kept ? *kept : std::vector<std::string>{QFile::encodeName(QDir::homePath()).toStdString()};
-  for (const std::string& folder : folders) {
-    std::error_code error;
-    const std::string real = platform::ResolveFolder(folder, error);
-    if (error) continue;
-    const ScanRootList::Added added = roots_.AddFolder(real);
-    if (added.isNew) AppendLine(roots_.At(added.line));
-  }
-  if (!kept) KeepFolderLines();
-}
-
-void MainWindow::KeepFolderLines() { setup_.keepFolders(roots_.Folders()); }
-
 void MainWindow::AddFolder() {
   if (scanning_) return;
   const std::string path = setup_.chooseFolder(this);
@@ -524,62 +367,13 @@ void MainWindow::AddFolder() {
 
 void MainWindow::AddFolders(const std::vector<std::string>& paths) {
   if (scanning_) return;
-  std::vector<std::size_t> lines;
-  QStringList refusals;
-  bool listChanged = false;
-  for (const std::string& path : paths) {
-    std::error_code error;
-    const std::string real = platform::ResolveFolder(path, error);
-    if (error) {
-      refusals << tr("\"%1\" cannot be added to the list: %2.")
-                      .arg(DisplayText(path), QString::fromLocal8Bit(error.message()));
-      continue;
-    }
-    const ScanRootList::Added added = roots_.AddFolder(real);
-    if (added.isNew) {
-      AppendLine(roots_.At(added.line));
-      listChanged = true;
-    }
-    lines.push_back(added.line);
-  }
-  if (listChanged) KeepFolderLines();
-  if (!lines.empty()) {
-    {
-      const QSignalBlocker quiet(parts_.driveList);
-      parts_.driveList->clearSelection();
-      for (const std::size_t line : lines) {
-        parts_.driveList->item(static_cast<int>(line))->setSelected(true);
-      }
-    }
-    parts_.driveList->scrollToItem(parts_.driveList->item(static_cast<int>(lines.back())));
-    UpdateGui();
-  }
-  if (!refusals.isEmpty()) ShowWarning(this, refusals.join(u'\n'));
+  const DriveLines::Added added = driveLines_->AddFolders(paths);
+  if (added.selected) UpdateGui();
+  if (!added.refusals.isEmpty()) ShowWarning(this, added.refusals.join(u'\n'));
 }
 
 void MainWindow::RemoveSelectedFolders() {
-  if (scanning_) return;
-  bool removed = false;
-  for (int line = parts_.driveList->count() - 1; line >= 0; --line) {
-    if (parts_.driveList->item(line)->isSelected() &&
-        roots_.Remove(static_cast<std::size_t>(line))) {
-      const std::unique_ptr<QListWidgetItem> item(parts_.driveList->takeItem(line));
-      removed = true;
-    }
-  }
-  if (!removed) return;
-  KeepFolderLines();
-  UpdateGui();
-}
-
-bool MainWindow::FolderLineSelected() const {
-  for (int line = 0; line < parts_.driveList->count(); ++line) {
-    if (parts_.driveList->item(line)->isSelected() &&
-        roots_.At(static_cast<std::size_t>(line)).IsRemovable()) {
-      return true;
-    }
-  }
-  return false;
+  if (!scanning_ && driveLines_->RemoveSelectedFolders()) UpdateGui();
 }
 
 void MainWindow::UpdateGui() {
@@ -600,7 +394,7 @@ void MainWindow::UpdateGui() {
   // Folders come and go only while the list itself may be used.
   parts_.addFolderItem->setEnabled(states.driveList);
   parts_.addFolderAction->setEnabled(states.driveList);
-  parts_.removeFolderAction->setEnabled(states.driveList && FolderLineSelected());
+  parts_.removeFolderAction->setEnabled(states.driveList && driveLines_->FolderLineSelected());
   parts_.deleteButton->setEnabled(states.deleteSelected);
   shown_->AllowRemoval(states.deleteSelected);
   parts_.showContentButton->setEnabled(states.showContent);
@@ -623,18 +417,6 @@ void MainWindow::UpdateGui() {
 void MainWindow::SelectAllDrives() {
   parts_.driveList->selectAll();
   UpdateGui();
-}
-
-void MainWindow::UncheckSkipExeAndDll() {
-  const QSignalBlocker quietExe(parts_.skipExeBox);
-  const QSignalBlocker quietDll(parts_.skipDllBox);
-  parts_.skipExeBox->setChecked(false);
-  parts_.skipDllBox->setChecked(false);
-}
-
-void MainWindow::UncheckExeOnly() {
-  const QSignalBlocker quiet(parts_.exeOnlyBox);
-  parts_.exeOnlyBox->setChecked(false);
 }
 
 void MainWindow::ShowProgress(int filesScanned, int filesFound) {
@@ -669,29 +451,7 @@ void MainWindow::NoteStoreWarning(const QString& warning) {
 
 void MainWindow::ForgetRememberedPrints() {
   if (scanning_ || !PrintStore::Available()) return;
-  QMessageBox question(QMessageBox::Question, tr("Forget Prints"),
-                       tr("Forget the prints of all the files read by earlier scans?\n"
-                          "The next scan reads every file again."),
-                       QMessageBox::Yes | QMessageBox::No, this);
-  question.setDefaultButton(QMessageBox::No);
-  if (question.exec() != QMessageBox::Yes) return;
-  QString warning;
-  bool forgotten = false;
-  {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const std::unique_ptr<PrintStore> store = PrintStore::OpenDefault(
-        [&warning](const std::string& line) { warning = DisplayText(line); });
-    if (store) {
-      store->ForgetAll();
-      forgotten = store->Usable();
-    }
-    QGuiApplication::restoreOverrideCursor();
-  }
-  // A store made anew holds nothing either: only a store given up is worth a word.
-  if (!forgotten) {
-    const QString failure = tr("The remembered prints could not be forgotten.");
-    ShowWarning(this, warning.isEmpty() ? failure : failure + u'\n' + warning);
-  }
+  AskToForgetPrints(this);
 }
 
 void MainWindow::StartScanning() {
@@ -709,7 +469,8 @@ void MainWindow::StartScanning() {
   ShowProgress(0, 0);
   ShowUnread();
   UpdateGui();
-  scan_.Start(SelectedScanRoots(), ScanOptionsFromBoxes(), parts_.rememberPrintsBox->isChecked());
+  scan_.Start(driveLines_->SelectedScanRoots(), optionRows_->Options(),
+              parts_.rememberPrintsBox->isChecked());
 }
 
 void MainWindow::StopScanning() { engine_.StopScanning(); }
@@ -792,29 +553,6 @@ void MainWindow::AnswerSessionEnd(QSessionManager& manager) {
   if (!manager.allowsInteraction()) return;
   if (!PrepareToClose()) manager.cancel();
   manager.release();
-}
-
-ScanOptions MainWindow::ScanOptionsFromBoxes() const {
-  return {
-      .skipHidden = parts_.skipHiddenBox->isChecked(),
-      .skipSystem = parts_.skipSystemBox->isChecked(),
-      .skipExe = parts_.skipExeBox->isChecked(),
-      .skipDll = parts_.skipDllBox->isChecked(),
-      .exeOnly = parts_.exeOnlyBox->isChecked(),
-      .dotFiles = parts_.dotFilesBox->isChecked(),
-      .anyName = parts_.anyNameBox->isChecked(),
-      .includeEmpty = parts_.anyNameBox->isChecked() && includeEmpty_,
-  };
-}
-
-std::vector<std::string> MainWindow::SelectedScanRoots() const {
-  std::vector<std::string> roots;
-  for (int line = 0; line < parts_.driveList->count(); ++line) {
-    if (parts_.driveList->item(line)->isSelected()) {
-      roots.push_back(roots_.ScanRootAt(static_cast<std::size_t>(line)));
-    }
-  }
-  return roots;
 }
 
 void MainWindow::FitFirstColumns() {

@@ -3,19 +3,19 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/scan_engine.h"
-#include "engine/scan_root_list.h"
 #include "ui/background_cleanup.h"
 #include "ui/background_scan.h"
 #include "ui/cleanup_controller.h"
 #include "ui/main_window_setup.h"
+#include "ui/scan_option_rows.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -24,6 +24,7 @@ class QToolButton;
 
 namespace corvane {
 
+class DriveLines;
 class FilesView;
 class FoldersView;
 class GradientPanel;
@@ -45,15 +46,15 @@ class MainWindow : public QWidget {
   static constexpr int kAddedOptionRows = 3;
   // "Misc" rows beyond "Exit": "Save List..." and "Forget Prints...".
   static constexpr int kAddedMiscRows = 2;
-  static constexpr int kOptionRowHeight = 20;
+  static constexpr int kOptionRowHeight = ScanOptionRows::kRowHeight;
   static constexpr int kAddedHeight =
       (kAddedScanRows + kAddedOptionRows + kAddedMiscRows) * kOptionRowHeight;
   static constexpr QSize kDesignedClientSize{754, 554 + kAddedHeight};
   static constexpr QSize kMinimumFrameSize{770, 590 + kAddedHeight};
 
-  // The window's widgets and command-bar items, for tests and timing tools to reach; the window
-  // alone changes them.
-  struct Parts {
+  // The window's widgets and command-bar items, with the boxes of "Scanner Options", for tests and
+  // timing tools to reach; the window alone changes them.
+  struct Parts : ScanOptionBoxes {
     GradientPanel* titleBand = nullptr;
     QLabel* titlePicture = nullptr;
     QLabel* titleLabel = nullptr;
@@ -88,14 +89,6 @@ class MainWindow : public QWidget {
     GroupBarItem* filesReadItem = nullptr;
     GroupBarItem* dataReadItem = nullptr;
     GroupBarGroup* optionsGroup = nullptr;
-    QCheckBox* skipHiddenBox = nullptr;
-    QCheckBox* skipSystemBox = nullptr;
-    QCheckBox* skipExeBox = nullptr;
-    QCheckBox* skipDllBox = nullptr;
-    QCheckBox* exeOnlyBox = nullptr;
-    QCheckBox* anyNameBox = nullptr;
-    QCheckBox* dotFilesBox = nullptr;
-    QCheckBox* rememberPrintsBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
     GroupBarItem* saveListItem = nullptr;  // as the group list's "Save List..."
     GroupBarItem* forgetPrintsItem = nullptr;
@@ -166,16 +159,7 @@ class MainWindow : public QWidget {
   void BuildDrivesGroup();
   void BuildScanGroup();
   void BuildOptionsGroup();
-  void RememberOptionBox(QCheckBox* box, std::string_view name, bool unset = false);
   void BuildMiscGroup();
-  void FillDriveList();
-  void RecallFolderLines();
-  void KeepFolderLines();
-  void RecallRuleBox();
-  void AppendLine(const ScanRoot& root);
-  bool FolderLineSelected() const;
-  void UncheckSkipExeAndDll();
-  void UncheckExeOnly();
   void ScanFinished();
   // The Scanner group's note of what the last run could not read; blank when it read everything.
   void ShowUnread();
@@ -196,14 +180,11 @@ class MainWindow : public QWidget {
   // Whether a worker holds the index (a run or a clean-up), so that nothing else may touch it.
   bool IndexBusy() const { return scanning_ || cleanup_.Running(); }
   std::array<ResultView*, 2> Views() const;
-  ScanOptions ScanOptionsFromBoxes() const;
-  std::vector<std::string> SelectedScanRoots() const;
 
   MainWindowSetup setup_;
   Parts parts_;
-  // Line i of the drive list shows root i.
-  ScanRootList roots_;
-  bool includeEmpty_ = false;  // as kept in the settings
+  std::unique_ptr<DriveLines> driveLines_;
+  std::unique_ptr<ScanOptionRows> optionRows_;
   bool scanning_ = false;
   bool reminderShown_ = false;
   // Why the print store could not be used by the last run; empty when it could.

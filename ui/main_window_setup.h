@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 #include <functional>
 #include <optional>
@@ -40,5 +41,11 @@ struct MainWindowSetup {
   std::function<bool(std::string_view name, bool unset)> recallOption;
   std::function<void(std::string_view name, bool checked)> keepOption;
 };
+
+// `setup` with the desktop's own for what it leaves unset. The folder chooser and the save
+// dialog open in `addFolderStart` and `saveListStart`, which they keep up to date; both must
+// outlive the setup.
+MainWindowSetup WithDesktopDefaults(MainWindowSetup setup, QString& addFolderStart,
+                                    QString& saveListStart);
 
 }  // namespace corvane
