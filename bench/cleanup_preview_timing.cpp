@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     poll->start();
     gaps.Start();
     opening.start();
-    QTimer::singleShot(0, &window, [&window] { window.CleanUpGroups(); });
+    QTimer::singleShot(0, &window, [&window] { window.CleanUp(); });
   });
   QTimer::singleShot(0, [&] {
     if (idleMs > 0) {

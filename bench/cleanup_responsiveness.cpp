@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         dialog.parts().cleanUpButton->click();
       });
     });
-    window.CleanUpGroups();
+    window.CleanUp();
   });
   QObject::connect(&window, &corvane::MainWindow::CleanupEnded, [&] {
     gaps.Stop();

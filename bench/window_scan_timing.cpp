@@ -18,6 +18,7 @@
 #include <cstdlib>
 
 #include "bench/timing_window_setup.h"
+#include "ui/files_view.h"
 #include "ui/group_bar.h"
 #include "ui/main_window.h"
 
@@ -26,10 +27,10 @@ namespace {
 void TimeTheGroupList(corvane::MainWindow& window) {
   QElapsedTimer clock;
   clock.start();
-  window.FillList();
+  window.Files().FillList();
   window.UpdateGui();
   window.grab();
-  QTableView& list = *window.parts().groupList;
+  QTableView& list = *window.Files().parts().groupList;
   std::printf("group list of %d rows filled and painted: %.1f ms\n", list.model()->rowCount(),
               static_cast<double>(clock.nsecsElapsed()) / 1e6);
 

@@ -1,5 +1,6 @@
 #include "ui/error_report.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 
@@ -8,6 +9,12 @@ namespace corvane {
 void ShowErrorReport(QWidget* parent, const QString& text) {
   QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
                   text + QLatin1Char('.'), QMessageBox::Ok, parent);
+  box.exec();
+}
+
+void ShowWarning(QWidget* parent, const QString& text) {
+  QMessageBox box(QMessageBox::Warning, QCoreApplication::translate("MainWindow", "Warning"), text,
+                  QMessageBox::Ok, parent);
   box.exec();
 }
 

@@ -2,74 +2,40 @@
 
 #include <QString>
 #include <QWidget>
-#include <functional>
+#include <array>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/copy_removal.h"
-#include "engine/folder_copies.h"
 #include "engine/scan_engine.h"
-#include "engine/scan_root_list.h"
-#include "engine/volume_table.h"
 #include "ui/background_cleanup.h"
 #include "ui/background_scan.h"
-#include "ui/folder_memory.h"
-#include "ui/list_file.h"
-#include "ui/removal_report.h"
+#include "ui/cleanup_controller.h"
+#include "ui/main_window_setup.h"
+#include "ui/scan_option_rows.h"
 
 class QAction;
-class QCheckBox;
 class QLabel;
 class QListWidget;
 class QMenu;
 class QSessionManager;
-class QTableView;
 class QToolButton;
-class QUrl;
 
 namespace corvane {
 
-class CleanupProgressWindow;
+class DriveLines;
+class FilesView;
+class FoldersView;
 class GradientPanel;
 class GroupBar;
 class GroupBarGroup;
 class GroupBarItem;
-class FolderListModel;
-class FolderSetListModel;
-class GroupListModel;
-class LocationListModel;
+class ResultView;
 
-// Where the window takes what it shows at start; tests give their own.
-struct MainWindowSetup {
-  std::function<std::string(std::string_view key)> version;  // the version strings
-  std::function<std::vector<Volume>()> drives;               // the volume table
-  // The folder lines kept from the last run (nothing on the first start), and where changes to
-  // them are kept: the user's settings.
-  std::function<std::optional<std::vector<std::string>>()> recallFolders;
-  std::function<void(const std::vector<std::string>&)> keepFolders;
-  // The folders a clean-up never touches, kept with the folder lines.
-  std::function<std::vector<std::string>()> recallProtectedFolders;
-  std::function<void(const std::vector<std::string>&)> keepProtectedFolders;
-  // The rule kept from the last run, and where a change of the "Any file name:" box is kept.
-  std::function<RememberedRule()> recallRule;
-  std::function<void(const RememberedRule&)> rememberRule;
-  // The desktop's folder chooser; an empty path when the user cancels.
-  std::function<std::string(QWidget* parent)> chooseFolder;
-  // The desktop's file manager, opened on a folder; false when it could not be started.
-  std::function<bool(const QUrl& folder)> openFolder;
-  // The desktop's save dialog for the list of groups; nothing when the user cancels.
-  std::function<std::optional<ListFile>(QWidget* parent)> chooseListFile;
-  // The option boxes kept between runs of the program, by name, and where changes to them go.
-  // A box never changed is as `unset`.
-  std::function<bool(std::string_view name, bool unset)> recallOption;
-  std::function<void(std::string_view name, bool checked)> keepOption;
-};
-
-// The main window: title band, result lists, and the command bar with the drive list, the scan
-// commands and the scan options. It owns the duplicate index through its scan engine.
+// The main window: title band, the result views with their strips and the view switch, and the
+// command bar with the drive list, the scan commands and the scan options. It passes the
+// commands on results to the view shown. It owns the duplicate index through its scan engine.
 class MainWindow : public QWidget {
   Q_OBJECT
  public:
@@ -80,46 +46,31 @@ class MainWindow : public QWidget {
   static constexpr int kAddedOptionRows = 3;
   // "Misc" rows beyond "Exit": "Save List..." and "Forget Prints...".
   static constexpr int kAddedMiscRows = 2;
-  static constexpr int kOptionRowHeight = 20;
+  static constexpr int kOptionRowHeight = ScanOptionRows::kRowHeight;
   static constexpr int kAddedHeight =
       (kAddedScanRows + kAddedOptionRows + kAddedMiscRows) * kOptionRowHeight;
   static constexpr QSize kDesignedClientSize{754, 554 + kAddedHeight};
   static constexpr QSize kMinimumFrameSize{770, 590 + kAddedHeight};
 
-  // The window's widgets and command-bar items, for tests and timing tools to reach; the window
-  // alone changes them.
-  struct Parts {
+  // The window's widgets and command-bar items, with the boxes of "Scanner Options", for tests and
+  // timing tools to reach; the window alone changes them.
+  struct Parts : ScanOptionBoxes {
     GradientPanel* titleBand = nullptr;
     QLabel* titlePicture = nullptr;
     QLabel* titleLabel = nullptr;
 
-    QWidget* resultArea = nullptr;
-    QTableView* groupList = nullptr;
-    GradientPanel* groupStrip = nullptr;  // under the group list
+    QWidget* resultArea = nullptr;        // the views' lists and the strips under them
+    GradientPanel* groupStrip = nullptr;  // under the upper list
     QToolButton* showContentButton = nullptr;
     QToolButton* cleanUpButton = nullptr;
-    QTableView* locationList = nullptr;
-    GradientPanel* locationStrip = nullptr;  // under the location list
+    GradientPanel* locationStrip = nullptr;  // under the lower list
     QToolButton* deleteButton = nullptr;
-    QMenu* locationMenu = nullptr;  // the location list's context menu
-    QAction* showCopyContentAction = nullptr;
-    QAction* openFolderAction = nullptr;
-    QAction* copyPathAction = nullptr;
-    QAction* moveToTrashAction = nullptr;
-    QMenu* groupMenu = nullptr;  // the group list's context menu
+    // The upper lists' context menu, with the command bar's "Save List...".
+    QMenu* groupMenu = nullptr;
     QAction* saveListAction = nullptr;
-    // The switch of the result lists between the groups of files and the sets of folders that
-    // are copies, on the strip under the group list.
+    // The switch of the result views, on the strip under the upper list.
     QToolButton* filesViewButton = nullptr;
     QToolButton* foldersViewButton = nullptr;
-    // In the Folders view, in place of the group and location lists.
-    QTableView* folderSetList = nullptr;
-    QTableView* folderList = nullptr;
-    QMenu* folderMenu = nullptr;  // the folder list's context menu
-    QAction* openFolderOfSetAction = nullptr;
-    QAction* copyFolderPathAction = nullptr;
-    QAction* moveFoldersToTrashAction = nullptr;
-    QAction* linkFoldersAction = nullptr;  // "Replace by Hard Links"
 
     GroupBar* commandBar = nullptr;
     GroupBarGroup* drivesGroup = nullptr;
@@ -138,14 +89,6 @@ class MainWindow : public QWidget {
     GroupBarItem* filesReadItem = nullptr;
     GroupBarItem* dataReadItem = nullptr;
     GroupBarGroup* optionsGroup = nullptr;
-    QCheckBox* skipHiddenBox = nullptr;
-    QCheckBox* skipSystemBox = nullptr;
-    QCheckBox* skipExeBox = nullptr;
-    QCheckBox* skipDllBox = nullptr;
-    QCheckBox* exeOnlyBox = nullptr;
-    QCheckBox* anyNameBox = nullptr;
-    QCheckBox* dotFilesBox = nullptr;
-    QCheckBox* rememberPrintsBox = nullptr;
     GroupBarGroup* miscGroup = nullptr;
     GroupBarItem* saveListItem = nullptr;  // as the group list's "Save List..."
     GroupBarItem* forgetPrintsItem = nullptr;
@@ -156,10 +99,14 @@ class MainWindow : public QWidget {
   ~MainWindow() override;
 
   const Parts& parts() const { return parts_; }
+  FilesView& Files() { return *files_; }
+  const FilesView& Files() const { return *files_; }
+  FoldersView& Folders() { return *folders_; }
+  const FoldersView& Folders() const { return *folders_; }
   bool IsScanning() const { return scanning_; }
   const ScanEngine& Engine() const { return engine_; }
-  bool IsCleaningUp() const { return cleaningUp_; }
-  BackgroundCleanup& Cleanup() { return cleanup_; }
+  bool IsCleaningUp() const { return cleanup_.Running(); }
+  BackgroundCleanup& Cleanup() { return cleanup_.Worker(); }
 
   void UpdateGui();
   void SelectAllDrives();
@@ -173,42 +120,15 @@ class MainWindow : public QWidget {
   void StartScanning();
   void StopScanning();
   void ShowProgress(int filesScanned, int filesFound);
-  // Shows the groups of the index in the group list, none selected.
-  void FillList();
-  // Opens the copy selected in the location list, when exactly one is, in the file content window;
-  // else the first copy of the first selected group.
+  // Shows `view` in place of the one shown; refused while a worker holds the index.
+  void ShowView(ResultView& view);
+  // The commands of the strips and the command bar, passed to the view shown.
   void ShowContent();
-  // Deletes the copies selected in the location list, after asking.
-  void DeleteSelectedCopies();
-  // Opens the copy of location row `row` in the file content window.
-  void ShowCopyContent(int row);
-  // Opens the folder of the copy of location row `row` in the desktop's file manager.
-  void OpenContainingFolder(int row);
-  // Puts the full paths of the selected copies on the clipboard.
-  void CopySelectedPaths();
-  // Moves the copies selected in the location list to the trash, after asking.
-  void MoveSelectedCopiesToTrash();
-  // Writes every group, or in the Folders view every set of folders, to a file that the user
-  // chooses.
+  void DeleteSelected();
+  void CleanUp();
   void SaveList();
-  // Switches the result lists to the groups of files, or to the sets of folders that are copies.
-  void ShowFiles();
-  void ShowFolders();
-  bool FoldersShown() const { return foldersShown_; }
-  const std::vector<FolderCopySet>& FolderSets() const { return folderSets_; }
-  // Opens the folder of row `row` of the folder list in the desktop's file manager.
-  void OpenFolderOfRow(int row);
-  // Puts the full paths of the selected folders on the clipboard.
-  void CopySelectedFolderPaths();
-  // After asking, cleans up the folders selected in the folder list against a folder of their
-  // set that is not selected: their verified copies go (or are linked, or share blocks), then the
-  // folders left empty. Folders in a folder never touched by a clean-up are left alone.
-  void CleanUpSelectedFolders(CleanupAction action);
   // Empties the print store, after asking; refused during a run, which writes to it.
   void ForgetRememberedPrints();
-  // Asks how to clean up every group, or in the Folders view every set of folders, then does it
-  // on a worker thread and reports.
-  void CleanUpGroups();
   // Whether the window may close. When it may, the groups have been freed and the donation
   // reminder has been shown; during a run, or while the reminder is up, it may not.
   bool PrepareToClose();
@@ -232,33 +152,14 @@ class MainWindow : public QWidget {
   void FitFirstColumns();
   void BuildTitleBand();
   void BuildResultArea();
-  void BuildListMenus();
-  void OpenLocationMenu(const QPoint& place);
-  void OpenGroupMenu(const QPoint& place);
-  void BuildFolderView();
-  void OpenFolderMenu(const QPoint& place);
-  void OnFolderSetSelectionChanged();
-  void ShowView(bool folders);
-  // The folder sets no longer match the groups after a removal; they are found again when the
-  // Folders view is shown.
-  void MarkFolderSetsStale();
-  void FillFolderLists();
-  void ClearFolderLists();
+  void BuildStrips();
+  void BuildViews();
+  void BuildViewSwitch();
   void BuildCommandBar();
   void BuildDrivesGroup();
   void BuildScanGroup();
   void BuildOptionsGroup();
-  void RememberOptionBox(QCheckBox* box, std::string_view name, bool unset = false);
   void BuildMiscGroup();
-  void FillDriveList();
-  void RecallFolderLines();
-  void KeepFolderLines();
-  void RecallRuleBox();
-  void AppendLine(const ScanRoot& root);
-  bool FolderLineSelected() const;
-  void OnGroupSelectionChanged();
-  void UncheckSkipExeAndDll();
-  void UncheckExeOnly();
   void ScanFinished();
   // The Scanner group's note of what the last run could not read; blank when it read everything.
   void ShowUnread();
@@ -268,68 +169,35 @@ class MainWindow : public QWidget {
   void ShowStoreUse();
   void ShowStoreWarning();
   void NoteStoreWarning(const QString& warning);
+  // A view changed the index itself: the counts and the other views follow.
+  void FollowIndexChange(const ResultView& changer);
+  void CleanupStarting();
+  void CleanupFinished();
   void FreeGroups();
   void ShowReminder();
-  void OpenInContentWindow(const std::string& path);
-  void RemoveSelectedCopies(RemovalAction action);
-  // Has the chosen copies of the group share their blocks with a copy not chosen, on the worker.
-  void ShareSelectedCopies(std::size_t groupIndex, std::vector<std::size_t> chosen);
-  // Runs the plan on the worker, with the progress window and then the report.
-  void StartCleanup(CleanupPlan plan, CleanupAction action);
-  // The window's side of a clean-up that starts: the views let go, the progress window shows.
-  void PrepareCleanup(CleanupAction action, bool folders);
-  void CleanUpFolderSets();
-  // Runs a clean-up of folders on the worker, with the progress window and then the report; the
-  // sets are found again from what is left.
-  void StartFolderCleanup(std::vector<FolderCopySet> sets, FolderKeeps keeps, CleanupAction action,
-                          std::vector<std::string> protectedFolders);
-  void ShowRemovalOutcome(const RemovalResult& result, RemovalAction action);
-  void CleanupFinished();
   // The desktop session is ending: the same question as a close.
   void AnswerSessionEnd(QSessionManager& manager);
   // Whether a worker holds the index (a run or a clean-up), so that nothing else may touch it.
-  bool IndexBusy() const { return scanning_ || cleaningUp_; }
-  std::optional<int> FirstSelectedGroupRow() const;
-  std::optional<int> SoleSelectedGroupRow() const;
-  // The place in the index of the group a row of the group list shows.
-  std::size_t GroupOfRow(int row) const;
-  // The locations of the selected rows of the location list, from the top down.
-  std::vector<int> SelectedLocations() const;
-  // Both lists back in the order the scan found their items.
-  void ShowFoundOrder();
-  ScanOptions ScanOptionsFromBoxes() const;
-  std::vector<std::string> SelectedScanRoots() const;
+  bool IndexBusy() const { return scanning_ || cleanup_.Running(); }
+  std::array<ResultView*, 2> Views() const;
 
   MainWindowSetup setup_;
   Parts parts_;
-  // Line i of the drive list shows root i.
-  ScanRootList roots_;
-  bool includeEmpty_ = false;  // as kept in the settings
+  std::unique_ptr<DriveLines> driveLines_;
+  std::unique_ptr<ScanOptionRows> optionRows_;
   bool scanning_ = false;
-  // Set while the lists are brought up to date after a removal, so that the selection events
-  // this raises do not refill them half way.
-  bool updatingLists_ = false;
   bool reminderShown_ = false;
   // Why the print store could not be used by the last run; empty when it could.
   QString storeWarning_;
-  // The location row the context menu was last opened on; -1 when it was opened off the rows.
-  int menuRow_ = -1;
   ScanEngine engine_;
   // Declared after the engine: it stops and joins the worker before the engine goes.
   BackgroundScan scan_{engine_};
-  bool cleaningUp_ = false;
-  CleanupAction cleanupAction_ = CleanupAction::MoveToTrash;
   // Declared after the engine too: it cancels and joins its worker before the engine goes.
-  BackgroundCleanup cleanup_;
-  std::unique_ptr<CleanupProgressWindow> cleanupProgress_;
-  GroupListModel* groupRows_ = nullptr;
-  FolderSetListModel* folderSetRows_ = nullptr;
-  FolderListModel* folderRows_ = nullptr;
-  std::vector<FolderCopySet> folderSets_;
-  bool folderSetsStale_ = false;
-  bool foldersShown_ = false;
-  bool cleaningFolders_ = false;  // the clean-up under way is of folders
-  LocationListModel* locationRows_ = nullptr;
+  CleanupController cleanup_{engine_, setup_, this};
+  // Owned by the window as its children; the view shown is `shown_`.
+  FilesView* files_ = nullptr;
+  FoldersView* folders_ = nullptr;
+  ResultView* shown_ = nullptr;
   QSize frameExtent_;
   // Where "Add Folder..." and "Save List..." open: home, then where the user last was.
   QString addFolderStart_;

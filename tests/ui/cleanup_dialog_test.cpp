@@ -309,7 +309,7 @@ class CleanupDialogTest : public QObject {
     lone.File("a/only.txt", "1");
     auto window = MakeWindow({MakeVolume(lone.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.cleanUpButton->text(), QString("Clean Up..."));
     QCOMPARE(ui.cleanUpButton->size(), ui.showContentButton->size());
     QCOMPARE(ui.cleanUpButton->parentWidget(), ui.groupStrip);
@@ -367,7 +367,7 @@ class CleanupDialogTest : public QObject {
                           "3 copies in 2 groups (10 bytes) will be moved to the trash",
                           "4 copies in 3 groups (14 bytes) will be moved to the trash",
                           "3 copies in 2 groups (10 bytes) will be moved to the trash"}));
-    QCOMPARE(GroupNames(*scanned->window->parts().groupList),
+    QCOMPARE(GroupNames(*scanned->window->Files().parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
 
     // With no folder chosen yet, the folder rule has nothing to do.
@@ -456,7 +456,7 @@ class CleanupDialogTest : public QObject {
     QCOMPARE(seen.report->text, report);
     QCOMPARE(seen.report->icon, QMessageBox::Information);
 
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     QCOMPARE(ui.groupList->model()->rowCount(), 0);
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 0"));
     QVERIFY(!ui.cleanUpButton->isEnabled());
@@ -511,7 +511,7 @@ class CleanupDialogTest : public QObject {
     QVERIFY(QFile::exists(root + "/a/three.txt"));
     QVERIFY(!QFile::exists(root + "/c/three.txt"));
     QVERIFY(!QFile::exists(root + "/b/two.txt"));
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     QCOMPARE(GroupNames(*ui.groupList), (QStringList{"last.dat", "three.txt"}));
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
     QVERIFY(ui.cleanUpButton->isEnabled());
@@ -524,7 +524,7 @@ class CleanupDialogTest : public QObject {
     const auto scanned = ScanTree([](const FileTree& tree) { BuildPairs(tree, kPairs); });
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     std::atomic<bool> release{false};
     QObject::connect(
         &window.Cleanup(), &BackgroundCleanup::CopyHandled, &window.Cleanup(),
@@ -657,7 +657,7 @@ class CleanupDialogTest : public QObject {
     }
     QVERIFY(!QFile::exists(root + "/a/three.txt"));
     QVERIFY(!QFile::exists(root + "/c/last.dat"));
-    QCOMPARE(GroupNames(*window.parts().groupList), (QStringList{"three.txt", "two.txt"}));
+    QCOMPARE(GroupNames(*window.Files().parts().groupList), (QStringList{"three.txt", "two.txt"}));
   }
 
   // What the user unticked and kept outlasts every change of rule and of protected folders; a
@@ -1037,7 +1037,7 @@ class CleanupDialogTest : public QObject {
     QVERIFY2(texts[0].endsWith("(4 copies not touched)\n\nNo copy is left to share its blocks."),
              qPrintable(texts[0]));
     QCOMPARE(texts[0].count("cannot share"), 1);
-    QCOMPARE(GroupNames(*window.parts().groupList),
+    QCOMPARE(GroupNames(*window.Files().parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
     QCOMPARE(InodeOf(root + "/a/three.txt"), before);
     for (const char* copy : {"a/three.txt", "b/three.txt", "c/three.txt", "b/two.txt"}) {
@@ -1062,7 +1062,7 @@ class CleanupDialogTest : public QObject {
                                "and keeps its name, owner, permissions and times."));
     QCOMPARE(texts[1], QString("4 copies share their blocks with the copies that stay.\n"
                                "Already Shared: 0\nBytes Shared: 14"));
-    QCOMPARE(GroupNames(*window.parts().groupList),
+    QCOMPARE(GroupNames(*window.Files().parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
     QCOMPARE(InodeOf(root + "/c/three.txt"), before);
   }
@@ -1083,7 +1083,7 @@ class CleanupDialogTest : public QObject {
         ScanTreeBelow(fileSystem == "xfs" ? xfs.MountPoint() : QString("/dev/shm"), BuildTree);
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const QString root = scanned->tree.Root();
     const auto clickRow = [](QTableView& list, int row, Qt::KeyboardModifiers keys = {}) {
       QTest::mouseClick(list.viewport(), Qt::LeftButton, keys,

@@ -60,7 +60,8 @@ std::unique_ptr<MainWindow> WindowAfterAScan(const FileTree& tree) {
   auto window = MakeWindow({MakeVolume(tree.RootBytes())});
   if (!window) return nullptr;
   window->SelectAllDrives();
-  if (!ScanAndWait(*window) || window->parts().groupList->model()->rowCount() != 1) return nullptr;
+  if (!ScanAndWait(*window) || window->Files().parts().groupList->model()->rowCount() != 1)
+    return nullptr;
   return window;
 }
 
@@ -179,7 +180,7 @@ class ClosingTest : public QObject {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QTest::mouseClick(ui.groupList->viewport(), Qt::LeftButton, {},
                       ui.groupList->visualRect(ui.groupList->model()->index(0, 0)).center());
     QCOMPARE(ui.locationList->model()->rowCount(), 2);
@@ -219,7 +220,7 @@ class ClosingTest : public QObject {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     WhenModalAppears<DonationReminder>(CountDownAndClose);
     QVERIFY(window->PrepareToClose());
     QVERIFY(window->isVisible());
@@ -236,7 +237,7 @@ class ClosingTest : public QObject {
     FileTree tree;
     const auto window = WindowAfterAScan(tree);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     const auto clickRow = [](QTableView& list, int row) {
       QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
                         list.visualRect(list.model()->index(row, 0)).center());

@@ -314,7 +314,7 @@ class ContentWindowTest : public QObject {
     tree.File("y/report.txt", content);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     ClickRow(*ui.groupList, 0);
@@ -364,7 +364,7 @@ class ContentWindowTest : public QObject {
     tree.File("y/empty.log", {});
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     ClickRow(*ui.groupList, 0);
@@ -388,7 +388,7 @@ class ContentWindowTest : public QObject {
     tree.File("y/gone.txt", "soon gone");
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     ClickRow(*ui.groupList, 0);

@@ -23,7 +23,7 @@ class DeepTreeWindowTest : public QObject {
     QVERIFY(ScanAndWait(*window, 120'000));
     QCOMPARE(window->Engine().FilesScanned(), 4);
     QCOMPARE(window->Engine().Groups().Count(), std::size_t{2});
-    QCOMPARE(window->parts().groupList->model()->rowCount(), 2);
+    QCOMPARE(window->Files().parts().groupList->model()->rowCount(), 2);
   }
 };
 

@@ -111,7 +111,7 @@ class FolderRootsTest : public QObject {
     const auto memory = std::make_shared<Memory>();
     const auto window = MakeFolderWindow({MakeVolume("/", "System")}, chosen, memory);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.addFolderItem->Caption(), QString("Add Folder..."));
     QCOMPARE(ui.addFolderItem->toolTip(), QString("Add a folder to the list"));
     QCOMPARE(ui.addFolderItem->y(), ui.selectAllItem->y() + GroupBarGroup::kItemHeight);
@@ -223,7 +223,7 @@ class FolderRootsTest : public QObject {
     const auto memory = std::make_shared<Memory>();
     const auto window = MakeFolderWindow({MakeVolume("/")}, {}, memory);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     DropUris(*ui.driveList, FileUri(tree.PathBytes("one")) + "\r\n" + FileUri(odd) +
                                 "\r\n# note\r\n" + FileUri(tree.PathBytes("two")) +
                                 "\r\nhttps://example.org/x\r\n");
@@ -261,7 +261,7 @@ class FolderRootsTest : public QObject {
     memory->folders = std::vector<std::string>{tree.PathBytes("keep"), tree.PathBytes("drop")};
     const auto window = MakeFolderWindow({MakeVolume("/")}, {}, memory);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.driveList->contextMenuPolicy(), Qt::ActionsContextMenu);
     QCOMPARE(ui.driveList->actions(), (QList<QAction*>{ui.addFolderAction, ui.removeFolderAction}));
     QCOMPARE(ui.addFolderAction->text(), QString("Add Folder..."));
@@ -390,7 +390,7 @@ class FolderRootsTest : public QObject {
     const auto chosen = std::make_shared<std::string>(tree.PathBytes("late"));
     const auto window = MakeFolderWindow({}, chosen, std::make_shared<Memory>());
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->AddFolders({tree.PathBytes("many")});
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     window->StartScanning();

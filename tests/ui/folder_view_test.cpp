@@ -182,7 +182,7 @@ class FolderViewTest : public QObject {
   void FoldersShowTheBackupAsOneSetAndFilesComeBackUnchanged() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     QCOMPARE(ui.filesViewButton->text(), "Files");
     QCOMPARE(ui.foldersViewButton->text(), "Folders");
     QVERIFY(ui.filesViewButton->isChecked());
@@ -191,7 +191,7 @@ class FolderViewTest : public QObject {
     QCOMPARE(fileGroups.size(), 3 * 3);
 
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
-    QVERIFY(scanned->window->FoldersShown());
+    QVERIFY(scanned->window->Folders().IsShown());
     QVERIFY(ui.folderSetList->isVisible() && ui.folderList->isVisible());
     QVERIFY(!ui.groupList->isVisible() && !ui.locationList->isVisible());
     QCOMPARE(scanned->window->size(), size);
@@ -218,7 +218,7 @@ class FolderViewTest : public QObject {
     }
 
     QTest::mouseClick(ui.filesViewButton, Qt::LeftButton);
-    QVERIFY(!scanned->window->FoldersShown());
+    QVERIFY(!scanned->window->Folders().IsShown());
     QVERIFY(ui.groupList->isVisible() && ui.locationList->isVisible());
     QVERIFY(!ui.folderSetList->isVisible() && !ui.folderList->isVisible());
     QCOMPARE(AllTexts(*ui.groupList), fileGroups);
@@ -228,7 +228,7 @@ class FolderViewTest : public QObject {
   void FolderCommandsActOnTheSelectedFolder() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
     ClickRow(*ui.folderSetList, 0);
     QCOMPARE(ui.folderList->model()->rowCount(), 2);
@@ -262,7 +262,7 @@ class FolderViewTest : public QObject {
   void DeleteSelectedCleansUpTheSelectedFolder() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const FileTree& tree = scanned->tree;
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
     ClickRow(*ui.folderSetList, 0);
@@ -304,7 +304,7 @@ class FolderViewTest : public QObject {
              qPrintable(report));
     // The sets are found again from what is left: the backup is no longer a copy, the two june
     // folders still are.
-    QVERIFY(scanned->window->FoldersShown());
+    QVERIFY(scanned->window->Folders().IsShown());
     QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"june"});
   }
 
@@ -315,7 +315,7 @@ class FolderViewTest : public QObject {
     QVERIFY(scanned);
     const QTemporaryDir data;
     const DataHome dataHome(data.path());
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const QString root = scanned->tree.Root();
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
     ClickRow(*ui.folderSetList, 0);
@@ -353,7 +353,7 @@ class FolderViewTest : public QObject {
     const auto scanned = ScanTree(BuildFiveCopies);
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const QString root = scanned->tree.Root();
     scanned->desktop->chosenFolder = scanned->tree.PathBytes("Kept");
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
@@ -415,7 +415,7 @@ class FolderViewTest : public QObject {
   void DeleteSelectedLeavesProtectedFoldersAlone() {
     const auto scanned = ScanTree(BuildFiveCopies);
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const QString root = scanned->tree.Root();
     scanned->desktop->protectedFolders = {scanned->tree.PathBytes("Kept")};
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
@@ -454,7 +454,7 @@ class FolderViewTest : public QObject {
   void SharedBlocksAndHardLinksLeaveTheFolders() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const QString root = scanned->tree.Root();
     QTest::mouseClick(ui.foldersViewButton, Qt::LeftButton);
     ClickRow(*ui.folderSetList, 0);

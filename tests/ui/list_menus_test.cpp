@@ -196,7 +196,7 @@ class ListMenusTest : public QObject {
   void LocationMenuOffersItsEntriesForTheClickedRow() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     QCOMPARE(EntryTexts(*ui.locationMenu),
              (QStringList{"Show Content", "Open Containing Folder", "Copy Path", "Move to Trash"}));
     QCOMPARE(EntryTexts(*ui.groupMenu), QStringList{"Save List..."});
@@ -220,7 +220,7 @@ class ListMenusTest : public QObject {
   void ShowContentOpensTheClickedCopy() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
@@ -238,7 +238,7 @@ class ListMenusTest : public QObject {
   void OpenContainingFolderHandsTheFolderToTheFileManager() {
     const auto scanned = ScanTree(BuildTreeWithOddFolder);
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
     const int plain = static_cast<int>(folders.indexOf(scanned->tree.Root() + "/b"));
@@ -273,7 +273,7 @@ class ListMenusTest : public QObject {
   void CopyPathPutsTheSelectedPathsOnTheClipboard() {
     const auto scanned = ScanTree(BuildTreeWithOddFolder);
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
     const int plain = static_cast<int>(folders.indexOf(scanned->tree.Root() + "/a"));
@@ -300,7 +300,7 @@ class ListMenusTest : public QObject {
   void MenuKeyOpensTheMenuOfTheCurrentRow() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
     ClickRow(*ui.locationList, 2);
@@ -328,7 +328,7 @@ class ListMenusTest : public QObject {
     QVERIFY(scanned);
     const QTemporaryDir data;
     const DataHome dataHome(data.path());
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const int three = RowOf(*ui.groupList, "three.txt");
     ClickRow(*ui.groupList, three);
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
@@ -370,7 +370,7 @@ class ListMenusTest : public QObject {
     QVERIFY(scanned);
     const QTemporaryDir data;
     const DataHome dataHome(data.path());
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
 
@@ -387,7 +387,7 @@ class ListMenusTest : public QObject {
     QVERIFY(scanned);
     const QTemporaryDir data;
     const DataHome dataHome(data.path());
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const int two = RowOf(*ui.groupList, "two.txt");
     ClickRow(*ui.groupList, two);
     ClickRow(*ui.locationList, 0);
@@ -414,7 +414,7 @@ class ListMenusTest : public QObject {
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
     const DataHome dataHome(data.filePath("plain"));
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const int three = RowOf(*ui.groupList, "three.txt");
     ClickRow(*ui.groupList, three);
     const QStringList folders = ColumnTexts(*ui.locationList, 0);
@@ -448,7 +448,7 @@ class ListMenusTest : public QObject {
     const GroupFormat format = json ? GroupFormat::Json : GroupFormat::Csv;
     const auto scanned = ScanTree(BuildTreeWithTimes);
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const QTemporaryDir place;
     const QString path = place.filePath("groups.list");
     QFile old(path);
@@ -516,7 +516,7 @@ class ListMenusTest : public QObject {
     };
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(setup));
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     // The command bar's item, then the menu's entry.
     const auto offered = [&ui] {
       return QList<bool>{ui.saveListItem->isEnabled(), ui.saveListAction->isEnabled()};
@@ -540,7 +540,7 @@ class ListMenusTest : public QObject {
   void ASaveThatFailsIsReportedWithTheSystemsReason() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     const QTemporaryDir place;
     const QString path = place.filePath("missing/groups.csv");
     scanned->desktop->listFile = ListFile{path, GroupFormat::Csv};

@@ -116,7 +116,7 @@ class MainWindowTest : public QObject {
   void LayoutOfTheFrame() {
     const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.titleBand->height(), 65);
     QCOMPARE(ui.titlePicture->geometry(), QRect(4, 2, 58, 60));
     QCOMPARE(ui.titleLabel->pos(), QPoint(80, 18));
@@ -154,7 +154,7 @@ class MainWindowTest : public QObject {
   void CommandBarTexts() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     const auto captions = [](const GroupBarGroup* group) {
       QStringList texts{group->Caption()};
       for (int i = 0; i < group->ItemCount(); ++i) texts << group->Item(i)->Caption();
@@ -186,7 +186,7 @@ class MainWindowTest : public QObject {
   void GroupsOpenAndCloseByTheirCaptions() {
     const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     GroupBarGroup* group = ui.drivesGroup;
     QTest::mouseClick(group->CaptionBand(), Qt::LeftButton);
     QVERIFY(!group->IsOpen());
@@ -203,7 +203,7 @@ class MainWindowTest : public QObject {
     const auto window = MakeWindow(
         {MakeVolume("/", "System"), MakeVolume("/media/usb"), MakeVolume("/mnt/b", "Data")});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.driveList->count(), 3);
     QCOMPARE(ui.driveList->item(0)->text(), QString("System (/)"));
     QCOMPARE(ui.driveList->item(1)->text(), QString(" (/media/usb)"));
@@ -213,7 +213,7 @@ class MainWindowTest : public QObject {
   void IdleStateAfterStartUp() {
     const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ControlStates(*window), kIdleNothingSelected);
     QCOMPARE(ui.filesScannedItem->Caption(), QString("Files Scanned:"));
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found:"));
@@ -228,7 +228,7 @@ class MainWindowTest : public QObject {
   void StartFollowsTheDriveSelection() {
     const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     GroupBarItem* start = ui.startItem;
     const QRect firstLine = ui.driveList->visualItemRect(ui.driveList->item(0));
     QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, {}, firstLine.center());
@@ -245,7 +245,7 @@ class MainWindowTest : public QObject {
   void SelectAllOnAnEmptyDriveList() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     ClickItem(ui.selectAllItem);
     QVERIFY(!ui.startItem->isEnabled());
   }
@@ -254,7 +254,7 @@ class MainWindowTest : public QObject {
     FileTree tree;
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
     ClickItem(ui.startItem);             // disabled: no drive selected
     ClickItem(ui.filesScannedItem);      // a progress caption
@@ -293,7 +293,7 @@ class MainWindowTest : public QObject {
     QFETCH(QList<bool>, checked);
     const auto window = MakeWindow();
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     const QMap<QString, QCheckBox*> boxes{{"hidden", ui.skipHiddenBox},
                                           {"system", ui.skipSystemBox},
                                           {"exe", ui.skipExeBox},
@@ -339,7 +339,7 @@ class MainWindowTest : public QObject {
     const auto window = std::make_unique<MainWindow>(setup);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.dotFilesBox->toolTip(),
              QString("Also scan files and folders whose names begin with a dot"));
     const auto groups = [&] {
@@ -372,7 +372,7 @@ class MainWindowTest : public QObject {
     other.File("a.txt", "alpha");  // would make a third copy if this volume were walked
     const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(other.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     const QRect firstLine = ui.driveList->visualItemRect(ui.driveList->item(0));
     QTest::mouseClick(ui.driveList->viewport(), Qt::LeftButton, {}, firstLine.center());
 
@@ -410,7 +410,7 @@ class MainWindowTest : public QObject {
     BuildSmallTree(tree);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     QVERIFY(!ui.showContentButton->isEnabled());
@@ -435,7 +435,7 @@ class MainWindowTest : public QObject {
     BuildSmallTree(tree);
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     ClickRow(*ui.groupList, 0);
@@ -457,7 +457,7 @@ class MainWindowTest : public QObject {
     const std::string gone = tree.PathBytes(QStringLiteral("unplugged"));
     const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(gone)});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QCOMPARE(ui.notReadItem->Caption(), QString());
     QVERIFY(!ui.notReadItem->HasAction());
 
@@ -502,7 +502,7 @@ class MainWindowTest : public QObject {
     second.File("never.dat", "x");
     const auto window = MakeWindow({MakeVolume(tree.RootBytes()), MakeVolume(second.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
 
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
@@ -545,7 +545,7 @@ class MainWindowTest : public QObject {
   void FirstColumnsFillTheWidth() {
     const auto window = MakeWindow({MakeVolume("/")});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     const auto check = [&](const char* when) {
       const int scrollBar =
           window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ui.groupList);

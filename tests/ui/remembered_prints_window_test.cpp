@@ -99,7 +99,7 @@ class RememberedPrintsWindowTest : public QObject {
     BuildTree(tree);
     const auto window = WindowOver(tree);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QVERIFY(ui.rememberPrintsBox->isChecked());  // on by default
 
     QVERIFY(ScanAndWait(*window));
@@ -150,7 +150,7 @@ class RememberedPrintsWindowTest : public QObject {
     BuildTree(tree);
     const auto window = WindowOver(tree);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QVERIFY(ScanAndWait(*window));
     QCOMPARE(StoredFiles(), 5);
 
@@ -190,7 +190,7 @@ class RememberedPrintsWindowTest : public QObject {
     blocker.close();
     const auto window = WindowOver(tree);
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
 
     QVERIFY(ScanAndWait(*window));
     QCOMPARE(ui.groupList->model()->rowCount(), 2);

@@ -175,7 +175,7 @@ class ResultListsTest : public QObject {
   void ListsAreReadOnlyReportsWithTheirColumns() {
     const auto window = MakeWindow();
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     for (QTableView* list : {ui.groupList, ui.locationList}) {
       QVERIFY(list->showGrid());
       QCOMPARE(list->selectionBehavior(), QAbstractItemView::SelectRows);
@@ -300,7 +300,7 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     QCOMPARE(ui.groupList->model()->rowCount(), 3);
     QCOMPARE(RowTexts(*ui.groupList, RowOf(*ui.groupList, "three.txt")),
              (QStringList{"three.txt", "4", "3"}));
@@ -328,8 +328,8 @@ class ResultListsTest : public QObject {
       tree.File("b/one.txt", "2");
     });
     QVERIFY(scanned);
-    QCOMPARE(scanned->window->parts().groupList->model()->rowCount(), 0);
-    QCOMPARE(scanned->window->parts().locationList->model()->rowCount(), 0);
+    QCOMPARE(scanned->window->Files().parts().groupList->model()->rowCount(), 0);
+    QCOMPARE(scanned->window->Files().parts().locationList->model()->rowCount(), 0);
     QVERIFY(!scanned->window->parts().showContentButton->isEnabled());
     QVERIFY(!scanned->window->parts().deleteButton->isEnabled());
   }
@@ -347,7 +347,7 @@ class ResultListsTest : public QObject {
     setup.rememberRule = [kept](const RememberedRule& rule) { kept->push_back(rule); };
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())}, std::move(setup));
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     QVERIFY(!ui.anyNameBox->isChecked());
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
@@ -378,14 +378,14 @@ class ResultListsTest : public QObject {
     QVERIFY(next->parts().anyNameBox->isChecked());
     next->SelectAllDrives();
     QVERIFY(ScanAndWait(*next));
-    QCOMPARE(next->parts().groupList->model()->rowCount(), 2);
+    QCOMPARE(next->Files().parts().groupList->model()->rowCount(), 2);
   }
 
   void LocationListFollowsTheGroupSelection() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const int three = RowOf(*ui.groupList, "three.txt");
     const int two = RowOf(*ui.groupList, "two.txt");
     const auto shown = [&] { return ui.locationList->model()->rowCount(); };
@@ -445,7 +445,7 @@ class ResultListsTest : public QObject {
       tree.File("short/copy.txt", "same");
     });
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     ClickRow(*ui.groupList, 0);
     QTableView& list = *ui.locationList;
     const QString deepFolder =
@@ -485,7 +485,7 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const int three = RowOf(*ui.groupList, "three.txt");
     ClickRow(*ui.groupList, three);
     ClickRow(*ui.locationList, 1);
@@ -514,7 +514,7 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const int three = RowOf(*ui.groupList, "three.txt");
     ClickRow(*ui.groupList, three);
     ClickRow(*ui.locationList, 1);
@@ -539,7 +539,7 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     QAbstractItemModelTester tester(ui.groupList->model(),
                                     QAbstractItemModelTester::FailureReportingMode::QtTest);
     QStringList names = ColumnTexts(*ui.groupList, 0);
@@ -573,7 +573,7 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const int two = RowOf(*ui.groupList, "two.txt");
     ClickRow(*ui.groupList, two);
     ClickRow(*ui.locationList, 0);
@@ -600,7 +600,7 @@ class ResultListsTest : public QObject {
     }
     const auto window = MakeWindow({MakeVolume(tree.RootBytes())});
     QVERIFY(window);
-    const auto& ui = window->parts();
+    const auto& ui = AllParts(*window);
     window->SelectAllDrives();
     QVERIFY(ScanAndWait(*window));
     QCOMPARE(ui.groupList->model()->rowCount(), 1);
@@ -638,7 +638,7 @@ class ResultListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     const int three = RowOf(*ui.groupList, "three.txt");
     ClickRow(*ui.groupList, three);
     const QStringList folders = ColumnTexts(*ui.locationList, 0);

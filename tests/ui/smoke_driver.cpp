@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "ui/files_view.h"
 #include "ui/group_bar.h"
 #include "ui/main_window.h"
 #include "ui/program.h"
@@ -49,12 +50,13 @@ int main(int argc, char** argv) {
 
   QObject::connect(&window, &corvane::MainWindow::RunEnded, &window, [&window] {
     const corvane::MainWindow::Parts& ui = window.parts();
+    const corvane::FilesView::Parts& files = window.Files().parts();
     std::printf("%s\n", qPrintable(ui.filesFoundItem->Caption()));
-    if (ui.groupList->model()->rowCount() > 0) {
-      ClickFirstRow(*ui.groupList);
-      std::printf("group: %s\n", qPrintable(RowText(*ui.groupList, 0)));
-      for (int row = 0; row < ui.locationList->model()->rowCount(); ++row) {
-        std::printf("location: %s\n", qPrintable(RowText(*ui.locationList, row)));
+    if (files.groupList->model()->rowCount() > 0) {
+      ClickFirstRow(*files.groupList);
+      std::printf("group: %s\n", qPrintable(RowText(*files.groupList, 0)));
+      for (int row = 0; row < files.locationList->model()->rowCount(); ++row) {
+        std::printf("location: %s\n", qPrintable(RowText(*files.locationList, row)));
       }
     }
     std::fflush(stdout);

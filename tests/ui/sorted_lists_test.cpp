@@ -88,7 +88,7 @@ class SortedListsTest : public QObject {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
     MainWindow& window = *scanned->window;
-    const auto& ui = window.parts();
+    const auto& ui = AllParts(window);
     QTableView& groups = *ui.groupList;
     QTableView& locations = *ui.locationList;
     QCOMPARE(ColumnTexts(groups, GroupListModel::kFileName), FoundOrder(window));
@@ -139,7 +139,7 @@ class SortedListsTest : public QObject {
   void DeleteSelectedActsOnTheRowsShownAfterASort() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     QTableView& groups = *ui.groupList;
     QTableView& locations = *ui.locationList;
     const QString root = scanned->tree.Root();
@@ -176,7 +176,7 @@ class SortedListsTest : public QObject {
   void ModifiedColumnShowsEachCopysTimeAndSorts() {
     const auto scanned = ScanTree();
     QVERIFY(scanned);
-    const auto& ui = scanned->window->parts();
+    const auto& ui = AllParts(*scanned->window);
     QTableView& locations = *ui.locationList;
     const QString root = scanned->tree.Root();
     ClickRow(*ui.groupList, RowOf(*ui.groupList, "C.dat"));

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "ui/donation_reminder.h"
+#include "ui/files_view.h"
+#include "ui/folders_view.h"
 #include "ui/main_window.h"
 
 namespace corvane::testing {
@@ -73,6 +75,13 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;
   return window;
+}
+
+// The window's parts and those of its result views, under one name.
+struct WindowParts : MainWindow::Parts, FilesView::Parts, FoldersView::Parts {};
+
+inline WindowParts AllParts(const MainWindow& window) {
+  return {window.parts(), window.Files().parts(), window.Folders().parts()};
 }
 
 // The texts of one column of a result list, from the top down.
