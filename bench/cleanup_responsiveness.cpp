@@ -27,9 +27,9 @@
 
 #include "bench/tick_gaps.h"
 #include "bench/timing_window_setup.h"
-#include "ui/cleanup_dialog.h"
-#include "ui/group_bar.h"
-#include "ui/main_window.h"
+#include "ui/cleanup/cleanup_dialog.h"
+#include "ui/widgets/group_bar.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

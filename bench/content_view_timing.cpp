@@ -13,8 +13,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "ui/character_viewer.h"
-#include "ui/file_content_window.h"
+#include "ui/content/character_viewer.h"
+#include "ui/content/file_content_window.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/folder_copies.h"
-#include "engine/scan_engine.h"
+#include "engine/folders/folder_copies.h"
+#include "engine/scan/scan_engine.h"
 
 namespace {
 

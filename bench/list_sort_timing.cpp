@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/duplicate_index.h"
-#include "ui/group_list_model.h"
+#include "engine/index/duplicate_index.h"
+#include "ui/files/group_list_model.h"
 
 namespace {
 

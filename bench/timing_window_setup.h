@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 inline corvane::MainWindowSetup TimingWindowSetup(std::vector<corvane::Volume> volumes) {
   corvane::MainWindowSetup setup;

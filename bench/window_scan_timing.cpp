@@ -18,9 +18,9 @@
 #include <cstdlib>
 
 #include "bench/timing_window_setup.h"
-#include "ui/files_view.h"
-#include "ui/group_bar.h"
-#include "ui/main_window.h"
+#include "ui/files/files_view.h"
+#include "ui/widgets/group_bar.h"
+#include "ui/window/main_window.h"
 
 namespace {
 

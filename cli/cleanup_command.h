@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/cleanup.h"
-#include "engine/folder_copies.h"
+#include "engine/cleanup/cleanup.h"
+#include "engine/folders/folder_copies.h"
 
 namespace corvane::cli {
 

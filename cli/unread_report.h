@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/unread_items.h"
+#include "engine/scan/unread_items.h"
 
 namespace corvane::cli {
 

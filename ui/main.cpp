@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/main_window.h"
-#include "ui/program.h"
-#include "ui/recovery_note.h"
+#include "ui/window/main_window.h"
+#include "ui/window/program.h"
+#include "ui/window/recovery_note.h"
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);

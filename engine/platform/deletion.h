@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/open_folders.h"
 #include "engine/platform/scanned_copy.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/file_descriptor.h"
 
 namespace corvane::platform {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/datetime.h"
-#include "engine/file_identity.h"
+#include "engine/index/datetime.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

@@ -8,7 +8,7 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/file_descriptor.h"
 
 namespace corvane::platform {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

@@ -22,7 +22,7 @@
 #include <thread>
 
 #include "cli/exit_status.h"
-#include "engine/volume_table.h"
+#include "engine/scan/volume_table.h"
 #ifdef _WIN32
 #include "engine/platform/windows/handle_facts.h"
 #include "engine/platform/windows/wide_text.h"
@@ -30,8 +30,8 @@
 #include "engine/platform/linux/aside_record.h"
 #include "tests/engine/file_system_image.h"
 #endif
-#include "engine/print_store.h"
-#include "engine/remembered_prints.h"
+#include "engine/store/print_store.h"
+#include "engine/store/remembered_prints.h"
 #include "tests/engine/test_tree.h"
 
 #ifndef _WIN32

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/cleanup.h"
+#include "engine/cleanup/cleanup.h"
 
 namespace corvane {
 

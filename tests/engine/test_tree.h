@@ -21,10 +21,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/scanned_copy.h"
-#include "engine/scan_engine.h"
+#include "engine/scan/scan_engine.h"
 
 namespace corvane::testing {
 

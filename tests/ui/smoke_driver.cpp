@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "ui/files_view.h"
-#include "ui/group_bar.h"
-#include "ui/main_window.h"
-#include "ui/program.h"
+#include "ui/files/files_view.h"
+#include "ui/widgets/group_bar.h"
+#include "ui/window/main_window.h"
+#include "ui/window/program.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/donation_reminder.h"
-#include "ui/files_view.h"
-#include "ui/folders_view.h"
-#include "ui/main_window.h"
+#include "ui/window/donation_reminder.h"
+#include "ui/files/files_view.h"
+#include "ui/folders/folders_view.h"
+#include "ui/window/main_window.h"
 
 namespace corvane::testing {
 

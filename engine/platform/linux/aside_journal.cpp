@@ -15,7 +15,7 @@
 #include <random>
 #include <utility>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_record.h"
 #include "engine/platform/linux/write_all.h"

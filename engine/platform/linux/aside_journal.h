@@ -17,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/file_descriptor.h"
 
 namespace corvane::platform {

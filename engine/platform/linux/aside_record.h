@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

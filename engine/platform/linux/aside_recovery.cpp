@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/aside_record.h"

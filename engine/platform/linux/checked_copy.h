@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"

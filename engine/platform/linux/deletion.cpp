@@ -1,6 +1,6 @@
 #include "engine/platform/deletion.h"
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
 #include "engine/platform/linux/same_content.h"

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/checked_copy.h"

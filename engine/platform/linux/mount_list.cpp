@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 namespace {

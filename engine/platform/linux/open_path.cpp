@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/linux/system_calls.h"
 
 namespace corvane::platform {

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 

@@ -1,6 +1,6 @@
 #include "engine/platform/hard_link.h"
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/removal_set_aside.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/windows/handle_facts.h"
 #include "engine/platform/windows/long_path.h"
 #include "engine/platform/windows/system_error.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_identity.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/windows/handle_facts.h"
 

@@ -2,7 +2,7 @@
 
 #include <objbase.h>
 
-#include "engine/path.h"
+#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/windows/removal_checked_copy.h"

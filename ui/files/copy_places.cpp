@@ -1,0 +1,55 @@
+#include "ui/files/copy_places.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include "ui/widgets/display_text.h"
+
+namespace corvane {
+namespace {
+
+QByteArray FileUrlOf(std::string_view path) {
+  const QByteArray bytes(path.data(), static_cast<qsizetype>(path.size()));
+  return "file://" + bytes.toPercentEncoding("/");
+}
+
+}  // namespace
+
+QString CopyPathLines(const DuplicateGroup& group, const std::vector<int>& locations) {
+  QStringList lines;
+  for (const int location : locations) {
+    lines << DisplayText(group.FullPath(static_cast<std::size_t>(location)));
+  }
+  return lines.join(u'\n');
+}
+
+QByteArray CopyUriList(const DuplicateGroup& group, const std::vector<int>& locations) {
+  QByteArray list;
+  for (const int location : locations) {
+    list += FileUrlOf(group.FullPath(static_cast<std::size_t>(location))) + "\r\n";
+  }
+  return list;
+}
+
+QUrl FolderUrl(const DuplicateGroup& group, int location) {
+  return QUrl::fromEncoded(FileUrlOf(group.Folder(static_cast<std::size_t>(location))),
+                           QUrl::StrictMode);
+}
+
+QString PathLines(const std::vector<std::string>& paths) {
+  QStringList lines;
+  for (const std::string& path : paths) lines << DisplayText(path);
+  return lines.join(u'\n');
+}
+
+QByteArray PathUriList(const std::vector<std::string>& paths) {
+  QByteArray list;
+  for (const std::string& path : paths) list += FileUrlOf(path) + "\r\n";
+  return list;
+}
+
+QUrl FolderPathUrl(const std::string& path) {
+  return QUrl::fromEncoded(FileUrlOf(path), QUrl::StrictMode);
+}
+
+}  // namespace corvane
