@@ -366,12 +366,12 @@ class LargeCleanup : public Cleanup {
 };
 
 TEST_F(LargeCleanup, CopiesActedOnByTwoThreadsAreTakenInInPlanOrder) {
-  constexpr std::size_t kGroups = 300;
+  constexpr std::size_t kManyGroups = 300;
   for (const CleanupAction action : {CleanupAction::Delete, CleanupAction::MoveToTrash}) {
     SCOPED_TRACE(ActionName(action));
     TempTree tree;
     ScanEngine engine;
-    MakeAndScan(tree, engine, kGroups);
+    MakeAndScan(tree, engine, kManyGroups);
     // Some copies and some kept copies change after the scan: those copies stay, in the order of
     // their groups in the index.
     std::vector<std::string> left;
@@ -390,13 +390,13 @@ TEST_F(LargeCleanup, CopiesActedOnByTwoThreadsAreTakenInInPlanOrder) {
                 {[&](const CleanupProgress& p) { progressCalls = p.done; }});
 
     EXPECT_FALSE(result.cancelled);
-    EXPECT_EQ(result.copiesDone, kGroups - 12);
-    EXPECT_EQ(progressCalls, kGroups);
+    EXPECT_EQ(result.copiesDone, kManyGroups - 12);
+    EXPECT_EQ(progressCalls, kManyGroups);
     std::vector<std::string> leftPaths;
     for (const CopyLeft& copy : result.notCleaned) leftPaths.push_back(copy.path);
     EXPECT_EQ(leftPaths, left);
     EXPECT_EQ(engine.Groups().Count(), 12u);
-    for (std::size_t group = 0; group < kGroups; ++group) {
+    for (std::size_t group = 0; group < kManyGroups; ++group) {
       const bool stays = group % 50 == 7 || group % 50 == 13;
       EXPECT_EQ(Exists(tree.Path("B/" + Name(group))), stays) << group;
       EXPECT_TRUE(Exists(tree.Path("A/" + Name(group)))) << group;
@@ -405,10 +405,10 @@ TEST_F(LargeCleanup, CopiesActedOnByTwoThreadsAreTakenInInPlanOrder) {
 }
 
 TEST_F(LargeCleanup, ACancelStopsBeforeTheNextBatchAndKeepsWhatWasDone) {
-  constexpr std::size_t kGroups = 700;
+  constexpr std::size_t kManyGroups = 700;
   TempTree tree;
   ScanEngine engine;
-  MakeAndScan(tree, engine, kGroups);
+  MakeAndScan(tree, engine, kManyGroups);
   std::atomic<bool> cancel{false};
   const CleanupHooks hooks{[&](const CleanupProgress&) { cancel = true; }, &cancel};
 
@@ -417,15 +417,15 @@ TEST_F(LargeCleanup, ACancelStopsBeforeTheNextBatchAndKeepsWhatWasDone) {
 
   EXPECT_TRUE(result.cancelled);
   ASSERT_GT(result.copiesDone, 0u);
-  ASSERT_LT(result.copiesDone, kGroups);
+  ASSERT_LT(result.copiesDone, kManyGroups);
   std::size_t leftInB = 0;
-  for (std::size_t group = 0; group < kGroups; ++group) {
+  for (std::size_t group = 0; group < kManyGroups; ++group) {
     EXPECT_TRUE(Exists(tree.Path("A/" + Name(group)))) << group;
     if (Exists(tree.Path("B/" + Name(group)))) ++leftInB;
   }
-  EXPECT_EQ(leftInB, kGroups - result.copiesDone);
-  EXPECT_EQ(engine.Groups().Count(), kGroups - result.copiesDone);
-  EXPECT_EQ(static_cast<std::size_t>(engine.FilesFound()), kGroups - result.copiesDone);
+  EXPECT_EQ(leftInB, kManyGroups - result.copiesDone);
+  EXPECT_EQ(engine.Groups().Count(), kManyGroups - result.copiesDone);
+  EXPECT_EQ(static_cast<std::size_t>(engine.FilesFound()), kManyGroups - result.copiesDone);
 }
 
 }  // namespace
