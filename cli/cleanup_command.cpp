@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/console.h"
+#include "engine/cleanup/sharing_probe.h"
 #include "engine/folders/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
-#include "engine/cleanup/sharing_probe.h"
 
 namespace corvane::cli {
 namespace {

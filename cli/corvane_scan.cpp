@@ -16,14 +16,14 @@
 #include "cli/exit_status.h"
 #include "cli/standard_output.h"
 #include "cli/unread_report.h"
+#include "engine/export/group_export.h"
 #include "engine/folders/folder_copies.h"
 #include "engine/folders/folder_export.h"
-#include "engine/export/group_export.h"
 #include "engine/platform/aside_recovery.h"
 #include "engine/platform/folder_check.h"
-#include "engine/store/print_store.h"
 #include "engine/scan/scan_engine.h"
 #include "engine/scan/volume_table.h"
+#include "engine/store/print_store.h"
 #include "resources/version_info.h"
 
 namespace {

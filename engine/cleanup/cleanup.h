@@ -12,9 +12,9 @@
 
 #include "engine/cleanup/cleanup_plan.h"
 #include "engine/cleanup/copy_left.h"
-#include "engine/index/duplicate_index.h"
 #include "engine/cleanup/keep_rule.h"
 #include "engine/cleanup/sharing_support.h"
+#include "engine/index/duplicate_index.h"
 
 namespace corvane {
 

@@ -3,9 +3,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/index/duplicate_index.h"
 #include "engine/cleanup/keep_rule.h"
 #include "engine/cleanup/protected_folders.h"
+#include "engine/index/duplicate_index.h"
 
 namespace corvane {
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/cleanup/copy_left.h"
+#include "engine/cleanup/sharing_support.h"
 #include "engine/index/duplicate_group.h"
 #include "engine/platform/open_folders.h"
 #include "engine/platform/scanned_copy.h"
 #include "engine/platform/trash.h"
-#include "engine/cleanup/sharing_support.h"
 
 namespace corvane {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <system_error>
 
-#include "engine/platform/path.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/folder_check.h"
+#include "engine/platform/path.h"
 
 namespace corvane {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/cleanup/cleanup_plan.h"
-#include "engine/index/duplicate_index.h"
 #include "engine/cleanup/sharing_support.h"
+#include "engine/index/duplicate_index.h"
 
 namespace corvane {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/platform/path.h"
 #include "engine/platform/empty_folder.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/path.h"
 
 namespace corvane {
 

@@ -17,9 +17,9 @@
 
 #include "engine/cleanup/cleanup_plan.h"
 #include "engine/cleanup/copy_left.h"
+#include "engine/cleanup/protected_folders.h"
 #include "engine/index/duplicate_index.h"
 #include "engine/platform/file_identity.h"
-#include "engine/cleanup/protected_folders.h"
 
 namespace corvane {
 

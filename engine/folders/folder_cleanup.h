@@ -13,9 +13,9 @@
 
 #include "engine/cleanup/cleanup.h"
 #include "engine/cleanup/cleanup_plan.h"
-#include "engine/folders/folder_copies.h"
 #include "engine/cleanup/keep_rule.h"
 #include "engine/cleanup/protected_folders.h"
+#include "engine/folders/folder_copies.h"
 
 namespace corvane {
 

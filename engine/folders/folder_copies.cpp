@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
-#include "engine/platform/path.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/path.h"
 
 namespace corvane {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "engine/folders/folder_copies.h"
 #include "engine/export/group_export.h"
+#include "engine/folders/folder_copies.h"
 
 namespace corvane {
 

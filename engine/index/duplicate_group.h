@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "engine/index/datetime.h"
+#include "engine/index/string_arena.h"
 #include "engine/platform/file_identity.h"
 #include "engine/platform/scanned_copy.h"
-#include "engine/index/string_arena.h"
 
 namespace corvane {
 

@@ -4,8 +4,8 @@
 #include <functional>
 #include <span>
 
-#include "engine/scan/name_rules.h"
 #include "engine/platform/path.h"
+#include "engine/scan/name_rules.h"
 
 namespace corvane {
 namespace {

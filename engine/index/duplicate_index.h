@@ -11,10 +11,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/scan/content_compare.h"
 #include "engine/index/duplicate_group.h"
 #include "engine/index/group_key_index.h"
 #include "engine/index/string_arena.h"
+#include "engine/scan/content_compare.h"
 #include "engine/scan/unread_items.h"
 
 namespace corvane {

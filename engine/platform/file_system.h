@@ -10,8 +10,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "engine/platform/file_identity.h"
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

@@ -8,8 +8,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/platform/file_identity.h"
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <system_error>
 
+#include "engine/index/string_arena.h"
 #include "engine/platform/file_identity.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/read_only_file.h"
-#include "engine/index/string_arena.h"
 #include "engine/scan/unread_items.h"
 
 struct XXH3_state_s;

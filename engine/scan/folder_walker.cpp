@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/scan/name_rules.h"
 #include "engine/platform/path.h"
 #include "engine/platform/tick_count.h"
 #include "engine/platform/trash_folders.h"
+#include "engine/scan/name_rules.h"
 
 namespace corvane {
 

@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scan/accepted_file_queue.h"
+#include "engine/index/string_arena.h"
 #include "engine/platform/file_system.h"
+#include "engine/scan/accepted_file_queue.h"
 #include "engine/scan/scan_options.h"
 #include "engine/scan/scan_state.h"
-#include "engine/index/string_arena.h"
 
 namespace corvane {
 

@@ -7,10 +7,10 @@
 #include <memory>
 #include <vector>
 
+#include "engine/index/string_arena.h"
+#include "engine/platform/read_only_file.h"
 #include "engine/scan/accepted_file_queue.h"
 #include "engine/scan/content_compare.h"
-#include "engine/platform/read_only_file.h"
-#include "engine/index/string_arena.h"
 
 namespace corvane {
 

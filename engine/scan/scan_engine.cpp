@@ -3,13 +3,13 @@
 #include <optional>
 #include <thread>
 
+#include "engine/platform/file_system.h"
+#include "engine/platform/folder_check.h"
+#include "engine/platform/path.h"
+#include "engine/platform/tick_count.h"
 #include "engine/scan/accepted_file_queue.h"
 #include "engine/scan/folder_walker.h"
 #include "engine/scan/head_printer.h"
-#include "engine/platform/path.h"
-#include "engine/platform/file_system.h"
-#include "engine/platform/folder_check.h"
-#include "engine/platform/tick_count.h"
 #include "engine/store/print_store.h"
 #include "engine/store/remembered_prints.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/store/scanned_folders.h"
 #include "engine/scan/unread_items.h"
+#include "engine/store/scanned_folders.h"
 
 namespace corvane {
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/content_compare.h"
 #include "engine/platform/file_identity.h"
+#include "engine/scan/content_compare.h"
 
 namespace corvane::print_store {
 

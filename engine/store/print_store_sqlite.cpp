@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/platform/path.h"
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/path.h"
 #include "engine/store/print_store.h"
 #include "engine/store/print_store_changes.h"
 #include "engine/store/print_store_folder.h"

@@ -21,8 +21,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/platform/path.h"
 #include "engine/platform/file_system.h"
+#include "engine/platform/path.h"
 #include "engine/platform/scanned_copy.h"
 #include "engine/scan/scan_engine.h"
 

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/window/donation_reminder.h"
 #include "ui/files/files_view.h"
 #include "ui/folders/folders_view.h"
+#include "ui/window/donation_reminder.h"
 #include "ui/window/main_window.h"
 
 namespace corvane::testing {

@@ -19,13 +19,13 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/cleanup/sharing_probe.h"
 #include "engine/folders/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
-#include "engine/cleanup/sharing_probe.h"
 #include "ui/cleanup/cleanup_preview_model.h"
-#include "ui/widgets/display_text.h"
 #include "ui/cleanup/removal_question.h"
 #include "ui/cleanup/removal_report.h"
+#include "ui/widgets/display_text.h"
 
 namespace corvane {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/cleanup/cleanup.h"
-#include "engine/folders/folder_copies.h"
 #include "engine/cleanup/protected_folders.h"
+#include "engine/folders/folder_copies.h"
 #include "ui/cleanup/folder_cleanup_preview_model.h"
 
 class QLabel;

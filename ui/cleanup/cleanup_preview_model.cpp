@@ -2,9 +2,9 @@
 
 #include "engine/cleanup/copy_names.h"
 #include "engine/index/datetime.h"
+#include "ui/cleanup/removal_report.h"
 #include "ui/widgets/created_text.h"
 #include "ui/widgets/display_text.h"
-#include "ui/cleanup/removal_report.h"
 
 namespace corvane {
 namespace {

@@ -4,8 +4,8 @@
 #include <QMessageBox>
 #include <vector>
 
-#include "ui/widgets/display_text.h"
 #include "ui/cleanup/removal_report.h"
+#include "ui/widgets/display_text.h"
 
 namespace corvane {
 namespace {

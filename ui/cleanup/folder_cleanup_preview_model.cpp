@@ -1,10 +1,10 @@
 #include "ui/cleanup/folder_cleanup_preview_model.h"
 
 #include "engine/index/datetime.h"
+#include "ui/cleanup/removal_report.h"
+#include "ui/folders/folder_set_list_model.h"
 #include "ui/widgets/created_text.h"
 #include "ui/widgets/display_text.h"
-#include "ui/folders/folder_set_list_model.h"
-#include "ui/cleanup/removal_report.h"
 
 namespace corvane {
 namespace {

@@ -15,15 +15,15 @@
 
 #include "engine/platform/trash.h"
 #include "ui/cleanup/cleanup_controller.h"
-#include "ui/widgets/column_fit.h"
+#include "ui/cleanup/removal_question.h"
+#include "ui/content/file_content_window.h"
 #include "ui/files/copy_places.h"
+#include "ui/files/group_list_model.h"
+#include "ui/files/location_list_model.h"
+#include "ui/widgets/column_fit.h"
 #include "ui/widgets/display_text.h"
 #include "ui/widgets/error_report.h"
-#include "ui/content/file_content_window.h"
-#include "ui/files/group_list_model.h"
 #include "ui/widgets/keyboard_menu.h"
-#include "ui/files/location_list_model.h"
-#include "ui/cleanup/removal_question.h"
 #include "ui/widgets/report_list.h"
 
 namespace corvane {

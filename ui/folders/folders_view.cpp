@@ -17,16 +17,16 @@
 
 #include "engine/cleanup/protected_folders.h"
 #include "ui/cleanup/cleanup_controller.h"
-#include "ui/widgets/column_fit.h"
+#include "ui/cleanup/removal_question.h"
 #include "ui/files/copy_places.h"
-#include "ui/widgets/display_text.h"
-#include "ui/widgets/error_report.h"
 #include "ui/folders/folder_list_model.h"
 #include "ui/folders/folder_set_list_model.h"
+#include "ui/widgets/column_fit.h"
+#include "ui/widgets/display_text.h"
+#include "ui/widgets/error_report.h"
 #include "ui/widgets/keyboard_menu.h"
-#include "ui/window/list_file.h"
-#include "ui/cleanup/removal_question.h"
 #include "ui/widgets/report_list.h"
+#include "ui/window/list_file.h"
 
 namespace corvane {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "engine/store/print_store.h"
-#include "ui/widgets/display_text.h"
 #include "ui/folders/folder_set_list_model.h"
+#include "ui/widgets/display_text.h"
 
 namespace corvane {
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/index/duplicate_index.h"
-#include "engine/folders/folder_copies.h"
 #include "engine/export/group_export.h"
+#include "engine/folders/folder_copies.h"
+#include "engine/index/duplicate_index.h"
 
 class QWidget;
 

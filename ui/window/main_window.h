@@ -10,8 +10,8 @@
 
 #include "engine/scan/scan_engine.h"
 #include "ui/cleanup/background_cleanup.h"
-#include "ui/window/background_scan.h"
 #include "ui/cleanup/cleanup_controller.h"
+#include "ui/window/background_scan.h"
 #include "ui/window/main_window_setup.h"
 #include "ui/window/scan_option_rows.h"
 

@@ -15,10 +15,10 @@
 #include <random>
 #include <utility>
 
-#include "engine/platform/path.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_record.h"
 #include "engine/platform/linux/write_all.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 namespace {

@@ -17,8 +17,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/platform/file_identity.h"
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/file_identity.h"
 
 namespace corvane::platform {
 

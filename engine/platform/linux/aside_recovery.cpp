@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/platform/path.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/aside_record.h"
 #include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 namespace {

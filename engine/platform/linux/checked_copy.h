@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "engine/platform/file_identity.h"
 #include "engine/platform/deletion.h"
 #include "engine/platform/file_descriptor.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/linux/aside_journal.h"
 #include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"

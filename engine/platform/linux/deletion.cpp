@@ -1,10 +1,10 @@
 #include "engine/platform/deletion.h"
 
-#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/linux/checked_copy.h"
 #include "engine/platform/linux/same_content.h"
 #include "engine/platform/linux/system_calls.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 

@@ -6,13 +6,13 @@
 
 #include <cerrno>
 
-#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/checked_copy.h"
 #include "engine/platform/linux/refused_calls.h"
 #include "engine/platform/linux/same_content.h"
 #include "engine/platform/linux/system_calls.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 namespace {

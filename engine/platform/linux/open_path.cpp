@@ -7,8 +7,8 @@
 
 #include <cerrno>
 
-#include "engine/platform/path.h"
 #include "engine/platform/linux/system_calls.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <cerrno>
 
-#include "engine/platform/path.h"
 #include "engine/platform/linux/open_path.h"
 #include "engine/platform/linux/system_calls.h"
+#include "engine/platform/path.h"
 
 namespace corvane::platform {
 namespace {

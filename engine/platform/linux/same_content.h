@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/platform/file_identity.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/linux/read_lease.h"
 #include "engine/platform/open_folders.h"
 #include "engine/platform/scanned_copy.h"

@@ -12,7 +12,6 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/linux/aside_journal.h"
@@ -20,6 +19,7 @@
 #include "engine/platform/linux/same_content.h"
 #include "engine/platform/linux/system_calls.h"
 #include "engine/platform/linux/write_all.h"
+#include "engine/platform/path.h"
 #include "engine/platform/trash_folders.h"
 
 namespace corvane::platform {

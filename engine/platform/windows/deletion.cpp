@@ -1,7 +1,7 @@
 #include "engine/platform/deletion.h"
 
-#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
+#include "engine/platform/path.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/removal_set_aside.h"
 #include "engine/platform/windows/removal_steps.h"

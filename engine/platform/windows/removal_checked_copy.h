@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/file_identity.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/file_identity.h"
 #include "engine/platform/windows/handle_facts.h"
 
 namespace corvane::platform::removal {

@@ -2,9 +2,9 @@
 
 #include <objbase.h>
 
-#include "engine/platform/path.h"
 #include "engine/platform/check_result.h"
 #include "engine/platform/deletion.h"
+#include "engine/platform/path.h"
 #include "engine/platform/windows/removal_checked_copy.h"
 #include "engine/platform/windows/removal_file_operation.h"
 #include "engine/platform/windows/removal_set_aside.h"

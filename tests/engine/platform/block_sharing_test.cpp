@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "engine/cleanup/cleanup.h"
+#include "engine/cleanup/sharing_probe.h"
 #include "engine/platform/block_sharing.h"
 #include "engine/platform/file_system.h"
-#include "engine/cleanup/sharing_probe.h"
 #include "tests/engine/file_system_image.h"
 #include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/scan/name_rules.h"
 #include "engine/platform/unicode_text.h"
 #include "engine/platform/volumes.h"
 #include "engine/platform/windows/wide_text.h"
+#include "engine/scan/name_rules.h"
 #include "engine/scan/volume_table.h"
 #include "tests/engine/windows_tree.h"
 

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/scan/content_compare.h"
 #include "engine/platform/file_system.h"
+#include "engine/scan/content_compare.h"
 #include "tests/engine/system_call_fake.h"
 #include "tests/engine/test_tree.h"
 

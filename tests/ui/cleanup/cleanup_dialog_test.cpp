@@ -24,13 +24,13 @@
 #include <thread>
 
 #include "engine/index/datetime.h"
+#include "tests/ui/window_test_support.h"
 #include "ui/cleanup/cleanup_dialog.h"
 #include "ui/cleanup/cleanup_preview_model.h"
 #include "ui/cleanup/cleanup_progress_window.h"
 #include "ui/widgets/created_text.h"
 #include "ui/widgets/gradient_panel.h"
 #include "ui/widgets/group_bar.h"
-#include "tests/ui/window_test_support.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -11,9 +11,9 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include "tests/ui/window_test_support.h"
 #include "ui/content/character_viewer.h"
 #include "ui/content/file_content_window.h"
-#include "tests/ui/window_test_support.h"
 
 using namespace corvane;
 using namespace corvane::testing;

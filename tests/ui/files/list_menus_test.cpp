@@ -20,10 +20,10 @@
 #include <optional>
 
 #include "engine/export/group_export.h"
-#include "ui/content/file_content_window.h"
-#include "ui/widgets/group_bar.h"
-#include "ui/files/group_list_model.h"
 #include "tests/ui/window_test_support.h"
+#include "ui/content/file_content_window.h"
+#include "ui/files/group_list_model.h"
+#include "ui/widgets/group_bar.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -16,13 +16,13 @@
 #include <QtTest>
 
 #include "engine/index/duplicate_index.h"
+#include "tests/ui/window_test_support.h"
 #include "ui/content/character_viewer.h"
-#include "ui/widgets/created_text.h"
 #include "ui/content/file_content_window.h"
-#include "ui/widgets/group_bar.h"
 #include "ui/files/group_list_model.h"
 #include "ui/files/location_list_model.h"
-#include "tests/ui/window_test_support.h"
+#include "ui/widgets/created_text.h"
+#include "ui/widgets/group_bar.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -8,10 +8,10 @@
 #include <QtTest>
 
 #include "engine/index/duplicate_index.h"
-#include "ui/widgets/display_text.h"
+#include "tests/ui/window_test_support.h"
 #include "ui/files/group_list_model.h"
 #include "ui/files/location_list_model.h"
-#include "tests/ui/window_test_support.h"
+#include "ui/widgets/display_text.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -24,11 +24,11 @@
 #include <functional>
 #include <optional>
 
+#include "tests/ui/window_test_support.h"
 #include "ui/cleanup/cleanup_dialog.h"
 #include "ui/cleanup/folder_cleanup_preview_model.h"
-#include "ui/widgets/group_bar.h"
 #include "ui/files/group_list_model.h"
-#include "tests/ui/window_test_support.h"
+#include "ui/widgets/group_bar.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -11,10 +11,10 @@
 #include <QtTest>
 
 #include "resources/build_settings.h"
+#include "tests/ui/window_test_support.h"
 #include "ui/widgets/clickable_picture.h"
 #include "ui/widgets/gradient_panel.h"
 #include "ui/widgets/group_bar.h"
-#include "tests/ui/window_test_support.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -14,9 +14,9 @@
 #include <QSettings>
 #include <QtTest>
 
+#include "tests/ui/window_test_support.h"
 #include "ui/widgets/group_bar.h"
 #include "ui/window/list_file.h"
-#include "tests/ui/window_test_support.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -12,10 +12,10 @@
 #include <QtTest>
 
 #include "resources/version_info.h"
+#include "tests/ui/window_test_support.h"
+#include "ui/files/group_list_model.h"
 #include "ui/widgets/gradient_panel.h"
 #include "ui/widgets/group_bar.h"
-#include "ui/files/group_list_model.h"
-#include "tests/ui/window_test_support.h"
 
 using namespace corvane;
 using namespace corvane::testing;

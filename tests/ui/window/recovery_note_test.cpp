@@ -8,8 +8,8 @@
 #include <memory>
 
 #include "engine/platform/linux/aside_record.h"
-#include "ui/window/recovery_note.h"
 #include "tests/ui/window_test_support.h"
+#include "ui/window/recovery_note.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -10,9 +10,9 @@
 
 #include "engine/store/print_store.h"
 #include "tests/engine/system_call_fake.h"
-#include "ui/window/folder_memory.h"
-#include "ui/widgets/group_bar.h"
 #include "tests/ui/window_test_support.h"
+#include "ui/widgets/group_bar.h"
+#include "ui/window/folder_memory.h"
 
 using namespace corvane;
 using namespace corvane::testing;

@@ -17,10 +17,10 @@
 #include <QtTest>
 #include <optional>
 
+#include "tests/ui/window_test_support.h"
 #include "ui/cleanup/cleanup_dialog.h"
 #include "ui/content/file_content_window.h"
 #include "ui/widgets/group_bar.h"
-#include "tests/ui/window_test_support.h"
 
 using namespace corvane;
 using namespace corvane::testing;
