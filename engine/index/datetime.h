@@ -1,21 +1,12 @@
 #pragma once
 
 #include "engine/platform/file_identity.h"
+#include "engine/platform/local_time.h"
 
 namespace corvane {
 
 // Days since 30 December 1899 in the whole part, the time of day in the fraction.
 using TDateTime = double;
-
-struct CalendarTime {
-  int year = 1899;
-  int month = 12;
-  int day = 30;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int millisecond = 0;
-};
 
 // Encodes a calendar date and time; for days before 30 December 1899 the time is subtracted,
 // the way the classic date type keeps its fraction.
