@@ -109,7 +109,7 @@ class GroupCleanup {
 
 // Copies a batch acts on at most, unless one group holds more: small enough for the progress
 // and a cancel to be seen soon, large enough to keep both threads busy.
-constexpr std::size_t kCopiesInBatch = 512;
+constexpr std::size_t kCopiesInBatch = 2048;
 // A thread costs about what a few copies do: fewer are acted on one by one, on the caller's
 // thread, each taken into the index before the next.
 constexpr std::size_t kCopiesWorthAHelper = 64;

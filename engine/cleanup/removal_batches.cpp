@@ -1,5 +1,7 @@
 #include "engine/cleanup/removal_batches.h"
 
+#include <mutex>
+#include <optional>
 #include <thread>
 
 namespace corvane {
@@ -24,18 +26,44 @@ void RemoveGroup(GroupRemoval& group, CopyCleaner& cleaner, const std::atomic<bo
   }
 }
 
+// The groups of a batch not yet begun. The caller's thread takes them from the front, the helper
+// from the back: neighbouring groups mostly lie in one folder, and two threads renaming in the
+// same folder wait for each other on its lock.
+class GroupsLeft {
+ public:
+  explicit GroupsLeft(std::size_t count) : back_(count) {}
+
+  std::optional<std::size_t> FromFront() {
+    const std::lock_guard lock(mutex_);
+    if (front_ == back_) return std::nullopt;
+    return front_++;
+  }
+
+  std::optional<std::size_t> FromBack() {
+    const std::lock_guard lock(mutex_);
+    if (front_ == back_) return std::nullopt;
+    return --back_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::size_t front_ = 0;
+  std::size_t back_;
+};
+
 }  // namespace
 
 void RemoveBatch(std::vector<GroupRemoval>& batch, CopyCleaner& mine, CopyCleaner& helpers,
                  const std::atomic<bool>* cancel) {
-  std::atomic<std::size_t> next{0};
-  const auto work = [&](CopyCleaner& cleaner) {
-    for (std::size_t i = next++; i < batch.size(); i = next++) {
-      RemoveGroup(batch[i], cleaner, cancel);
+  GroupsLeft left(batch.size());
+  const std::jthread helper([&] {
+    while (const std::optional<std::size_t> group = left.FromBack()) {
+      RemoveGroup(batch[*group], helpers, cancel);
     }
-  };
-  const std::jthread helper([&] { work(helpers); });
-  work(mine);
+  });
+  while (const std::optional<std::size_t> group = left.FromFront()) {
+    RemoveGroup(batch[*group], mine, cancel);
+  }
 }
 
 }  // namespace corvane

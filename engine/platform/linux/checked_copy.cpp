@@ -251,12 +251,13 @@ bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::
 
 CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
                         ReadLease& lease) {
-  // By name first, so that a device or a pipe put in its place is never opened for the lease.
-  const CopyCheck byName = CheckInFolder(folder, name, expected);
-  if (byName.state != CopyState::AsScanned) return byName;
+  // Opened as the scan opens a file to read it, without blocking and never through a link, and
+  // checked on the descriptor: a pipe put in its place holds nothing up, and what is not the
+  // scan's regular file is refused.
   lease = ReadLease::Take(folder, name);
   if (lease.Now() == ReadLease::State::Writing) return {CopyState::Changed, {}};
-  if (lease.Now() == ReadLease::State::Unavailable) return byName;
+  // Not to be opened, or no lease on it (a link, a pipe, a file system without leases): by name.
+  if (lease.Now() == ReadLease::State::Unavailable) return CheckInFolder(folder, name, expected);
   return CheckFresh(lease.File(), {}, expected);
 }
 

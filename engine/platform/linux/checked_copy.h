@@ -79,11 +79,11 @@ bool RenameWithoutReplacing(int fromFolder, const std::string& from, int toFolde
 bool GiveName(int fromFolder, const std::string& ours, int toFolder, const std::string& name,
               std::uint64_t device);
 
-// Checks `name` in `folder` against the scan in full, takes a read lease on it and checks the
-// leased file in full again, as the file system itself tells it: a change made before the lease
-// shows in its change time, one after it breaks the lease, and a file open for writing all along
-// is refused the lease and taken as changed. Where no lease is to be had, `lease` holds none and
-// the check by name passes alone: the caller compares the bytes instead (see Unguarded).
+// Takes a read lease on `name` in `folder` and checks the leased file against the scan in full,
+// as the file system itself tells it: a change made before the lease shows in its change time,
+// one after it breaks the lease, and a file open for writing all along is refused the lease and
+// taken as changed. Where no lease is to be had, `lease` holds none and a check by name stands
+// alone: the caller compares the bytes instead (see Unguarded).
 CopyCheck LeaseAndCheck(int folder, const std::string& name, const FileIdentity& expected,
                         ReadLease& lease);
 

@@ -405,7 +405,7 @@ TEST_F(LargeCleanup, CopiesActedOnByTwoThreadsAreTakenInInPlanOrder) {
 }
 
 TEST_F(LargeCleanup, ACancelStopsBeforeTheNextBatchAndKeepsWhatWasDone) {
-  constexpr std::size_t kManyGroups = 700;
+  constexpr std::size_t kManyGroups = 2500;
   TempTree tree;
   ScanEngine engine;
   MakeAndScan(tree, engine, kManyGroups);
