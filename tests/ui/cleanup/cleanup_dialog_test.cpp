@@ -77,6 +77,8 @@ struct ScannedWindow {
   // The protected folders as the settings keep them.
   std::shared_ptr<std::vector<std::string>> protectedFolders =
       std::make_shared<std::vector<std::string>>();
+  // What the dialog of files keeps between openings, as the settings keep it.
+  std::shared_ptr<RememberedCleanup> remembered = std::make_shared<RememberedCleanup>();
 };
 
 std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&)>& build,
@@ -96,6 +98,13 @@ std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&
   setup.recallProtectedFolders = [kept = scanned->protectedFolders] { return *kept; };
   setup.keepProtectedFolders = [kept = scanned->protectedFolders](
                                    const std::vector<std::string>& folders) { *kept = folders; };
+  setup.recallCleanup = [kept = scanned->remembered](bool) { return *kept; };
+  // As the settings keep it: what is not given stays as it was.
+  setup.rememberCleanup = [kept = scanned->remembered](bool, const RememberedCleanup& remembered) {
+    if (remembered.rule) kept->rule = remembered.rule;
+    if (remembered.action) kept->action = remembered.action;
+    if (remembered.size.isValid()) kept->size = remembered.size;
+  };
   scanned->window = std::make_unique<MainWindow>(std::move(setup));
   scanned->window->show();
   if (!QTest::qWaitForWindowExposed(scanned->window.get())) return nullptr;
