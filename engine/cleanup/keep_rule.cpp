@@ -46,14 +46,16 @@ std::optional<KeptByRule> KeepByRule(const DuplicateGroup& group, const KeepRule
       // Copies made together, as by an unpacked archive, share a time: past the names, the
       // shortest path is the likelier original.
       return PickKept(
-          count, [&](std::size_t i, std::size_t best) { return Compare(modified(i), modified(best)); },
+          count,
+          [&](std::size_t i, std::size_t best) { return Compare(modified(i), modified(best)); },
           [&](std::size_t i, std::size_t best) {
             const int order = likeness(i, best);
             return order != 0 ? order : Compare(PathLength(group, i), PathLength(group, best));
           });
     case KeepRule::Kind::Newest:
       return PickKept(
-          count, [&](std::size_t i, std::size_t best) { return Compare(modified(best), modified(i)); },
+          count,
+          [&](std::size_t i, std::size_t best) { return Compare(modified(best), modified(i)); },
           likeness);
     case KeepRule::Kind::Shortest:
       return PickKept(

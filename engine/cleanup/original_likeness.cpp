@@ -11,19 +11,19 @@ namespace {
 // The marks, lower case. '#' stands for a number of one to three digits: "(2019)" is a year.
 // At the end of a name, before any extension ("IMG_0375 (1).jpg", "archive (1).tar.gz"):
 constexpr std::array<std::string_view, 13> kStemMarks = {
-    "(#)",                 // KDE and browsers: " (1)"; Firefox: "(1)"
-    " - copy",             // Windows Explorer
-    " - copy (#)",         //
-    " (copy)",             // GNOME Files
-    " (another copy)",     //
-    " (#st copy)",         //
-    " (#nd copy)",         //
-    " (#rd copy)",         //
-    " (#th copy)",         //
-    " (copy #)",           //
-    " copy",               // macOS Finder
-    " copy #",             //
-    "_copy",               // scripts and tools
+    "(#)",              // KDE and browsers: " (1)"; Firefox: "(1)"
+    " - copy",          // Windows Explorer
+    " - copy (#)",      //
+    " (copy)",          // GNOME Files
+    " (another copy)",  //
+    " (#st copy)",      //
+    " (#nd copy)",      //
+    " (#rd copy)",      //
+    " (#th copy)",      //
+    " (copy #)",        //
+    " copy",            // macOS Finder
+    " copy #",          //
+    "_copy",            // scripts and tools
 };
 // At the very end of a name: editors' and tools' backups.
 constexpr std::array<std::string_view, 3> kNameEndMarks = {"~", ".bak", ".orig"};
@@ -39,6 +39,8 @@ constexpr std::size_t kMostDigits = 3;
 char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsDecimalDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether `text` ends with `mark` and has something before it: a name that is all mark, such
+// as "(1)", is a name of its own.
 bool EndsWithMark(std::string_view text, std::string_view mark) {
   std::size_t t = text.size();
   for (std::size_t m = mark.size(); m-- > 0;) {
@@ -54,9 +56,10 @@ bool EndsWithMark(std::string_view text, std::string_view mark) {
       --t;
     }
   }
-  return true;
+  return t > 0;
 }
 
+// The same at the start of `text`.
 bool StartsWithMark(std::string_view text, std::string_view mark) {
   std::size_t t = 0;
   for (const char want : mark) {
@@ -72,7 +75,7 @@ bool StartsWithMark(std::string_view text, std::string_view mark) {
       ++t;
     }
   }
-  return true;
+  return t < text.size();
 }
 
 bool EqualLetterCaseAside(std::string_view text, std::string_view lower) {
@@ -81,8 +84,9 @@ bool EqualLetterCaseAside(std::string_view text, std::string_view lower) {
 }
 
 bool IsBackupFolder(std::string_view name) {
-  return std::any_of(kBackupFolders.begin(), kBackupFolders.end(),
-                     [name](std::string_view folder) { return EqualLetterCaseAside(name, folder); });
+  return std::any_of(kBackupFolders.begin(), kBackupFolders.end(), [name](std::string_view folder) {
+    return EqualLetterCaseAside(name, folder);
+  });
 }
 
 }  // namespace

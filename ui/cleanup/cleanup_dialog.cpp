@@ -23,6 +23,7 @@
 #include "engine/cleanup/sharing_probe.h"
 #include "engine/folders/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
+#include "ui/cleanup/cleanup_dialog_wording.h"
 #include "ui/cleanup/cleanup_preview_model.h"
 #include "ui/cleanup/removal_question.h"
 #include "ui/cleanup/removal_report.h"
@@ -57,76 +58,6 @@ QListWidgetItem* FolderItem(const std::string& path) {
 }
 
 }  // namespace
-
-struct CleanupDialog::Wording {
-  const char* title;
-  const char* ruleBox;
-  const char* firstFound;
-  const char* oldest;
-  const char* oldestHint;
-  const char* newest;
-  const char* shortest;
-  const char* below;
-  const char* belowNote;
-  const char* actionBox;
-  const char* hardLink;
-  const char* shareSpace;
-  const char* actionNote;  // none when empty
-  const char* previewLabel;
-  const char* keepButton;
-  const char* keepHint;
-};
-
-const CleanupDialog::Wording& CleanupDialog::FileWording() {
-  static constexpr Wording kWords{
-      QT_TR_NOOP("Clean Up"),
-      QT_TR_NOOP("In each group, keep"),
-      QT_TR_NOOP("the copy found first"),
-      QT_TR_NOOP("the oldest copy"),
-      QT_TR_NOOP("Of copies alike by the rule (modified at the same time, paths as long, below the "
-                 "same folder): the one without a copy mark such as \" (1)\", \" - Copy\" or "
-                 "\"Copy of\" in its name, then the one outside folders such as Backup, Old or "
-                 "Downloads; for the oldest, then the shortest path; last the one found first."),
-      QT_TR_NOOP("the newest copy"),
-      QT_TR_NOOP("the copy with the shortest path"),
-      QT_TR_NOOP("the first copy below the folder"),
-      QT_TR_NOOP("Groups with no copy below the folder are left alone."),
-      QT_TR_NOOP("and with the other copies"),
-      QT_TR_NOOP("replace them by hard links to the copy kept"),
-      QT_TR_NOOP("keep them, sharing their blocks with the copy kept"),
-      "",
-      QT_TR_NOOP("What will be done (untick a copy or a group to leave it alone):"),
-      QT_TR_NOOP("Keep This Copy"),
-      QT_TR_NOOP("Keeps the selected copy in place of the one that stays now"),
-  };
-  return kWords;
-}
-
-const CleanupDialog::Wording& CleanupDialog::FolderWording() {
-  static constexpr Wording kWords{
-      QT_TR_NOOP("Clean Up Folders"),
-      QT_TR_NOOP("In each set of folders, keep"),
-      QT_TR_NOOP("the folder found first"),
-      QT_TR_NOOP("the oldest folder"),
-      QT_TR_NOOP("Of folders alike by the rule (modified at the same time, paths as long, below the "
-                 "same folder): the one without a copy mark such as \" (copy)\" in its name, then "
-                 "the one outside folders such as Backup, Old or Downloads; for the oldest, then "
-                 "the shortest path; last the one found first."),
-      QT_TR_NOOP("the newest folder"),
-      QT_TR_NOOP("the folder with the shortest path"),
-      QT_TR_NOOP("the first folder below the folder"),
-      QT_TR_NOOP("Sets with no folder below the folder are left alone."),
-      QT_TR_NOOP("and with the copies in the other folders"),
-      QT_TR_NOOP("replace them by hard links to the copies kept"),
-      QT_TR_NOOP("keep them, sharing their blocks with the copies kept"),
-      QT_TR_NOOP("After a trash or a deletion the folders left empty are removed; files the "
-                 "scan left out stay, and their folders with them."),
-      QT_TR_NOOP("What will be done (untick a folder or a set to leave it alone):"),
-      QT_TR_NOOP("Keep This Folder"),
-      QT_TR_NOOP("Keeps the selected folder in place of the one that stays now"),
-  };
-  return kWords;
-}
 
 CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
                              std::function<std::string(QWidget*)> chooseFolder,
@@ -239,7 +170,7 @@ void CleanupDialog::PickRemembered(const RememberedCleanup& remembered) {
 }
 
 void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
-  const Wording& words = Words();
+  const CleanupDialogWording& words = Words();
   auto* box = new QGroupBox(tr(words.ruleBox), this);
   auto* rows = new QVBoxLayout(box);
   auto* choices = new QButtonGroup(box);
@@ -248,11 +179,16 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
   parts_.oldestHint = new QLabel(tr(words.oldestHint), box);
   parts_.oldestHint->setWordWrap(true);
   parts_.oldestHint->setIndent(20);
+  parts_.oldestHint->setToolTip(tr(words.oldestTip));
+  parts_.keepOldest->setToolTip(tr(words.oldestTip));
   rows->addWidget(parts_.oldestHint);
   parts_.keepNewest = AddChoice(tr(words.newest), *choices, *rows, box);
   parts_.keepShortest = AddChoice(tr(words.shortest), *choices, *rows, box);
+  parts_.keepNewest->setToolTip(tr(words.newestTip));
+  parts_.keepShortest->setToolTip(tr(words.shortestTip));
   auto* belowRow = new QHBoxLayout;
   parts_.keepBelow = AddChoice(tr(words.below), *choices, *belowRow, box);
+  parts_.keepBelow->setToolTip(tr(words.belowTip));
   parts_.chooseFolderButton = new QPushButton(tr("Choose..."), box);
   belowRow->addWidget(parts_.chooseFolderButton);
   belowRow->addStretch(1);
@@ -269,7 +205,7 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildActionBox(QVBoxLayout& column) {
-  const Wording& words = Words();
+  const CleanupDialogWording& words = Words();
   auto* box = new QGroupBox(tr(words.actionBox), this);
   auto* rows = new QVBoxLayout(box);
   auto* choices = new QButtonGroup(box);
@@ -301,9 +237,9 @@ void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
   auto* rows = new QVBoxLayout(box);
   parts_.protectedList = new QListWidget(box);
   parts_.protectedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  parts_.protectedList->setMaximumHeight(
-      kProtectedRows * parts_.protectedList->fontMetrics().height() +
-      2 * parts_.protectedList->frameWidth() + 8);
+  parts_.protectedList->setMaximumHeight(kProtectedRows *
+                                             parts_.protectedList->fontMetrics().height() +
+                                         2 * parts_.protectedList->frameWidth() + 8);
   for (const std::string& folder : protectedFolders_) {
     parts_.protectedList->addItem(FolderItem(folder));
   }
@@ -328,7 +264,7 @@ void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildPreview(QVBoxLayout& column) {
-  const Wording& words = Words();
+  const CleanupDialogWording& words = Words();
   column.addWidget(new QLabel(tr(words.previewLabel), this));
   parts_.preview = new QTreeView(this);
   // Every row as high as the first: a view of 100,000 groups lays out only what it shows.
@@ -595,8 +531,7 @@ void CleanupDialog::PlanSlice() {
 void CleanupDialog::UpdateSummary() {
   summary_ = ForFolders() ? folderPreview_->Summary() : preview_->Summary();
   // Sharing promises only what the file systems can share.
-  const CleanupSummary shown =
-      Action() == CleanupAction::ShareSpace ? SharingSummary() : summary_;
+  const CleanupSummary shown = Action() == CleanupAction::ShareSpace ? SharingSummary() : summary_;
   if (shown.copies == 0 && summary_.copies > 0) {
     parts_.summaryLabel->setText(
         tr("No copy here can share its blocks: its file system cannot share blocks between "

@@ -11,6 +11,7 @@
 #include "engine/cleanup/cleanup.h"
 #include "engine/cleanup/protected_folders.h"
 #include "engine/folders/folder_copies.h"
+#include "ui/cleanup/cleanup_dialog_wording.h"
 #include "ui/cleanup/cleanup_memory.h"
 #include "ui/cleanup/expanded_groups.h"
 #include "ui/cleanup/folder_cleanup_preview_model.h"
@@ -115,11 +116,6 @@ class CleanupDialog : public QDialog {
   bool Changed() const;
 
  private:
-  // What the dialog's boxes say, of files or of folders.
-  struct Wording;
-  static const Wording& FileWording();
-  static const Wording& FolderWording();
-
   CleanupDialog(const DuplicateIndex& groups, const std::vector<FolderCopySet>* folderSets,
                 std::function<std::string(QWidget* parent)> chooseFolder,
                 std::vector<std::string> protectedFolders, QWidget* parent,
@@ -127,7 +123,9 @@ class CleanupDialog : public QDialog {
   TickedPreviewModel& Model() const;
   // Picks the remembered rule (the oldest when none, or when its folder is gone) and action.
   void PickRemembered(const RememberedCleanup& remembered);
-  const Wording& Words() const { return ForFolders() ? FolderWording() : FileWording(); }
+  const CleanupDialogWording& Words() const {
+    return ForFolders() ? FolderCleanupWording() : FileCleanupWording();
+  }
   void BuildRuleBox(QVBoxLayout& column);
   void BuildActionBox(QVBoxLayout& column);
   void BuildProtectedBox(QVBoxLayout& column);

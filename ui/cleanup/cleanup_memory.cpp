@@ -25,9 +25,9 @@ constexpr std::array<std::pair<CleanupAction, const char*>, 4> kActionNames = {{
 }};
 
 QString Key(bool folders, const char* name) {
-  return QStringLiteral("%1/%2").arg(folders ? QStringLiteral("folderCleanup")
-                                             : QStringLiteral("cleanup"),
-                                     QString::fromLatin1(name));
+  return QStringLiteral("%1/%2").arg(
+      folders ? QStringLiteral("folderCleanup") : QStringLiteral("cleanup"),
+      QString::fromLatin1(name));
 }
 
 template <typename Value, std::size_t N>

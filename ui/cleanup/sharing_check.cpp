@@ -35,7 +35,8 @@ void SharingCheck::Start() {
     SharingProbe probe = ProbeSharing(groups_, EveryPair(groups_));
     QMetaObject::invokeMethod(
         this,
-        [this, cannot = std::move(probe.cannotShare), noneCan = probe.plan.groups.empty()]() mutable {
+        [this, cannot = std::move(probe.cannotShare),
+         noneCan = probe.plan.groups.empty()]() mutable {
           cannotShare_ = std::move(cannot);
           noneCan_ = noneCan;
           known_ = true;

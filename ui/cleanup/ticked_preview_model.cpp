@@ -300,9 +300,10 @@ QVariant TickedPreviewModel::GroupData(const GroupRow& row, int column, int role
       }
       if (column == kModified && row.tie) {
         if (role == Qt::DisplayRole) return Tr("tie: kept by name");
-        return Tr("The rule found several copies alike: the one that stays has no copy mark in "
-                  "its name (such as \" (1)\" or \" - Copy\") and lies outside folders such as "
-                  "Backup or Downloads");
+        return Tr(
+            "The rule found several copies alike: the one that stays has no copy mark in "
+            "its name (such as \" (1)\" or \" - Copy\") and lies outside folders such as "
+            "Backup or Downloads");
       }
       if (column != kName) return {};
       if (role == Qt::DisplayRole) return GroupName(row.group);

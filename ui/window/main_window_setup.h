@@ -28,7 +28,8 @@ struct MainWindowSetup {
   // The folders a clean-up never touches, kept with the folder lines.
   std::function<std::vector<std::string>()> recallProtectedFolders;
   std::function<void(const std::vector<std::string>&)> keepProtectedFolders;
-  // What the Clean Up dialog of files or of folders kept when it last closed, and where it keeps it.
+  // What the Clean Up dialog of files or of folders kept when it last closed, and where it keeps
+  // it.
   std::function<RememberedCleanup(bool folders)> recallCleanup;
   std::function<void(bool folders, const RememberedCleanup&)> rememberCleanup;
   // The rule kept from the last run, and where a change of the "Any file name:" box is kept.

@@ -27,8 +27,8 @@ namespace {
 void SetTime(const QString& path, qint64 seconds) {
   QFile file(path);
   QVERIFY(file.open(QIODevice::ReadWrite));
-  QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds),
-                           QFileDevice::FileModificationTime));
+  QVERIFY(
+      file.setFileTime(QDateTime::fromSecsSinceEpoch(seconds), QFileDevice::FileModificationTime));
 }
 
 // Groups of two copies each, a.txt to c.txt in folders one and two, the copy in one older.
@@ -107,12 +107,14 @@ QModelIndex RowNamed(const QAbstractItemModel& preview, const QString& name) {
 
 QStringList RowNames(const QAbstractItemModel& preview) {
   QStringList names;
-  for (int row = 0; row < preview.rowCount(); ++row) names << preview.index(row, 0).data().toString();
+  for (int row = 0; row < preview.rowCount(); ++row)
+    names << preview.index(row, 0).data().toString();
   return names;
 }
 
 // The copy of `group` whose Action column says `state`, by its path.
-QString CopyWith(const QAbstractItemModel& preview, const QModelIndex& group, const QString& state) {
+QString CopyWith(const QAbstractItemModel& preview, const QModelIndex& group,
+                 const QString& state) {
   for (int row = 0; row < preview.rowCount(group); ++row) {
     if (preview.index(row, CleanupPreviewModel::kState, group).data().toString() == state) {
       return preview.index(row, 0, group).data().toString();
@@ -234,8 +236,8 @@ class CleanupChoicesTest : public QObject {
       }));
       QVERIFY2(keptOpen, name);
       QVERIFY2(closedOnYes, name);
-      QCOMPARE(boxes.seen, (QStringList{"Confirm: Discard your changes?",
-                                        "Confirm: Discard your changes?"}));
+      QCOMPARE(boxes.seen,
+               (QStringList{"Confirm: Discard your changes?", "Confirm: Discard your changes?"}));
     }
     QVERIFY(scanned->window->parts().cleanUpButton->isEnabled());
     QCOMPARE(scanned->remembered->rule, std::nullopt);  // nothing went ahead
@@ -353,9 +355,10 @@ class CleanupChoicesTest : public QObject {
     }));
     QCOMPARE(shared, scanned->tree.Root() + "/two/a.txt");
     QCOMPARE(gone, shared);
-    QVERIFY2(note.startsWith(QString("The file system of \"%1/").arg(scanned->tree.Root())) &&
-                 note.endsWith("\" cannot share blocks between files: its copies stay as they are."),
-             qPrintable(note));
+    QVERIFY2(
+        note.startsWith(QString("The file system of \"%1/").arg(scanned->tree.Root())) &&
+            note.endsWith("\" cannot share blocks between files: its copies stay as they are."),
+        qPrintable(note));
     QVERIFY2(!summary.contains("freeing"), qPrintable(summary));
     QVERIFY(cleanUpOff);
     QVERIFY(noteGone);

@@ -988,7 +988,8 @@ class CleanupDialogTest : public QObject {
                           "2 copies in 2 groups will be deleted, freeing 1005 bytes"}));
   }
 
-  // The oldest copy stays; of copies modified together, the shortest path, then the first found.
+  // The oldest copy stays; of copies modified together and alike in name and folders, the
+  // shortest path, then the first found.
   void DefaultRuleSettlesTiesByPathThenOrderFound() {
     const QDateTime now =
         QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).addSecs(-60);
@@ -1028,7 +1029,8 @@ class CleanupDialogTest : public QObject {
     QCOMPARE(kept,
              (QStringList{root + "/b/tie.txt", firstFoundEven, root + "/e/long/path/old.txt"}));
     QVERIFY(!firstFoundEven.isEmpty());
-    QCOMPARE(hint, QString("Of copies modified at the same time: the one with the shortest "
+    QCOMPARE(hint, QString("Of copies modified at the same time: the one without a copy mark in "
+                           "its name, then the one outside backup folders, then the shortest "
                            "path, then the one found first."));
   }
   // A file system that cannot share blocks is told once, for all its copies, and none is touched.
