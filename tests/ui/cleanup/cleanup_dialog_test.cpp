@@ -289,7 +289,7 @@ QStringList ShareSpaceThroughTheDialog(MainWindow& window) {
     });
     QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
     // Still open when no copy was left to share: nothing more to answer.
-    if (dialog.isVisible()) dialog.reject();
+    if (dialog.isVisible()) dialog.done(QDialog::Rejected);
   });
   QSignalSpy ended(&window, &MainWindow::CleanupEnded);
   QObject::connect(
@@ -365,6 +365,7 @@ class CleanupDialogTest : public QObject {
       ui.keepBelow->click();
       ui.chooseFolderButton->click();
       summaries << ui.summaryLabel->text();
+      AnswerNextBox(QMessageBox::Yes);  // discards the changes
       QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
@@ -386,7 +387,7 @@ class CleanupDialogTest : public QObject {
       cleanUpOffWithoutFolder = !dialog.parts().cleanUpButton->isEnabled() &&
                                 dialog.parts().summaryLabel->text() ==
                                     "0 copies in 0 groups (0 bytes) will be moved to the trash";
-      dialog.reject();
+      dialog.done(QDialog::Rejected);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(cleanUpOffWithoutFolder);
@@ -402,7 +403,7 @@ class CleanupDialogTest : public QObject {
       question = AnswerNextBox(QMessageBox::No);
       QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
       stillOpen = dialog.isVisible();
-      dialog.reject();
+      dialog.done(QDialog::Rejected);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(stillOpen);
@@ -929,6 +930,7 @@ class CleanupDialogTest : public QObject {
           AnswerNextBox(QMessageBox::No);
           QTest::mouseClick(ui.cleanUpButton, Qt::LeftButton);
         }
+        AnswerNextBox(QMessageBox::Yes);  // discards the changes
         QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
       });
       QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
@@ -977,7 +979,7 @@ class CleanupDialogTest : public QObject {
       QStringList states = CopyTexts(preview, linked, CleanupPreviewModel::kState);
       states.sort();
       seen << states.join(",") << ui.summaryLabel->text();
-      dialog.reject();
+      dialog.done(QDialog::Rejected);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     const QString freesNothing = "goes (frees nothing: other names hold it)";
