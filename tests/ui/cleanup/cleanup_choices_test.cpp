@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QSettings>
 #include <QStorageInfo>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -312,7 +313,7 @@ class CleanupChoicesTest : public QObject {
     QVERIFY(InDialog(*scanned->window, [&](CleanupDialog& dialog) {
       QTreeView& view = *dialog.parts().preview;
       QTest::qWait(0);
-      rowsShown = view.viewport()->height() / view.rowHeight(view.model()->index(0, 0));
+      rowsShown = view.viewport()->height() / view.visualRect(view.model()->index(0, 0)).height();
       view.collapse(RowNamed(*view.model(), "b.txt"));
       dialog.parts().keepShortest->click();
       closedStays = !view.isExpanded(RowNamed(*view.model(), "b.txt"));
