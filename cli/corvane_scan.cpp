@@ -67,11 +67,11 @@ Options (--skip-... and --exe-only filter files, never folders):
                                   are left alone. FOLDER is matched against the paths as
                                   printed, so write it as the folders to scan were written
                   Of copies alike by the rule (modified at the same time, paths as long,
-                  several in FOLDER), the one without a copy mark in its name stays
-                  (" (1)", " - Copy", "Copy of ", " (copy)", "_copy", "~", ".bak", ".orig"),
-                  then the one outside folders named Backup, Backups, Old, Copy, Archive,
-                  Trash, tmp or Downloads (letter case aside); with oldest, next comes
-                  the one with the shortest path; last the one found first
+                  several in FOLDER), the one without a copy mark in its name stays (as in
+                  IMG (1).jpg, a - Copy.txt, Copy of a.txt, a (copy).txt, a_copy.txt, a.txt~,
+                  a.txt.bak, a.txt.orig), then the one outside folders named Backup, Backups,
+                  Old, Copy, Archive, Trash, tmp or Downloads (letter case aside); with
+                  oldest, next comes the one with the shortest path; last the one found first
   --protect FOLDER
                   never act on a copy in FOLDER or below it, whatever the rule; such a copy
                   may still be the one that stays, and a group whose every copy is protected
