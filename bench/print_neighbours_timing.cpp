@@ -84,11 +84,11 @@ int main(int argc, char** argv) {
   const double indexSeconds = Seconds([&] { pairs = corvane::NearPrintPairs(prints, radius); });
   std::size_t found = 0;
   for (const auto& [first, second] : plantedPairs) {
-    const auto at = std::lower_bound(pairs.begin(), pairs.end(), corvane::PrintPair{first, second},
-                                     [](const corvane::PrintPair& a, const corvane::PrintPair& b) {
-                                       return a.first != b.first ? a.first < b.first
-                                                                 : a.second < b.second;
-                                     });
+    const auto at =
+        std::lower_bound(pairs.begin(), pairs.end(), corvane::PrintPair{first, second},
+                         [](const corvane::PrintPair& a, const corvane::PrintPair& b) {
+                           return a.first != b.first ? a.first < b.first : a.second < b.second;
+                         });
     found += at != pairs.end() && at->first == first && at->second == second ? 1 : 0;
   }
 

@@ -36,7 +36,7 @@ bool SameFeatures(const PictureFeatures& a, const PictureFeatures& b) {
 
 // A picture without detail matches only what is, to all appearances, the same file.
 std::optional<int> PairLikeness(const PictureToGroup& reference, const PictureToGroup& other,
-                            Likeness level) {
+                                Likeness level) {
   if (!HasDetail(reference.features) || !HasDetail(other.features)) {
     const bool same = SameFeatures(reference.features, other.features) &&
                       reference.pixels == other.pixels && reference.fileSize == other.fileSize;
@@ -55,12 +55,28 @@ Matches LookAlikes(std::span<const PictureToGroup> pictures, const std::vector<s
   for (const PictureToGroup& picture : pictures) {
     prints.push_back(picture.features.print);
   }
+  const LikenessThresholds thresholds = ThresholdsOf(level);
+  std::vector<PrintPair> candidates = NearPrintPairs(prints, thresholds.printDistance);
+  if (thresholds.coarseDistance >= 0) {
+    const std::vector<PrintPair> coarse =
+        NearPrintPairs(prints, thresholds.coarseDistance, LowFrequencyBits(kCoarseSide));
+    candidates.insert(candidates.end(), coarse.begin(), coarse.end());
+    std::sort(candidates.begin(), candidates.end(), [](const PrintPair& a, const PrintPair& b) {
+      return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    candidates.erase(std::unique(candidates.begin(), candidates.end(),
+                                 [](const PrintPair& a, const PrintPair& b) {
+                                   return a.first == b.first && a.second == b.second;
+                                 }),
+                     candidates.end());
+  }
   Matches matches(pictures.size());
-  for (const PrintPair& pair : NearPrintPairs(prints, ThresholdsOf(level).printDistance)) {
+  for (const PrintPair& pair : candidates) {
     const auto [reference, other] = rank[pair.first] < rank[pair.second]
                                         ? std::pair(pair.first, pair.second)
                                         : std::pair(pair.second, pair.first);
-    if (const std::optional<int> percent = PairLikeness(pictures[reference], pictures[other], level)) {
+    if (const std::optional<int> percent =
+            PairLikeness(pictures[reference], pictures[other], level)) {
       matches[reference].push_back({other, *percent});
     }
   }
@@ -86,15 +102,14 @@ Matches SamePixels(std::span<const PictureToGroup> pictures,
 
 }  // namespace
 
-std::vector<PictureGroup> GroupPictures(std::span<const PictureToGroup> pictures,
-                                        Likeness level) {
+std::vector<PictureGroup> GroupPictures(std::span<const PictureToGroup> pictures, Likeness level) {
   const std::vector<std::size_t> order = ReferenceOrder(pictures);
   std::vector<std::size_t> rank(pictures.size());
   for (std::size_t position = 0; position < order.size(); ++position) {
     rank[order[position]] = position;
   }
-  Matches matches = level == Likeness::Exact ? SamePixels(pictures, order)
-                                             : LookAlikes(pictures, rank, level);
+  Matches matches =
+      level == Likeness::Exact ? SamePixels(pictures, order) : LookAlikes(pictures, rank, level);
 
   // Each picture not yet in a group, in the reference order, takes the pictures not yet in a
   // group that match it: only matches of the reference join, never matches of matches.

@@ -9,12 +9,17 @@
 
 namespace corvane {
 
-// What a level asks of two pictures: prints at most `printDistance` bits apart in some turn or
-// mirror, and thumbnails in that turn alike by at least `thumbnailLikeness` (a correlation).
+// What a level asks of two pictures: in some turn or mirror, prints at most `printDistance` bits
+// apart, or (where it is not negative) their LowFrequencyBits(kCoarseSide) at most
+// `coarseDistance` apart; and thumbnails in that turn alike by at least `thumbnailLikeness` (a
+// correlation).
 struct LikenessThresholds {
   int printDistance = 0;
+  int coarseDistance = -1;
   double thumbnailLikeness = 1.0;
 };
+
+inline constexpr int kCoarseSide = 8;
 
 LikenessThresholds ThresholdsOf(Likeness level);
 
@@ -24,7 +29,8 @@ bool HasDetail(const PictureFeatures& features);
 
 // How alike two thumbnails are once brightness and contrast are set aside, `other` compared with
 // `reference` turned by `orientation`: the correlation of their grey levels, from -1 to 1 (1 when
-// both are plain, 0 when one alone is).
+// both are plain, 0 when one alone is), leaving out the few cells that differ most, where a caption
+// or a stamp was added.
 double ThumbnailLikeness(const PictureThumbnail& reference, const PictureThumbnail& other,
                          PictureOrientation orientation);
 

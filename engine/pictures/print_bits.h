@@ -38,4 +38,30 @@ inline int PrintDistance(const PicturePrint& a, const PicturePrint& b) {
   return distance;
 }
 
+// The distance counted on the bits set in `compared` alone.
+inline int PrintDistance(const PicturePrint& a, const PicturePrint& b,
+                         const PicturePrint& compared) {
+  int distance = 0;
+  for (std::size_t word = 0; word < a.bits.size(); ++word) {
+    distance += std::popcount((a.bits[word] ^ b.bits[word]) & compared.bits[word]);
+  }
+  return distance;
+}
+
+inline constexpr PicturePrint kAllPrintBits{
+    {~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}, ~std::uint64_t{0}}};
+
+// The bits of the side x side lowest frequencies: the coarse shape of the picture, which a crop
+// or a shift changes far less than the finer frequencies. Every turn and mirror keeps them among
+// themselves.
+inline PicturePrint LowFrequencyBits(int side) {
+  PicturePrint bits;
+  for (int v = 0; v < side; ++v) {
+    for (int u = 0; u < side; ++u) {
+      SetPrintBit(bits, PrintBitIndex(u, v), true);
+    }
+  }
+  return bits;
+}
+
 }  // namespace corvane

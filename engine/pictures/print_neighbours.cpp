@@ -41,10 +41,11 @@ int InverseOrientation(int index) {
 
 // The nearest turn of `first` to `second`, given the turns of `first`.
 PrintPair NearestTurn(std::size_t first, std::size_t second, const OrientedPrints& firstTurned,
-                      const PicturePrint& secondPrint) {
+                      const PicturePrint& secondPrint, const PicturePrint& compared) {
   PrintPair pair{first, second, std::numeric_limits<int>::max(), 0};
   for (int index = 0; index < kPictureOrientationCount; ++index) {
-    const int distance = PrintDistance(firstTurned[static_cast<std::size_t>(index)], secondPrint);
+    const int distance =
+        PrintDistance(firstTurned[static_cast<std::size_t>(index)], secondPrint, compared);
     if (distance < pair.distance) {
       pair.distance = distance;
       pair.orientation = index;
@@ -53,16 +54,20 @@ PrintPair NearestTurn(std::size_t first, std::size_t second, const OrientedPrint
   return pair;
 }
 
-// Each part's prints by the part's 16 bits, as one list of print indexes in order of the part's
-// value (and of index within one value) with where each value's run starts.
+// Each part's prints by the part's compared bits, as one list of print indexes in order of the
+// part's value (and of index within one value) with where each value's run starts.
 class PartIndex {
  public:
-  explicit PartIndex(std::span<const PicturePrint> prints) {
+  PartIndex(std::span<const PicturePrint> prints, const PicturePrint& compared) {
     for (int part = 0; part < kPartCount; ++part) {
+      const std::uint32_t partBits = PartOf(compared, part);
+      if (partBits == 0) {
+        continue;
+      }
       Table& table = tables_[static_cast<std::size_t>(part)];
       table.starts.assign(kPartKeys + 1, 0);
       for (const PicturePrint& print : prints) {
-        ++table.starts[PartOf(print, part) + 1];
+        ++table.starts[(PartOf(print, part) & partBits) + 1];
       }
       for (std::size_t key = 0; key < kPartKeys; ++key) {
         table.starts[key + 1] += table.starts[key];
@@ -70,7 +75,8 @@ class PartIndex {
       table.prints.resize(prints.size());
       std::vector<std::uint32_t> next(table.starts.begin(), table.starts.end() - 1);
       for (std::size_t index = 0; index < prints.size(); ++index) {
-        table.prints[next[PartOf(prints[index], part)]++] = static_cast<std::uint32_t>(index);
+        table.prints[next[PartOf(prints[index], part) & partBits]++] =
+            static_cast<std::uint32_t>(index);
       }
     }
   }
@@ -90,11 +96,35 @@ class PartIndex {
   std::array<Table, kPartCount> tables_;
 };
 
-// Every 16-bit change of at most `bits` bits.
-std::vector<std::uint32_t> ChangesWithin(int bits) {
+// The compared bits of a print side by side from bit 0, so that each part of the index holds 16 of
+// them: the distance of two packed prints is that of their compared bits.
+PicturePrint Packed(const PicturePrint& print, const PicturePrint& compared) {
+  if (compared == kAllPrintBits) {
+    return print;
+  }
+  PicturePrint packed;
+  int next = 0;
+  for (int bit = 0; bit < kPrintBitCount; ++bit) {
+    if (PrintBit(compared, bit)) {
+      SetPrintBit(packed, next++, PrintBit(print, bit));
+    }
+  }
+  return packed;
+}
+
+OrientedPrints PackedOrientations(const PicturePrint& print, const PicturePrint& compared) {
+  OrientedPrints oriented = AllOrientations(print);
+  for (PicturePrint& turned : oriented) {
+    turned = Packed(turned, compared);
+  }
+  return oriented;
+}
+
+// Every change of at most `count` of a part's compared bits.
+std::vector<std::uint32_t> ChangesWithin(std::uint32_t partBits, int count) {
   std::vector<std::uint32_t> changes;
   for (std::uint32_t change = 0; change < kPartKeys; ++change) {
-    if (std::popcount(change) <= bits) {
+    if ((change & ~partBits) == 0 && std::popcount(change) <= count) {
       changes.push_back(change);
     }
   }
@@ -103,32 +133,50 @@ std::vector<std::uint32_t> ChangesWithin(int bits) {
 
 }  // namespace
 
-std::vector<PrintPair> NearPrintPairs(std::span<const PicturePrint> prints, int radius) {
+std::vector<PrintPair> NearPrintPairs(std::span<const PicturePrint> prints, int radius,
+                                      const PicturePrint& compared) {
   std::vector<PrintPair> pairs;
   if (radius < 0 || prints.size() < 2) {
     return pairs;
   }
-  const PartIndex index(prints);
-  const std::vector<std::uint32_t> changes = ChangesWithin(radius / kPartCount);
+  std::vector<PicturePrint> packed;
+  packed.reserve(prints.size());
+  for (const PicturePrint& print : prints) {
+    packed.push_back(Packed(print, compared));
+  }
+  const PicturePrint packedBits = Packed(compared, compared);
+  const PartIndex index(packed, packedBits);
+  std::vector<int> partsCompared;
+  for (int part = 0; part < kPartCount; ++part) {
+    if (PartOf(packedBits, part) != 0) {
+      partsCompared.push_back(part);
+    }
+  }
+  if (partsCompared.empty()) {
+    return NearPrintPairsComparingAll(prints, radius, compared);
+  }
+  const int partRadius = radius / static_cast<int>(partsCompared.size());
+  std::array<std::vector<std::uint32_t>, kPartCount> changes;
+  for (const int part : partsCompared) {
+    changes[static_cast<std::size_t>(part)] = ChangesWithin(PartOf(packedBits, part), partRadius);
+  }
   // The query that last found each print near it: a print met again in another part or turn is
   // already counted.
   std::vector<std::size_t> foundBy(prints.size(), std::numeric_limits<std::size_t>::max());
-  std::vector<PrintPair> found;
 
   for (std::size_t second = 1; second < prints.size(); ++second) {
-    const OrientedPrints turned = AllOrientations(prints[second]);
-    found.clear();
+    const OrientedPrints turned = PackedOrientations(prints[second], compared);
     for (int turn = 0; turn < kPictureOrientationCount; ++turn) {
       const PicturePrint& query = turned[static_cast<std::size_t>(turn)];
-      for (int part = 0; part < kPartCount; ++part) {
+      for (const int part : partsCompared) {
         const std::uint32_t key = PartOf(query, part);
-        for (const std::uint32_t change : changes) {
+        for (const std::uint32_t change : changes[static_cast<std::size_t>(part)]) {
           // Each run is in index order: the prints before this one end it.
           for (const std::uint32_t first : index.WithPart(part, key ^ change)) {
             if (first >= second) {
               break;
             }
-            if (foundBy[first] == second || PrintDistance(query, prints[first]) > radius) {
+            if (foundBy[first] == second || PrintDistance(query, packed[first]) > radius) {
               continue;
             }
             foundBy[first] = second;
@@ -137,7 +185,7 @@ std::vector<PrintPair> NearPrintPairs(std::span<const PicturePrint> prints, int 
             PrintPair pair{first, second, std::numeric_limits<int>::max(), 0};
             for (int back = 0; back < kPictureOrientationCount; ++back) {
               const int distance =
-                  PrintDistance(turned[static_cast<std::size_t>(back)], prints[first]);
+                  PrintDistance(turned[static_cast<std::size_t>(back)], packed[first]);
               const int orientation = InverseOrientation(back);
               if (distance < pair.distance ||
                   (distance == pair.distance && orientation < pair.orientation)) {
@@ -145,12 +193,11 @@ std::vector<PrintPair> NearPrintPairs(std::span<const PicturePrint> prints, int 
                 pair.orientation = orientation;
               }
             }
-            found.push_back(pair);
+            pairs.push_back(pair);
           }
         }
       }
     }
-    pairs.insert(pairs.end(), found.begin(), found.end());
   }
   std::sort(pairs.begin(), pairs.end(), [](const PrintPair& a, const PrintPair& b) {
     return a.first != b.first ? a.first < b.first : a.second < b.second;
@@ -158,13 +205,13 @@ std::vector<PrintPair> NearPrintPairs(std::span<const PicturePrint> prints, int 
   return pairs;
 }
 
-std::vector<PrintPair> NearPrintPairsComparingAll(std::span<const PicturePrint> prints,
-                                                  int radius) {
+std::vector<PrintPair> NearPrintPairsComparingAll(std::span<const PicturePrint> prints, int radius,
+                                                  const PicturePrint& compared) {
   std::vector<PrintPair> pairs;
   for (std::size_t first = 0; first < prints.size(); ++first) {
     const OrientedPrints turned = AllOrientations(prints[first]);
     for (std::size_t second = first + 1; second < prints.size(); ++second) {
-      const PrintPair pair = NearestTurn(first, second, turned, prints[second]);
+      const PrintPair pair = NearestTurn(first, second, turned, prints[second], compared);
       if (pair.distance <= radius) {
         pairs.push_back(pair);
       }

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 #include "engine/pictures/picture_sample.h"
 
@@ -27,7 +28,8 @@ inline std::uint8_t DrawnPixel(const PictureSample& sample, int x, int y) {
   return sample.grey[static_cast<std::size_t>(y * kDrawnSide + x)];
 }
 
-// A scene of its own for each seed: a slant of light and a few soft blobs, light and dark.
+// A scene of its own for each seed: a slant of light, a few soft blobs and hard-edged boxes, light
+// and dark, as rich in fine detail as a photograph's sample.
 inline PictureSample DrawnScene(unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -41,6 +43,18 @@ inline PictureSample DrawnScene(unsigned seed) {
     blobs.push_back({unit(random) * kDrawnSide, unit(random) * kDrawnSide, 4 + unit(random) * 14,
                      unit(random) * 160 - 80});
   }
+  struct Box {
+    int left, top, right, bottom;
+    double strength;
+  };
+  std::vector<Box> boxes;
+  std::uniform_int_distribution<int> place(0, kDrawnSide - 1);
+  for (int count = 0; count < 8; ++count) {
+    const int left = place(random);
+    const int top = place(random);
+    boxes.push_back({left, top, left + 3 + place(random) / 3, top + 3 + place(random) / 3,
+                     unit(random) * 100 - 50});
+  }
   PictureSample sample;
   sample.width = 640;
   sample.height = 480;
@@ -50,6 +64,11 @@ inline PictureSample DrawnScene(unsigned seed) {
       for (const Blob& blob : blobs) {
         const double distance2 = (x - blob.x) * (x - blob.x) + (y - blob.y) * (y - blob.y);
         value += blob.strength * std::exp(-distance2 / (2 * blob.radius * blob.radius));
+      }
+      for (const Box& box : boxes) {
+        if (x >= box.left && x < box.right && y >= box.top && y < box.bottom) {
+          value += box.strength;
+        }
       }
       DrawnPixel(sample, x, y) = DrawnGrey(value);
     }

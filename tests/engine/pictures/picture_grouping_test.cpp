@@ -83,9 +83,9 @@ TEST(PictureGrouping, ExactAsksForTheSamePixels) {
   const std::vector<GroupedPicture> pictures = {
       {"a.png", scene, 900, 77},
       {"b.webp", scene, 500, 77},
-      {"c.jpg", Grainy(scene, 2, 3), 400, 78},                // looks the same, other pixels
-      {"d.png", WithSize(scene, 320, 240), 300, 77},          // same hash, other size
-      {"e.png", scene, 200, 0},                               // no hash taken
+      {"c.jpg", Grainy(scene, 2, 3), 400, 78},        // looks the same, other pixels
+      {"d.png", WithSize(scene, 320, 240), 300, 77},  // same hash, other size
+      {"e.png", scene, 200, 0},                       // no hash taken
       {"f.png", scene, 100, 0},
   };
   EXPECT_EQ(GroupedPaths(pictures, Likeness::Exact), (Groups{{"a.png", "b.webp"}}));

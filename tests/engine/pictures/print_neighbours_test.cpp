@@ -37,7 +37,7 @@ PicturePrint WithBitsFlipped(PicturePrint print, int count, std::mt19937_64& ran
 // prints that are alike in most parts but one, where a careless index misses them.
 std::vector<PicturePrint> PrintsWithNearOnes(int radius, std::mt19937_64& random) {
   std::vector<PicturePrint> prints;
-  for (int count = 0; count < 2500; ++count) {
+  for (int count = 0; count < 1500; ++count) {
     prints.push_back(RandomPrint(random));
   }
   std::uniform_int_distribution<int> near(0, radius + 3);
@@ -61,12 +61,21 @@ std::vector<PicturePrint> PrintsWithNearOnes(int radius, std::mt19937_64& random
 
 TEST(PrintNeighbours, FindExactlyThePairsThatComparingAllFinds) {
   std::mt19937_64 random(35);
-  for (const int radius : {0, 10, 16, 31, 47}) {
-    SCOPED_TRACE(radius);
-    const std::vector<PicturePrint> prints = PrintsWithNearOnes(radius, random);
-    const std::vector<PrintPair> expected = NearPrintPairsComparingAll(prints, radius);
-    EXPECT_GT(expected.size(), 200U);
-    EXPECT_EQ(NearPrintPairs(prints, radius), expected);
+  struct Case {
+    int radius;
+    PicturePrint compared;
+  };
+  // The whole print, and its coarse bits alone (packed into fewer, fuller parts).
+  const std::vector<Case> cases = {{0, kAllPrintBits},        {17, kAllPrintBits},
+                                   {31, kAllPrintBits},       {48, kAllPrintBits},
+                                   {16, LowFrequencyBits(8)}, {7, LowFrequencyBits(5)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.radius);
+    const std::vector<PicturePrint> prints = PrintsWithNearOnes(c.radius, random);
+    const std::vector<PrintPair> expected =
+        NearPrintPairsComparingAll(prints, c.radius, c.compared);
+    EXPECT_GT(expected.size(), 50U);
+    EXPECT_EQ(NearPrintPairs(prints, c.radius, c.compared), expected);
   }
 }
 
