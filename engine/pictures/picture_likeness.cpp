@@ -14,13 +14,13 @@ namespace {
 
 // Chosen on 45 photographs and wallpapers with 14 variants each (half and quarter size, JPEG at
 // quality 60 and 30, PNG, WebP, turned, mirrored, gamma 1.4, greyscale, 15 % brighter, a caption,
-// a blur of 2 pixels, a 5 % crop), every pair scored. Whole prints of a copy stay within 48 bits
+// a blur of 2 pixels, a 5 % crop), every pair scored. Whole prints of a copy stay within 40 bits
 // unless its detail is low; the coarse bits find most of the rest (captions, low detail) and the
 // light crops; the thumbnails then decide. High: precision 0.999, every variant but the caption
 // and the crop found at 0.98 or more (the caption 0.93). Medium: crops found at 0.68, precision
 // 0.96: pictures of one style (a bright middle, dark corners) start to look alike in grey.
-constexpr LikenessThresholds kHigh{48, 20, 0.95};
-constexpr LikenessThresholds kMedium{48, 22, 0.92};
+constexpr LikenessThresholds kHigh{40, 20, 0.95};
+constexpr LikenessThresholds kMedium{40, 22, 0.92};
 // The detail of a plain picture saved as a JPEG, or of a white page with a small mark, is a few
 // sixteenths of a grey level; a photograph's is hundreds.
 constexpr std::uint16_t kMinimumDetail = 48;
