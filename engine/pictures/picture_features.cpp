@@ -89,21 +89,19 @@ std::uint16_t DetailOf(const Frequencies& frequencies) {
 }
 
 decltype(PictureFeatures::thumbnail) ThumbnailOf(const PictureSample& sample) {
-  constexpr int kSide = PictureFeatures::kThumbnailSide;
-  constexpr int kBlock = kSampleSide / kSide;
+  constexpr std::size_t kSide = PictureFeatures::kThumbnailSide;
+  constexpr std::size_t kBlock = kSampleSide / kSide;
+  constexpr std::size_t kCount = kBlock * kBlock;
   decltype(PictureFeatures::thumbnail) thumbnail{};
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      unsigned total = 0;
-      for (int dy = 0; dy < kBlock; ++dy) {
-        for (int dx = 0; dx < kBlock; ++dx) {
-          total += sample.grey[static_cast<std::size_t>((y * kBlock + dy) * kSampleSide +
-                                                        x * kBlock + dx)];
+  for (std::size_t y = 0; y < kSide; ++y) {
+    for (std::size_t x = 0; x < kSide; ++x) {
+      std::size_t total = 0;
+      for (std::size_t dy = 0; dy < kBlock; ++dy) {
+        for (std::size_t dx = 0; dx < kBlock; ++dx) {
+          total += sample.grey[(y * kBlock + dy) * kSampleSide + x * kBlock + dx];
         }
       }
-      constexpr unsigned kCount = kBlock * kBlock;
-      thumbnail[static_cast<std::size_t>(y * kSide + x)] =
-          static_cast<std::uint8_t>((total + kCount / 2) / kCount);
+      thumbnail[y * kSide + x] = static_cast<std::uint8_t>((total + kCount / 2) / kCount);
     }
   }
   return thumbnail;

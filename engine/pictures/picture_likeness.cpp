@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <tuple>
 #include <utility>
 
 #include "engine/pictures/print_bits.h"
@@ -84,9 +85,7 @@ double ThumbnailLikeness(const PictureThumbnail& reference, const PictureThumbna
     return all.Correlation();
   }
   // Each cell's difference once brightness and contrast are set aside; the most different go.
-  std::array<std::pair<double, std::size_t>,
-             PictureFeatures::kThumbnailSide * PictureFeatures::kThumbnailSide>
-      differences{};
+  std::array<std::pair<double, std::size_t>, std::tuple_size_v<PictureThumbnail>> differences{};
   for (std::size_t index = 0; index < turned.size(); ++index) {
     const double first = (turned[index] - all.Mean(true)) / all.Spread(true);
     const double second = (other[index] - all.Mean(false)) / all.Spread(false);

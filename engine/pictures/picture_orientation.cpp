@@ -38,9 +38,10 @@ PictureThumbnail OrientedThumbnail(const PictureThumbnail& thumbnail,
                                    PictureOrientation orientation) {
   constexpr int kSide = PictureFeatures::kThumbnailSide;
   PictureThumbnail turned{};
+  std::size_t next = 0;
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      turned[static_cast<std::size_t>(y * kSide + x)] =
+      turned[next++] =
           thumbnail[static_cast<std::size_t>(OrientedSourceIndex(x, y, kSide, orientation))];
     }
   }
