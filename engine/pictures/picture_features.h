@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/pictures/picture_sample.h"
@@ -24,7 +25,7 @@ struct PictureFeatures {
   static constexpr int kThumbnailSide = 16;
   PicturePrint print;
   std::uint16_t detail = 0;
-  std::array<std::uint8_t, kThumbnailSide * kThumbnailSide> thumbnail{};
+  std::array<std::uint8_t, std::size_t{kThumbnailSide} * kThumbnailSide> thumbnail{};
 };
 
 PictureFeatures FeaturesOf(const PictureSample& sample);
