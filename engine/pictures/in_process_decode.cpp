@@ -136,11 +136,15 @@ std::optional<std::array<std::uint8_t, kPictureSampleSide * kPictureSampleSide>>
   return levels;
 }
 
+// Rows of 8-bit samples, top to bottom, into the hash.
 int HashRows(VipsRegion* region, VipsRect* area, void* state) {
-  const auto rowBytes = static_cast<std::size_t>(VIPS_REGION_SIZEOF_LINE(region));
+  const std::ptrdiff_t pixelBytes = region->im->Bands;
+  const std::ptrdiff_t rowBytes = area->width * pixelBytes;
   for (int y = area->top; y < area->top + area->height; ++y) {
-    XXH3_64bits_update(static_cast<XXH3_state_t*>(state), VIPS_REGION_ADDR(region, area->left, y),
-                       rowBytes);
+    const VipsPel* row = region->data + std::ptrdiff_t{y - region->valid.top} * region->bpl +
+                         std::ptrdiff_t{area->left - region->valid.left} * pixelBytes;
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(state), row,
+                       static_cast<std::size_t>(rowBytes));
   }
   return 0;
 }
@@ -273,10 +277,11 @@ std::optional<DecodedPicture> DecodeWithVips(std::span<const std::byte> bytes,
     loaded.full.reset(image);
   }
   VipsImage* thumbnail = nullptr;
+  // The loader's own options: the thumbnail's fail_on does not reach the loader from a buffer.
   if (vips_thumbnail_buffer(const_cast<std::byte*>(bytes.data()), bytes.size(), &thumbnail,
                             kPictureSampleSide, "height", kPictureSampleSide, "size",
-                            VIPS_SIZE_FORCE, "no_rotate", turn ? TRUE : FALSE, "fail_on",
-                            VIPS_FAIL_ON_TRUNCATED, nullptr) != 0) {
+                            VIPS_SIZE_FORCE, "no_rotate", turn ? TRUE : FALSE, "option_string",
+                            "fail_on=truncated", nullptr) != 0) {
     return NotRead(FailureReason());
   }
   loaded.thumbnail.reset(thumbnail);
@@ -326,6 +331,9 @@ bool StartPictureDecoding(const char* programName) {
   if (VIPS_INIT(programName) != 0) return false;
   // The engine runs its decoder processes side by side, one picture at a time each.
   vips_concurrency_set(1);
+  // A damaged file's warnings end in its reason; printed, they would flood a scan's output.
+  g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+                    [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   vips_cache_set_max(0);
   vips_operation_block_set("VipsForeignLoad", TRUE);
   for (const char* loader : kAllowedLoaders) vips_operation_block_set(loader, FALSE);
