@@ -29,6 +29,9 @@ constexpr bool kAddressSpaceLimited = true;
 constexpr int kOutOfTheWay = 10;
 constexpr int kExecFailureDescriptor = 3;
 
+// Loading the decoding libraries, before the first picture: not counted in a picture's time.
+constexpr std::chrono::seconds kStartTimeLimit{30};
+
 // Between fork and exec only calls safe in a child of a threaded process: no allocation, no lock.
 [[noreturn]] void RunChild(char* const* arguments, int socket, int nothing, int execFailure,
                            std::uint64_t memoryLimit) {
@@ -44,7 +47,9 @@ constexpr int kExecFailureDescriptor = 3;
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  signal(SIGPIPE, SIG_DFL);
+  struct sigaction byDefault {};
+  byDefault.sa_handler = SIG_DFL;
+  sigaction(SIGPIPE, &byDefault, nullptr);  // an ignored signal stays ignored across exec
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
   if (kAddressSpaceLimited && memoryLimit > 0) {
@@ -99,6 +104,14 @@ bool AwaitReply(int socket, std::chrono::milliseconds timeLimit) {
   }
 }
 
+ssize_t Receive(int socket, std::vector<std::byte>& message) {
+  ssize_t got = 0;
+  do {
+    got = recv(socket, message.data(), message.size(), 0);
+  } while (got < 0 && errno == EINTR);
+  return got;
+}
+
 }  // namespace
 
 std::unique_ptr<DecoderProcess> DecoderProcess::Start(const std::vector<std::string>& command,
@@ -132,7 +145,13 @@ std::unique_ptr<DecoderProcess> DecoderProcess::Start(const std::vector<std::str
   do {
     got = read(failureRead.Get(), &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
-  if (got != 0) {
+  if (got != 0 || !AwaitReply(ours.Get(), kStartTimeLimit)) {
+    KillAndReap(id);
+    return nullptr;
+  }
+  std::vector<std::byte> ready(picture_wire::kMaxMessageBytes);
+  got = Receive(ours.Get(), ready);
+  if (got <= 0 || !picture_wire::IsReady(std::span(ready).first(static_cast<std::size_t>(got)))) {
     KillAndReap(id);
     return nullptr;
   }
@@ -153,10 +172,7 @@ DecoderProcess::Answer DecoderProcess::Decode(const DecodeRequest& request,
     return answer;
   }
   std::vector<std::byte> reply(picture_wire::kMaxMessageBytes);
-  ssize_t got = 0;
-  do {
-    got = recv(socket_.Get(), reply.data(), reply.size(), 0);
-  } while (got < 0 && errno == EINTR);
+  const ssize_t got = Receive(socket_.Get(), reply);
   if (got <= 0) return answer;
   reply.resize(static_cast<std::size_t>(got));
   auto picture = picture_wire::DecodeReply(reply);

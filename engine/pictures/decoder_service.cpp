@@ -56,8 +56,7 @@ Received ReceiveRequest(int socket) {
   return received;
 }
 
-bool SendReply(int socket, const DecodedPicture& picture) {
-  const std::vector<std::byte> reply = picture_wire::EncodeReply(picture);
+bool Send(int socket, const std::vector<std::byte>& reply) {
   ssize_t sent = 0;
   do {
     sent = send(socket, reply.data(), reply.size(), MSG_NOSIGNAL);
@@ -74,6 +73,7 @@ bool IsEngineSocket(int socket) {
 }
 
 int ServePictureRequests(int socket, const DecodeOne& decode) {
+  if (!Send(socket, picture_wire::EncodeReady())) return 1;
   for (;;) {
     Received received = ReceiveRequest(socket);
     if (received.closed) return 0;
@@ -86,7 +86,7 @@ int ServePictureRequests(int socket, const DecodeOne& decode) {
       picture.notReadReason = std::string(picture_not_read::kUnreadable);
     }
     for (const int descriptor : received.descriptors) close(descriptor);
-    if (!SendReply(socket, picture)) return 1;
+    if (!Send(socket, picture_wire::EncodeReply(picture))) return 1;
   }
 }
 

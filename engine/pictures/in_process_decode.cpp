@@ -4,13 +4,13 @@
 #include <vips/vips.h>
 #include <xxhash.h>
 
+#include <sys/stat.h>
 #include <array>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "engine/pictures/picture_limits.h"
@@ -44,16 +44,38 @@ DecodedPicture NotRead(std::string_view reason) {
   return picture;
 }
 
+// Whether the file lacks the end its format always has: a failure to decode it is then taken
+// for a file cut short, whatever words the library found for it.
+bool LacksItsEnd(std::span<const std::byte> bytes) {
+  const auto text = [&bytes](std::size_t at, std::string_view expected) {
+    return bytes.size() >= at + expected.size() &&
+           std::memcmp(bytes.data() + at, expected.data(), expected.size()) == 0;
+  };
+  const std::size_t size = bytes.size();
+  if (text(0, "RIFF") && text(8, "WEBP")) {
+    const std::uint32_t declared = std::to_integer<std::uint32_t>(bytes[4]) |
+                                   std::to_integer<std::uint32_t>(bytes[5]) << 8 |
+                                   std::to_integer<std::uint32_t>(bytes[6]) << 16 |
+                                   std::to_integer<std::uint32_t>(bytes[7]) << 24;
+    return std::uint64_t{declared} + 8 > size;
+  }
+  if (text(0, "\x89PNG")) return size < 12 || !text(size - 8, "IEND");
+  if (text(0, "\xFF\xD8")) return size < 4 || !text(size - 2, "\xFF\xD9");
+  if (text(0, "GIF8")) return bytes.back() != std::byte{0x3B};
+  return false;
+}
+
 // Why vips failed, from its error text: a file cut short says so in each library's words.
-std::string_view FailureReason() {
+std::string_view FailureReason(std::span<const std::byte> bytes = {}) {
   const std::string text = vips_error_buffer();
   vips_error_clear();
-  for (const char* mark : {"not in a known format", "is not a known"}) {
+  if (LacksItsEnd(bytes)) return picture_not_read::kCutShort;
+  for (const char* mark : {"not in a known format", "is not a known", "is blocked"}) {
     if (text.find(mark) != std::string::npos) return picture_not_read::kNotAPicture;
   }
-  for (const char* mark : {"remature end", "runcated", "nexpected end", "end of file",
-                           "end of stream", "not enough data", "Read Error", "read error",
-                           "out of data", "EOF"}) {
+  for (const char* mark :
+       {"remature end", "runcated", "nexpected end", "end of file", "end of stream",
+        "not enough data", "Read Error", "read error", "out of data", "EOF"}) {
     if (text.find(mark) != std::string::npos) return picture_not_read::kCutShort;
   }
   return picture_not_read::kDamaged;
@@ -143,8 +165,7 @@ int HashRows(VipsRegion* region, VipsRect* area, void* state) {
   for (int y = area->top; y < area->top + area->height; ++y) {
     const VipsPel* row = region->data + std::ptrdiff_t{y - region->valid.top} * region->bpl +
                          std::ptrdiff_t{area->left - region->valid.left} * pixelBytes;
-    XXH3_64bits_update(static_cast<XXH3_state_t*>(state), row,
-                       static_cast<std::size_t>(rowBytes));
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(state), row, static_cast<std::size_t>(rowBytes));
   }
   return 0;
 }
@@ -165,7 +186,7 @@ std::optional<std::uint64_t> PixelHashOf(VipsImage* upright) {
     eight.reset(step);
   }
   const std::unique_ptr<XXH3_state_t, decltype(&XXH3_freeState)> state(XXH3_createState(),
-                                                                      &XXH3_freeState);
+                                                                       &XXH3_freeState);
   if (!state || XXH3_64bits_reset(state.get()) != XXH_OK) return {};
   const std::array<std::uint32_t, 3> shape = {static_cast<std::uint32_t>(eight->Xsize),
                                               static_cast<std::uint32_t>(eight->Ysize),
@@ -196,6 +217,7 @@ struct Loaded {
   Image thumbnail;
   std::string format;
   std::optional<int> flip;
+  std::span<const std::byte> file;  // the bytes decoded, to tell a file cut short
 };
 
 DecodedPicture SampleOf(Loaded loaded, bool wantPixelHash) {
@@ -208,11 +230,11 @@ DecodedPicture SampleOf(Loaded loaded, bool wantPixelHash) {
   const auto height = static_cast<std::uint32_t>(loaded.full->Ysize);
   sample.width = sideways ? height : width;
   sample.height = sideways ? width : height;
-  Image thumbnail = loaded.flip ? TurnedByFlip(loaded.thumbnail.get(), flip)
-                                : std::move(loaded.thumbnail);
-  if (!thumbnail) return NotRead(FailureReason());
+  Image thumbnail =
+      loaded.flip ? TurnedByFlip(loaded.thumbnail.get(), flip) : std::move(loaded.thumbnail);
+  if (!thumbnail) return NotRead(FailureReason(loaded.file));
   const auto grey = GreyOf(thumbnail.get());
-  if (!grey) return NotRead(FailureReason());
+  if (!grey) return NotRead(FailureReason(loaded.file));
   sample.grey = *grey;
   if (wantPixelHash) {
     VipsImage* turned = nullptr;
@@ -222,10 +244,10 @@ DecodedPicture SampleOf(Loaded loaded, bool wantPixelHash) {
     } else if (vips_autorot(loaded.full.get(), &turned, nullptr) != 0) {
       turned = nullptr;
     }
-    if (turned == nullptr) return NotRead(FailureReason());
+    if (turned == nullptr) return NotRead(FailureReason(loaded.file));
     const Image upright(turned);
     const auto hash = PixelHashOf(upright.get());
-    if (!hash) return NotRead(FailureReason());
+    if (!hash) return NotRead(FailureReason(loaded.file));
     sample.pixelHash = *hash;
   }
   DecodedPicture picture;
@@ -255,11 +277,11 @@ std::optional<DecodedPicture> DecodeWithVips(std::span<const std::byte> bytes,
                                              std::optional<int> turn, bool wantPixelHash,
                                              std::string formatOverride = {}) {
   const BmpLoaderLetThrough bmp(bytes);
-  VipsImage* image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
-                                                VIPS_ACCESS_SEQUENTIAL, "fail_on",
-                                                VIPS_FAIL_ON_TRUNCATED, nullptr);
+  VipsImage* image =
+      vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_SEQUENTIAL,
+                                 "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
   if (image == nullptr) {
-    const std::string_view reason = FailureReason();
+    const std::string_view reason = FailureReason(bytes);
     if (reason == picture_not_read::kNotAPicture) return std::nullopt;
     return NotRead(reason);
   }
@@ -270,10 +292,9 @@ std::optional<DecodedPicture> DecodeWithVips(std::span<const std::byte> bytes,
   if (TooManyPixels(image)) return NotRead(picture_not_read::kTooManyPixels);
   if (wantPixelHash && NeedsTurn(image, turn)) {
     // Turning needs the whole picture at once, which a read from top to bottom does not give.
-    image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access",
-                                       VIPS_ACCESS_RANDOM, "fail_on", VIPS_FAIL_ON_TRUNCATED,
-                                       nullptr);
-    if (image == nullptr) return NotRead(FailureReason());
+    image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", "access", VIPS_ACCESS_RANDOM,
+                                       "fail_on", VIPS_FAIL_ON_TRUNCATED, nullptr);
+    if (image == nullptr) return NotRead(FailureReason(bytes));
     loaded.full.reset(image);
   }
   VipsImage* thumbnail = nullptr;
@@ -282,33 +303,32 @@ std::optional<DecodedPicture> DecodeWithVips(std::span<const std::byte> bytes,
                             kPictureSampleSide, "height", kPictureSampleSide, "size",
                             VIPS_SIZE_FORCE, "no_rotate", turn ? TRUE : FALSE, "option_string",
                             "fail_on=truncated", nullptr) != 0) {
-    return NotRead(FailureReason());
+    return NotRead(FailureReason(bytes));
   }
   loaded.thumbnail.reset(thumbnail);
   loaded.flip = turn;
+  loaded.file = bytes;
   return SampleOf(std::move(loaded), wantPixelHash);
 }
 
 DecodedPicture DecodeRawBitmap(const RawPreview& preview, bool wantPixelHash) {
   const VipsBandFormat format =
       preview.bitsPerSample == 16 ? VIPS_FORMAT_USHORT : VIPS_FORMAT_UCHAR;
-  Image full(vips_image_new_from_memory_copy(preview.bytes.data(), preview.bytes.size(),
-                                             static_cast<int>(preview.width),
-                                             static_cast<int>(preview.height), preview.bands,
-                                             format));
+  Image full(vips_image_new_from_memory_copy(
+      preview.bytes.data(), preview.bytes.size(), static_cast<int>(preview.width),
+      static_cast<int>(preview.height), preview.bands, format));
   if (!full) return NotRead(FailureReason());
   if (TooManyPixels(full.get())) return NotRead(picture_not_read::kTooManyPixels);
-  full->Type = preview.bands >= 3 ? (preview.bitsPerSample == 16 ? VIPS_INTERPRETATION_RGB16
-                                                                 : VIPS_INTERPRETATION_sRGB)
-                                  : (preview.bitsPerSample == 16 ? VIPS_INTERPRETATION_GREY16
-                                                                 : VIPS_INTERPRETATION_B_W);
+  full->Type =
+      preview.bands >= 3
+          ? (preview.bitsPerSample == 16 ? VIPS_INTERPRETATION_RGB16 : VIPS_INTERPRETATION_sRGB)
+          : (preview.bitsPerSample == 16 ? VIPS_INTERPRETATION_GREY16 : VIPS_INTERPRETATION_B_W);
   VipsImage* thumbnail = nullptr;
-  if (vips_thumbnail_image(full.get(), &thumbnail, kPictureSampleSide, "height",
-                           kPictureSampleSide, "size", VIPS_SIZE_FORCE, "no_rotate", TRUE,
-                           nullptr) != 0) {
+  if (vips_thumbnail_image(full.get(), &thumbnail, kPictureSampleSide, "height", kPictureSampleSide,
+                           "size", VIPS_SIZE_FORCE, "no_rotate", TRUE, nullptr) != 0) {
     return NotRead(FailureReason());
   }
-  Loaded loaded{std::move(full), Image(thumbnail), "raw", preview.flip};
+  Loaded loaded{std::move(full), Image(thumbnail), "raw", preview.flip, {}};
   return SampleOf(std::move(loaded), wantPixelHash);
 }
 
@@ -332,8 +352,9 @@ bool StartPictureDecoding(const char* programName) {
   // The engine runs its decoder processes side by side, one picture at a time each.
   vips_concurrency_set(1);
   // A damaged file's warnings end in its reason; printed, they would flood a scan's output.
-  g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
-                    [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+  g_log_set_handler(
+      "VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE),
+      [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
   vips_cache_set_max(0);
   vips_operation_block_set("VipsForeignLoad", TRUE);
   for (const char* loader : kAllowedLoaders) vips_operation_block_set(loader, FALSE);
@@ -348,13 +369,13 @@ DecodedPicture DecodePictureBytes(std::span<const std::byte> bytes, std::string_
   if (rawName) {
     if (auto picture = DecodeRaw(bytes, wantPixelHash)) return std::move(*picture);
   }
-  if (auto picture = DecodeWithVips(bytes, std::nullopt, wantPixelHash)) {
-    return std::move(*picture);
-  }
+  std::optional<DecodedPicture> picture = DecodeWithVips(bytes, std::nullopt, wantPixelHash);
+  if (picture && picture->sample) return std::move(*picture);
+  // A raw file under another name: vips knows its TIFF shape but not its sensor's data.
   if (!rawName) {
-    if (auto picture = DecodeRaw(bytes, wantPixelHash)) return std::move(*picture);
+    if (auto raw = DecodeRaw(bytes, wantPixelHash); raw && raw->sample) return std::move(*raw);
   }
-  return NotRead(picture_not_read::kNotAPicture);
+  return picture ? std::move(*picture) : NotRead(picture_not_read::kNotAPicture);
 }
 
 DecodedPicture DecodePictureFile(int descriptor, std::string_view name, bool wantPixelHash) {

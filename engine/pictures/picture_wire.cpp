@@ -9,6 +9,7 @@ namespace {
 // A decoder of another build answers nothing this one takes.
 constexpr std::uint32_t kRequestMark = 0x43565131;  // "CVQ1"
 constexpr std::uint32_t kReplyMark = 0x43565231;    // "CVR1"
+constexpr std::uint32_t kReadyMark = 0x43565331;    // "CVS1"
 constexpr std::size_t kMaxNameBytes = 1024;
 constexpr std::size_t kMaxTextBytes = 256;
 
@@ -60,6 +61,18 @@ class Reader {
 };
 
 }  // namespace
+
+std::vector<std::byte> EncodeReady() {
+  Writer writer;
+  writer.Put(kReadyMark);
+  return writer.Take();
+}
+
+bool IsReady(std::span<const std::byte> message) {
+  Reader reader(message);
+  std::uint32_t mark = 0;
+  return reader.Get(mark) && mark == kReadyMark && reader.AtEnd();
+}
 
 std::vector<std::byte> EncodeRequest(const Request& request) {
   Writer writer;

@@ -17,6 +17,10 @@ namespace corvane::picture_wire {
 // Longer than any message either end sends.
 inline constexpr std::size_t kMaxMessageBytes = 16 * 1024;
 
+// What a decoder process says once, when it is ready for its first picture.
+std::vector<std::byte> EncodeReady();
+bool IsReady(std::span<const std::byte> message);
+
 struct Request {
   std::string name;
   bool wantPixelHash = false;

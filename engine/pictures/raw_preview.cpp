@@ -61,9 +61,9 @@ RawPreviewResult ReadRawPreview(std::span<const std::byte> bytes) {
     preview.height = image->height;
     preview.bands = image->colors;
     preview.bitsPerSample = image->bits;
-    const std::uint64_t rowBytes =
-        std::uint64_t{preview.width} * static_cast<std::uint64_t>(preview.bands) *
-        static_cast<std::uint64_t>(preview.bitsPerSample / 8);
+    const std::uint64_t rowBytes = std::uint64_t{preview.width} *
+                                   static_cast<std::uint64_t>(preview.bands) *
+                                   static_cast<std::uint64_t>(preview.bitsPerSample / 8);
     if ((preview.bitsPerSample != 8 && preview.bitsPerSample != 16) || preview.bands < 1 ||
         preview.bands > 4 || rowBytes * preview.height > preview.bytes.size()) {
       return result;

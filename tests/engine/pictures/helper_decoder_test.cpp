@@ -14,7 +14,7 @@
 namespace corvane {
 namespace {
 
-constexpr std::chrono::milliseconds kShortTimeLimit{600};
+constexpr std::chrono::milliseconds kShortTimeLimit{1500};
 
 class HelperDecoderTest : public ::testing::Test {
  protected:

@@ -9,6 +9,7 @@
 
 #include "engine/pictures/picture_limits.h"
 #include "tests/engine/pictures/test_pictures.h"
+#include "tests/engine/pictures/tiny_dng.h"
 
 namespace corvane {
 namespace {
@@ -39,11 +40,15 @@ TEST_F(InProcessDecodeTest, EachFormatDecodesUprightWithItsNameAndSize) {
     const char* options;
     const char* format;
   };
-  const Case cases[] = {{"a.jpg", "", "jpeg"},  {"a.png", "", "png"},
-                        {"a.webp", "", "webp"}, {"a.gif", "", "gif"},
-                        {"a.tif", "", "tiff"},  {"a.bmp", "", "bmp"},
+  const Case cases[] = {{"a.jpg", "", "jpeg"},
+                        {"a.png", "", "png"},
+                        {"a.webp", "", "webp"},
+                        {"a.gif", "", "gif"},
+                        {"a.tif", "", "tiff"},
+                        {"a.bmp", "", "bmp"},
                         {"a.heic", "[compression=hevc]", "heif"},
-                        {"a.avif", "", "avif"}, {"a.jxl", "", "jxl"}};
+                        {"a.avif", "", "avif"},
+                        {"a.jxl", "", "jxl"}};
   const testing::TestImage picture = MarkedPicture(96, 64);
   for (const Case& each : cases) {
     SavePicture(picture.get(), folder_.PathOf(each.file) + each.options);
@@ -175,6 +180,25 @@ TEST_F(InProcessDecodeTest, APictureClaimingTooManyPixelsIsRefusedUnread) {
   const DecodedPicture decoded = Decode("bomb.png");
   EXPECT_FALSE(decoded.sample);
   EXPECT_EQ(decoded.notReadReason, picture_not_read::kTooManyPixels);
+}
+
+TEST_F(InProcessDecodeTest, ACameraRawFileIsItsPreviewTurnedAsTheCameraSays) {
+  // The preview stored sideways, the raw file's orientation saying to turn it clockwise.
+  const testing::TestImage upright = MarkedPicture(96, 64);
+  SavePicture(testing::Turned(upright.get(), VIPS_ANGLE_D270).get(), folder_.PathOf("preview.jpg"));
+  const std::string dng =
+      testing::TinyDng(testing::BytesOf(folder_.PathOf("preview.jpg")), 64, 96, 6);
+  // Under a name of its own, and under a name that hides it.
+  for (const char* name : {"camera.dng", "camera.bin"}) {
+    folder_.Write(name, dng);
+    const DecodedPicture decoded = Decode(name, true);
+    ASSERT_TRUE(decoded.sample) << name << ": " << decoded.notReadReason;
+    EXPECT_EQ(decoded.sample->format, "raw") << name;
+    EXPECT_EQ(decoded.sample->width, 96U) << name;
+    EXPECT_EQ(decoded.sample->height, 64U) << name;
+    EXPECT_TRUE(ShowsMarkTopLeft(*decoded.sample)) << name;
+    EXPECT_NE(decoded.sample->pixelHash, 0U) << name;
+  }
 }
 
 TEST_F(InProcessDecodeTest, TheDescriptorsOffsetStaysWhereItWas) {

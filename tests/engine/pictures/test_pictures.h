@@ -67,7 +67,8 @@ inline TestImage MarkedPicture(int width, int height, int bands = 3) {
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool mark = x < width / 2 && y < height / 2;
-      const bool centre = x > width / 4 && x < width * 3 / 4 && y > height / 4 && y < height * 3 / 4;
+      const bool centre =
+          x > width / 4 && x < width * 3 / 4 && y > height / 4 && y < height * 3 / 4;
       for (int band = 0; band < bands; ++band) {
         std::uint8_t value = mark ? 235 : static_cast<std::uint8_t>(20 + (x * 20) / width);
         if (band == 3) value = centre ? 255 : 0;
