@@ -119,6 +119,7 @@ std::unique_ptr<DecoderProcess> DecoderProcess::Start(const std::vector<std::str
   if (command.empty()) return nullptr;
   std::vector<std::string> words = command;
   std::vector<char*> arguments;
+  arguments.reserve(words.size() + 1);
   for (std::string& word : words) arguments.push_back(word.data());
   arguments.push_back(nullptr);
 

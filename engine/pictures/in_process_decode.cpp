@@ -126,9 +126,10 @@ std::string FormatOfLoader(VipsImage* image) {
   return {};
 }
 
+using GreyLevels = decltype(PictureSample::grey);
+
 // The picture as 8-bit sRGB, its transparency laid on white, and then as grey.
-std::optional<std::array<std::uint8_t, kPictureSampleSide * kPictureSampleSide>> GreyOf(
-    VipsImage* thumbnail) {
+std::optional<GreyLevels> GreyOf(VipsImage* thumbnail) {
   VipsImage* step = nullptr;
   if (vips_colourspace(thumbnail, &step, VIPS_INTERPRETATION_sRGB, nullptr) != 0) return {};
   Image srgb(step);
@@ -149,7 +150,7 @@ std::optional<std::array<std::uint8_t, kPictureSampleSide * kPictureSampleSide>>
   Image ready(step);
   std::size_t size = 0;
   const std::unique_ptr<void, FreeWithGlib> memory(vips_image_write_to_memory(ready.get(), &size));
-  std::array<std::uint8_t, kPictureSampleSide * kPictureSampleSide> levels{};
+  GreyLevels levels{};
   if (!memory || size != levels.size() || ready->Xsize != kPictureSampleSide ||
       ready->Ysize != kPictureSampleSide) {
     return {};
@@ -345,6 +346,11 @@ std::optional<DecodedPicture> DecodeRaw(std::span<const std::byte> bytes, bool w
   return picture;
 }
 
+bool LooksLikeTiff(std::span<const std::byte> bytes) {
+  return bytes.size() >= 4 && ((std::memcmp(bytes.data(), "II*\0", 4) == 0) ||
+                               (std::memcmp(bytes.data(), "MM\0*", 4) == 0));
+}
+
 }  // namespace
 
 bool StartPictureDecoding(const char* programName) {
@@ -363,15 +369,19 @@ bool StartPictureDecoding(const char* programName) {
 
 DecodedPicture DecodePictureBytes(std::span<const std::byte> bytes, std::string_view name,
                                   bool wantPixelHash) {
-  // A TIFF-shaped raw file (DNG, NEF, ARW, ...) would open in vips as the small picture its
-  // first directory holds; the name says to ask libraw first.
-  const bool rawName = HasRawName(name);
+  // A TIFF-shaped raw file (DNG, NEF, ARW, ...) would open in vips as the small picture or the
+  // sensor's samples its first directory holds: libraw is asked first, and says no to a TIFF
+  // that is no camera's raw file.
+  const bool rawName = HasRawName(name) || LooksLikeTiff(bytes);
   if (rawName) {
-    if (auto picture = DecodeRaw(bytes, wantPixelHash)) return std::move(*picture);
+    auto raw = DecodeRaw(bytes, wantPixelHash);
+    if (raw && (raw->sample || raw->notReadReason == picture_not_read::kTooManyPixels)) {
+      return std::move(*raw);
+    }
   }
   std::optional<DecodedPicture> picture = DecodeWithVips(bytes, std::nullopt, wantPixelHash);
   if (picture && picture->sample) return std::move(*picture);
-  // A raw file under another name: vips knows its TIFF shape but not its sensor's data.
+  // A raw file of a shape of its own (ORF, RW2, RAF, CR3) under another name.
   if (!rawName) {
     if (auto raw = DecodeRaw(bytes, wantPixelHash); raw && raw->sample) return std::move(*raw);
   }

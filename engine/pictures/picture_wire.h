@@ -15,7 +15,7 @@
 namespace corvane::picture_wire {
 
 // Longer than any message either end sends.
-inline constexpr std::size_t kMaxMessageBytes = 16 * 1024;
+inline constexpr std::size_t kMaxMessageBytes = std::size_t{16} * 1024;
 
 // What a decoder process says once, when it is ready for its first picture.
 std::vector<std::byte> EncodeReady();

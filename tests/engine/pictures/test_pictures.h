@@ -63,7 +63,13 @@ inline void StartVipsForTests() { ASSERT_EQ(VIPS_INIT("corvane-tests"), 0); }
 // A wide picture with a bright top-left quarter on a dark ground, so that a turn or a mirror
 // shows; `bands` 4 makes everything outside a centre square transparent.
 inline TestImage MarkedPicture(int width, int height, int bands = 3) {
-  std::vector<std::uint8_t> values(static_cast<std::size_t>(width * height * bands));
+  const auto index = [width, bands](int x, int y, int band) {
+    return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+            static_cast<std::size_t>(x)) *
+               static_cast<std::size_t>(bands) +
+           static_cast<std::size_t>(band);
+  };
+  std::vector<std::uint8_t> values(index(0, height, 0));
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
       const bool mark = x < width / 2 && y < height / 2;
@@ -73,7 +79,7 @@ inline TestImage MarkedPicture(int width, int height, int bands = 3) {
         std::uint8_t value = mark ? 235 : static_cast<std::uint8_t>(20 + (x * 20) / width);
         if (band == 3) value = centre ? 255 : 0;
         if (bands == 4 && band < 3) value = 0;  // black where opaque
-        values[static_cast<std::size_t>((y * width + x) * bands + band)] = value;
+        values[index(x, y, band)] = value;
       }
     }
   }
@@ -98,7 +104,9 @@ inline double MeanLevel(const PictureSample& sample, int left, int top, int side
   double sum = 0;
   for (int y = top; y < top + side; ++y) {
     for (int x = left; x < left + side; ++x) {
-      sum += sample.grey[static_cast<std::size_t>(y * kPictureSampleSide + x)];
+      sum +=
+          sample
+              .grey[static_cast<std::size_t>(y) * kPictureSampleSide + static_cast<std::size_t>(x)];
     }
   }
   return sum / (side * side);
