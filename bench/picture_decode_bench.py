@@ -51,7 +51,7 @@ def timed(command, stdin_text, env=None):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
     start = time.monotonic()
     subprocess.run(command, input=stdin_text, text=True, check=True, env=env,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     wall = time.monotonic() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
@@ -76,7 +76,8 @@ def main():
         for name, _, _ in FORMATS:
             files = by_format[name] * args.rounds
             listing = "\n".join(files) + "\n"
-            vips_cpu, _ = timed(["vipsthumbnail", "--size", "64x64!", "-o",
+            # No cache: vips would answer a file's second round from it.
+            vips_cpu, _ = timed(["vipsthumbnail", "--vips-cache-max=0", "--size", "64x64!", "-o",
                                  os.path.join(out, "%s.v")] + files, "", single)
             inside_cpu, _ = timed([args.timing, "--in-process"], listing, single)
             pool_cpu, _ = timed([args.timing], listing, single)

@@ -1,5 +1,6 @@
 #include "engine/pictures/helper_decoder.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -28,7 +29,10 @@ class HelperPictureDecoder final : public PictureDecoder {
       : settings_(std::move(settings)) {}
 
   DecodedPicture Decode(const DecodeRequest& request) override {
-    if (request.descriptor < 0) return NotRead(picture_not_read::kUnreadable);
+    // A descriptor that is not open would fail the send and pass for a crash.
+    if (request.descriptor < 0 || fcntl(request.descriptor, F_GETFD) == -1) {
+      return NotRead(picture_not_read::kUnreadable);
+    }
     std::unique_ptr<DecoderProcess> process = Take();
     if (!process) return NotRead(picture_not_read::kDecoderMissing);
     DecoderProcess::Answer answer = process->Decode(request, settings_.timeLimit);
