@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     corvane::PictureDecoderProcesses processes;
     processes.command = {corvane::InstalledPictureDecoderProgram()};
     processes.processes = 1;
-    decoder = corvane::MakePictureDecoder(std::move(processes));
+    decoder = corvane::MakePictureDecoder(processes);
   }
   int read = 0;
   int notRead = 0;

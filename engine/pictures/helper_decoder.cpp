@@ -103,11 +103,11 @@ std::string InstalledPictureDecoderProgram() {
 std::unique_ptr<PictureDecoder> MakePictureDecoder() {
   PictureDecoderProcesses processes;
   processes.command = {InstalledPictureDecoderProgram()};
-  return MakePictureDecoder(std::move(processes));
+  return MakePictureDecoder(processes);
 }
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureDecoderProcesses processes) {
-  return std::make_unique<HelperPictureDecoder>(std::move(processes));
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const PictureDecoderProcesses& processes) {
+  return std::make_unique<HelperPictureDecoder>(processes);
 }
 
 }  // namespace corvane

@@ -29,6 +29,6 @@ std::string InstalledPictureDecoderProgram();
 // killed, so that a picture that crashes or hangs a decoder costs that picture alone. Null where
 // this build reads no pictures (Windows).
 std::unique_ptr<PictureDecoder> MakePictureDecoder();
-std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureDecoderProcesses processes);
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const PictureDecoderProcesses& processes);
 
 }  // namespace corvane

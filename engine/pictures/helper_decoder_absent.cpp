@@ -8,7 +8,7 @@ std::string InstalledPictureDecoderProgram() { return {}; }
 
 std::unique_ptr<PictureDecoder> MakePictureDecoder() { return nullptr; }
 
-std::unique_ptr<PictureDecoder> MakePictureDecoder(PictureDecoderProcesses /*processes*/) {
+std::unique_ptr<PictureDecoder> MakePictureDecoder(const PictureDecoderProcesses& /*processes*/) {
   return nullptr;
 }
 

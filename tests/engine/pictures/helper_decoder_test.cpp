@@ -28,7 +28,7 @@ class HelperDecoderTest : public ::testing::Test {
     PictureDecoderProcesses processes;
     processes.command = {CORVANE_MISBEHAVING_DECODER};
     processes.timeLimit = kShortTimeLimit;
-    return MakePictureDecoder(std::move(processes));
+    return MakePictureDecoder(processes);
   }
 
   // Decodes `file` under the name `name`, which the misbehaving decoder obeys.
@@ -49,7 +49,7 @@ class HelperDecoderTest : public ::testing::Test {
 TEST_F(HelperDecoderTest, TheInstalledDecoderProgramDecodesAndRefuses) {
   PictureDecoderProcesses processes;
   processes.command = {CORVANE_PICTURE_DECODER};
-  const std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(std::move(processes));
+  const std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(processes);
   ASSERT_TRUE(decoder);
   const DecodedPicture good = DecodeAs(*decoder, "good.png", "good.png");
   ASSERT_TRUE(good.sample) << good.notReadReason;
@@ -99,7 +99,7 @@ TEST_F(HelperDecoderTest, TheDecoderRunsWithItsMemoryLimitAndNoneOfOurDescriptor
   PictureDecoderProcesses processes;
   processes.command = {CORVANE_MISBEHAVING_DECODER};
   processes.memoryLimit = std::uint64_t{1} << 30;
-  const std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(std::move(processes));
+  const std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(processes);
   const std::string told = DecodeAs(*decoder, "good.png", "limits").notReadReason;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   EXPECT_NE(told.find("descriptors 0"), std::string::npos) << told;
@@ -111,7 +111,7 @@ TEST_F(HelperDecoderTest, TheDecoderRunsWithItsMemoryLimitAndNoneOfOurDescriptor
 TEST_F(HelperDecoderTest, AMissingDecoderProgramIsSaidToBe) {
   PictureDecoderProcesses processes;
   processes.command = {folder_.PathOf("no-such-decoder")};
-  const std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(std::move(processes));
+  const std::unique_ptr<PictureDecoder> decoder = MakePictureDecoder(processes);
   EXPECT_EQ(DecodeAs(*decoder, "good.png", "good.png").notReadReason,
             picture_not_read::kDecoderMissing);
 }
