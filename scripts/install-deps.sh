@@ -5,6 +5,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang-format clang-tidy
   libicu-dev libgtest-dev libgmock-dev libxxhash-dev libsqlite3-dev
+  libvips-dev libraw-dev libheif1 libjxl0.7 libvips-tools
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev libx11-dev
   fonts-liberation
   xvfb xauth

@@ -22,7 +22,9 @@ cxx_flags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ld_flags=$(dpkg-buildflags --get LDFLAGS)
 
 {
+  # The prefix the package installs to: the programs find the picture decoder there.
   cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_BUILD_UI=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr \
     -DCORVANE_BUILD_TESTS=OFF "${launcher[@]}" \
     -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$ld_flags" "$@"
   cmake --build "$build" -j "$(nproc)"

@@ -21,7 +21,8 @@ struct PictureSample {
   // "raw".
   std::string format;
   // Row by row, top to bottom; 0 is black.
-  std::array<std::uint8_t, std::size_t{kPictureSampleSide} * kPictureSampleSide> grey{};
+  std::array<std::uint8_t, static_cast<std::size_t>(kPictureSampleSide) * kPictureSampleSide>
+      grey{};
   // A hash of every decoded pixel at full size; 0 unless the decode was asked for it (it costs a
   // full decode, which the sample alone does not).
   std::uint64_t pixelHash = 0;
