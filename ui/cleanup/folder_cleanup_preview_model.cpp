@@ -52,7 +52,7 @@ QString FolderCleanupPreviewModel::SetCountText(std::size_t going, std::size_t f
 QString FolderCleanupPreviewModel::NameTitle() const { return Tr("Folder"); }
 
 QString FolderCleanupPreviewModel::GroupName(std::size_t set) const {
-  return FolderName(sets_[set].folders.front().path);
+  return FolderName(sets_[set]);
 }
 
 QString FolderCleanupPreviewModel::GoingCountText(std::size_t set, std::size_t going) const {

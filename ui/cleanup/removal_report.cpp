@@ -1,9 +1,9 @@
 #include "ui/cleanup/removal_report.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <algorithm>
 
+#include "engine/export/readable_size.h"
 #include "ui/widgets/display_text.h"
 
 namespace corvane {
@@ -95,13 +95,10 @@ QString LeftReason(const CopyLeft& copy) {
 }
 
 QString BytesText(std::int64_t bytes) {
-  return bytes == 1 ? Tr("1 byte") : Tr("%1 bytes").arg(bytes);
+  return QString::fromStdString(ReadableSizeWithBytes(bytes));
 }
 
-QString SizeText(std::int64_t bytes) {
-  if (bytes < 1024) return BytesText(bytes);
-  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
-}
+QString SizeText(std::int64_t bytes) { return QString::fromStdString(ReadableSize(bytes)); }
 
 // Nothing is freed until the trash is emptied.
 QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) {
@@ -181,7 +178,7 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
                 "Bytes Shared: %3")
                  .arg(copies)
                  .arg(result.alreadyShared)
-                 .arg(result.bytesShared);
+                 .arg(BytesText(result.bytesShared));
       if (result.sharedCompressed) {
         text += u'\n' + Tr("Some of these copies are stored compressed: the space freed is "
                            "smaller than the bytes shared.");
