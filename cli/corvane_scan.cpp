@@ -94,149 +94,96 @@ Options (--skip-... and --exe-only filter files, never folders):
                   each set the folder RULE names stays and the others are cleaned up
   --format FORMAT
                   write the groups as fdupes (the default), json, csv or null; see Output
-  --bytes         give sizes on standard error (the summary lines, the question) as plain
-                  byte counts for scripts, in place of "776.5 MB (776,497,230 bytes)"
+  --bytes         give the sizes on standard error (the summary lines, the question) as
+                  plain byte counts for scripts, in place of 776.5 MB (776,497,230 bytes)
   --no-store      neither take prints from the print store nor keep any there
   --forget-store  empty the print store before the scan
   --volumes       list the volumes the window offers for scanning, one line each: the
-                  label, a blank and the mount point in parentheses;
-then exit-- help show this text-- version show the version of corvane - scan
+                  label, a blank and the mount point in parentheses; then exit
+  --help          show this text
+  --version       show the version of corvane-scan
 
-                                                                            Output
-    : each group of copies as the full paths of its copies,
-    one per line, in the order in which they were found, followed by an empty line;
-the groups in the order in which they were found.Paths are written as their raw bytes.Then
-    "Files Scanned: N" and
-    "Files Found: N"(the number of groups),
-    "Prints Reused: N"(the files whose prints came from the print store) and
-        "Bytes Read: SIZE"(what the scan read of files to compare them)
-            go to standard error.A SIZE is written in decimal units with the exact count,
-    as "776.5 MB (776,497,230 bytes)"(below 1 kB as "999 bytes"),
-    or as the plain count with-- bytes;
-json and csv always give bytes.
+Output: each group of copies as the full paths of its copies, one per line, in the order in
+which they were found, followed by an empty line; the groups in the order in which they were
+found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files Found: N"
+(the number of groups), "Prints Reused: N" (the files whose prints came from the print store)
+and "Bytes Read: SIZE" (what the scan read of files to compare them) go to standard error. A
+SIZE is given in decimal units with the exact count, as 776.5 MB (776,497,230 bytes), below
+1 kB as 999 bytes, or as the plain count with --bytes; json and csv always give bytes.
 
-    The print store,
-    $XDG_CACHE_HOME / Corvane /
-        prints.sqlite(~ /.cache / Corvane / prints.sqlite when XDG_CACHE_HOME is not set),
-    keeps the prints of the files a scan read,
-    with what the file was(device, inode, size, modification and change times)
-    : a later scan reads a file again only once any of these changed,
-      and a scan stopped part way has kept what it read
-              .Copies grouped by a print from the store are compared byte by byte with the copy that
-          stays before any of them is acted on
-              .A store that cannot be used is named in one line on standard error,
-      and the scan goes on without it.
+The print store, $XDG_CACHE_HOME/Corvane/prints.sqlite (~/.cache/Corvane/prints.sqlite when
+XDG_CACHE_HOME is not set), keeps the prints of the files a scan read, with what the file was
+(device, inode, size, modification and change times): a later scan reads a file again only once
+any of these changed, and a scan stopped part way has kept what it read. Copies grouped by a
+print from the store are compared byte by byte with the copy that stays before any of them is
+acted on. A store that cannot be used is named in one line on standard error, and the scan goes
+on without it.
 
-          --format json writes one JSON document instead : {
-            "groups" : [
-              {
-                "name" : NAME,
-                "size" : N,
-                "created" : TIME,
-                "copies" : [ {"path" : PATH, "modified" : TIME}, ... ]
-              },
-              ...
-            ]
-          } NAME is the name of the copy that opened the group;
-a copy whose own name differs from it(in letter case, or at all with-- any - name) has it too
-    : {"path" : PATH, "name" : NAME, "modified" : TIME}
-          ."created" is the creation time of the copy that opened the
-      group(the only one kept; the modification time where the file system keeps none),
-    "modified" each copy's own modification time;
-each TIME is in UTC,
-    as in 2024 - 03 - 07T13 : 05 : 09.123456789Z. A NAME or
-        PATH that is not valid UTF - 8 is written as{"bytes_base64" : "..."} in place of the string
-    : its raw bytes in
-      base64(the standard alphabet, with padding)
-          .--format csv writes RFC 4180 CSV : the header
-                                              "group,name,size,path,created,encoding,modified",
-    then one line per copy, the groups counted from 1,
-    name the copy's own name, created and modified as in JSON.encoding is
-            "utf-8" when the name and the path are valid UTF -
-            8 and
-        written as they are,
-    else "percent" : then both have every byte outside printable ASCII(0x20 to 0x7E) and
-                     every "%" written as % XX,
-    in upper - case hex.--format null writes each path followed by a NUL byte,
-    and a second NUL after each group's last path,
-    so that names holding newlines stay unambiguous.
+--format json writes one JSON document instead:
+  {"groups":[{"name":NAME,"size":N,"created":TIME,
+              "copies":[{"path":PATH,"modified":TIME},...]},...]}
+NAME is the name of the copy that opened the group; a copy whose own name differs from it (in
+letter case, or at all with --any-name) has it too: {"path":PATH,"name":NAME,"modified":TIME}.
+"created" is the creation time of the copy that opened the group (the only one kept; the
+modification time where the file system keeps none), "modified" each copy's own modification
+time; each TIME is in UTC, as in 2024-03-07T13:05:09.123456789Z. A NAME or PATH that is not
+valid UTF-8 is written as {"bytes_base64":"..."} in place of the string: its raw bytes in base64
+(the standard alphabet, with padding).
+--format csv writes RFC 4180 CSV: the header "group,name,size,path,created,encoding,modified",
+then one line per copy, the groups counted from 1, name the copy's own name, created and
+modified as in JSON. encoding is "utf-8" when the name and the path are valid UTF-8 and written
+as they are, else "percent": then both have every byte outside printable ASCII (0x20 to 0x7E)
+and every "%" written as %XX, in upper-case hex.
+--format null writes each path followed by a NUL byte, and a second NUL after each group's last
+path, so that names holding newlines stay unambiguous.
 
-    Folders : with-- folders,
-    a folder's content is the contents of every file the scan accepted below it, at any depth;
-a file in no group is a content of its own.Folders with equal contents make a set;
-a pair whose parents are copies of each other shows through its
-parents(unless another folder holds the same
-        : then the set names every folder equal to them),
-    and a folder is never a copy of one inside itself.A set lists first the folder that looks like
-        the original : the one with the fewest backup
-        - like folders in its
-          path(Backup, Old, Copy, Archive, Trash, tmp, Downloads, in any letter case)
-              .fdupes writes each set as its folders' paths, one per line,
-    followed by an empty line;
-null as paths ended by NUL, a second NUL after each set;
-json as{
-  "sets" : [
-    {
-      "files" : N,
-      "bytes" : N,
-      "sameNames" : B,
-      "folders" :
-          [ {"path" : PATH, "files" : N, "bytes" : N, "modified" : TIME, "holdsLeftOut" : B}, ... ]
-    },
-    ...
-  ]
-},
-    where "sameNames" is true when the names and the layout below the folders match too,
-    and"holdsLeftOut" when a folder holds something the scan left out(a filtered or dot file,
-                                                                      an empty file, a link,
-                                                                      a folder not walked);
-csv as the header "set,path,files,bytes,modified,same_names,holds_left_out,encoding" and
-    a row per folder.Then "Folder Sets: N" goes to standard error after the counts.With-- keep,
-    RULE picks the folder that stays in each
-    set(oldest and newest by the folder's own modification time, shortest by its path);
-each copy in the other folders is acted on as with groups,
-    against its copy in the folder that stays, and then the folders left empty are removed,
-    the deepest first,
-    never with what they hold
-    : a folder that still holds
-      anything(a file the scan left out, a file added since,
-               a copy that failed its check) stays and is named on standard error.Then
-      "Folders Removed: N" and
-        "Folders Left: N" follow the counts,
-    after a trash or a deletion;
-links and shared blocks leave every folder where it is.
+Folders: with --folders, a folder's content is the contents of every file the scan accepted
+below it, at any depth; a file in no group is a content of its own. Folders with equal contents
+make a set; a pair whose parents are copies of each other shows through its parents (unless
+another folder holds the same: then the set names every folder equal to them), and a folder is
+never a copy of one inside itself. A set lists first the folder that looks like the original:
+the one with the fewest backup-like folders in its path (Backup, Old, Copy, Archive, Trash,
+tmp, Downloads, in any letter case). fdupes writes each set as its folders' paths, one
+per line, followed by an empty line; null as paths ended by NUL, a second NUL after each set;
+json as {"sets":[{"files":N,"bytes":N,"sameNames":B,"folders":[{"path":PATH,"files":N,
+"bytes":N,"modified":TIME,"holdsLeftOut":B},...]},...]}, where "sameNames" is true when the
+names and the layout below the folders match too, and "holdsLeftOut" when a folder holds
+something the scan left out (a filtered or dot file, an empty file, a link, a folder not
+walked); csv as the header "set,path,files,bytes,modified,same_names,holds_left_out,encoding"
+and a row per folder. Then "Folder Sets: N" goes to standard error after the counts.
+With --keep, RULE picks the folder that stays in each set (oldest and newest by the folder's
+own modification time, shortest by its path); each copy in the other folders is acted on as
+with groups, against its copy in the folder that stays, and then the folders left empty are
+removed, the deepest first, never with what they hold: a folder that still holds anything (a
+file the scan left out, a file added since, a copy that failed its check) stays and is named
+on standard error. Then "Folders Removed: N" and "Folders Left: N" follow the counts, after
+a trash or a deletion; links and shared blocks leave every folder where it is.
 
-    Ctrl +
-    C stops the scan; the groups found up to then are printed.
+Ctrl+C stops the scan; the groups found up to then are printed.
 
 A folder that cannot be opened or listed, given or met on the way, a folder given that was
 moved away during the scan, and a file that cannot be opened or read for its comparison are left
 out, and the scan goes on. After the counts, standard error names the first 20 of them with the
 reason, says how many more there were, and ends with a line such as
-  Could not read 3 folders and 2 files;
-their copies may be missing from the groups.A file that changed or
-    went away since it was listed is not counted : nobody refused it.
+  Could not read 3 folders and 2 files; their copies may be missing from the groups.
+A file that changed or went away since it was listed is not counted: nobody refused it.
 
-                                                   With-- keep,
-    a copy is acted on only while it and the copy that stays are still the files the scan met,
-    reached without a symbolic link;
-any other copy is named on standard error with the reason and stays.Then "Copies Done: N",
-    "Copies Failed: N", "Changed Since Scan: N" and "Bytes Freed: SIZE" go to standard error;
-with-- trash the last is
-    "Bytes Moved to the Trash:
-    SIZE
-    ", as nothing is freed until the trash is emptied. A file that could not be read is in no group,
-    so it is never the copy that stays,
-    and what is acted on was read and compared in full all the same.
+With --keep, a copy is acted on only while it and the copy that stays are still the files the
+scan met, reached without a symbolic link; any other copy is named on standard error with the
+reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan: N" and
+"Bytes Freed: SIZE" go to standard error; with --trash the last is "Bytes Moved to the Trash:
+SIZE", as nothing is freed until the trash is emptied. A file that could not be read is in no group,
+so it is never the copy that stays, and what is acted on was read and compared in full all the
+same.
 
-        Exit status : 0 the scan read
-        everything(and, with-- keep, every copy was acted on) 1 standard output could not be
-        written(then nothing is acted on),
-    a copy was not acted on, a folder cleaned up stayed(with-- folders),
-    the question before a clean - up was not answered yes, or memory ran out 2 a usage error,
-    or a clean - up without-- yes while standard input is not a terminal 3 a folder or
-        a file could not be read : the groups printed may lack some
-                                   copies(a clean - up still acts on the groups printed); given only when no other status applies
+Exit status:
+  0    the scan read everything (and, with --keep, every copy was acted on)
+  1    standard output could not be written (then nothing is acted on), a copy was not acted
+       on, a folder cleaned up stayed (with --folders), the question before a clean-up was
+       not answered yes, or memory ran out
+  2    a usage error, or a clean-up without --yes while standard input is not a terminal
+  3    a folder or a file could not be read: the groups printed may lack some copies (a
+       clean-up still acts on the groups printed); given only when no other status applies
   130  Ctrl+C stopped the scan (the groups found up to then are printed) or the clean-up
        (what was done stays done)
 )";
