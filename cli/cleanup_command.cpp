@@ -6,6 +6,7 @@
 #include "cli/console.h"
 #include "cli/summary_size.h"
 #include "engine/cleanup/sharing_probe.h"
+#include "engine/export/readable_size.h"
 #include "engine/folders/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
 
@@ -16,12 +17,12 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// "N copies in M groups, 776.5 MB (776,497,230 bytes)", or in M folders when folders are cleaned
+// "N copies in M groups (776.5 MB, 776,497,230 bytes)", or in M folders when folders are cleaned
 // up; with --bytes "N copies in M groups (B bytes)".
 std::string WhatGoes(const CleanupSummary& summary, const std::string& where, bool plainBytes) {
-  const std::string what = Counted(summary.copies, "copy", "copies") + " in " + where;
-  if (plainBytes) return what + " (" + std::to_string(summary.bytes) + " bytes)";
-  return what + ", " + SummarySize(summary.bytes, false) + ",";
+  const std::string size =
+      plainBytes ? std::to_string(summary.bytes) + " bytes" : ReadableSizeAndBytes(summary.bytes);
+  return Counted(summary.copies, "copy", "copies") + " in " + where + " (" + size + ")";
 }
 
 std::string Question(CleanupAction action, const std::string& what) {

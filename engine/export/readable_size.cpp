@@ -54,4 +54,9 @@ std::string ReadableSizeWithBytes(std::int64_t bytes) {
   return ReadableSize(bytes) + " (" + ExactBytes(bytes) + ")";
 }
 
+std::string ReadableSizeAndBytes(std::int64_t bytes) {
+  if (bytes < static_cast<std::int64_t>(kKilo)) return ExactBytes(bytes);
+  return ReadableSize(bytes) + ", " + ExactBytes(bytes);
+}
+
 }  // namespace corvane

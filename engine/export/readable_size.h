@@ -18,4 +18,7 @@ std::string ExactBytes(std::int64_t bytes);
 // Below a kilobyte the bytes alone, as the readable form is exact already.
 std::string ReadableSizeWithBytes(std::int64_t bytes);
 
+// The same for a sentence that gives it in parentheses already: "776.5 MB, 776,497,230 bytes".
+std::string ReadableSizeAndBytes(std::int64_t bytes);
+
 }  // namespace corvane

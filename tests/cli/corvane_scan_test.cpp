@@ -1000,7 +1000,7 @@ TEST_F(CorvaneScanCleanup, ActsOnlyWhenTheTerminalAnswersYes) {
 
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_THAT(outcome.err,
-                ::testing::HasSubstr("Delete 1 copy in 1 group, 1 byte, for good? [y/N] "));
+                ::testing::HasSubstr("Delete 1 copy in 1 group (1 byte) for good? [y/N] "));
     EXPECT_EQ(Exists(tree.Path("b/x")), !c.deleted);
     EXPECT_TRUE(Exists(tree.Path("a/x")));
     EXPECT_EQ(outcome.err.find("Nothing was done.") == std::string::npos, c.deleted);

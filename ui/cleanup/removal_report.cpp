@@ -100,6 +100,15 @@ QString BytesText(std::int64_t bytes) {
 
 QString SizeText(std::int64_t bytes) { return QString::fromStdString(ReadableSize(bytes)); }
 
+namespace {
+
+// For a sentence that gives the size in parentheses: "(776.5 MB, 776,497,230 bytes)".
+QString BytesInParentheses(std::int64_t bytes) {
+  return QString::fromStdString(ReadableSizeAndBytes(bytes));
+}
+
+}  // namespace
+
 // Nothing is freed until the trash is emptied.
 QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) {
   const QString copies = Counted(summary.copies, "%1 copy", "%1 copies");
@@ -108,7 +117,8 @@ QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) 
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("%1 in %2 (%3) will be moved to the trash").arg(copies, groups, bytes);
+      text = Tr("%1 in %2 (%3) will be moved to the trash")
+                 .arg(copies, groups, BytesInParentheses(summary.bytes));
       break;
     case CleanupAction::Delete:
       text = Tr("%1 in %2 will be deleted, freeing %3").arg(copies, groups, bytes);
@@ -136,7 +146,8 @@ QString FolderCleanupSummaryText(const CleanupSummary& summary, CleanupAction ac
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("The copies in %1 of %2 (%3) will be moved to the trash").arg(folders, sets, bytes);
+      text = Tr("The copies in %1 of %2 (%3) will be moved to the trash")
+                 .arg(folders, sets, BytesInParentheses(summary.bytes));
       break;
     case CleanupAction::Delete:
       text =
@@ -165,7 +176,7 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("%1 (%2) moved to the trash.").arg(copies, bytes);
+      text = Tr("%1 (%2) moved to the trash.").arg(copies, BytesInParentheses(result.bytesFreed));
       break;
     case CleanupAction::Delete:
       text = Tr("%1 deleted, %2 freed.").arg(copies, bytes);

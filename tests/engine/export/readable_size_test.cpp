@@ -39,6 +39,8 @@ TEST(ReadableSizeTest, SaysSizesInDecimalUnitsWithOneDecimal) {
     EXPECT_EQ(ReadableSize(c.bytes), c.readable);
     EXPECT_EQ(ReadableSizeWithBytes(c.bytes), c.withBytes);
   }
+  EXPECT_EQ(ReadableSizeAndBytes(776'497'230), "776.5 MB, 776,497,230 bytes");
+  EXPECT_EQ(ReadableSizeAndBytes(999), "999 bytes");
   EXPECT_EQ(ExactBytes(-1'500), "-1,500 bytes");
 }
 
