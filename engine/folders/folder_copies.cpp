@@ -1,6 +1,7 @@
 #include "engine/folders/folder_copies.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <tuple>

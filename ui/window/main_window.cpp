@@ -173,6 +173,7 @@ void MainWindow::BuildResultArea() {
   parts_.stoppedNote = new QLabel(parts_.resultArea);
   parts_.stoppedNote->setFont(ArialOfPixelSize(12, true));
   parts_.stoppedNote->setContentsMargins(6, 3, 6, 3);
+  parts_.stoppedNote->setWordWrap(true);  // never widens the window
   parts_.stoppedNote->hide();
   column->addWidget(parts_.stoppedNote);
   for (const ResultView* view : Views()) column->addWidget(view->UpperList(), 1);

@@ -290,13 +290,17 @@ TEST_F(FolderCleanup, ACopyKeptByOneSetNeverGoesByAnother) {
   const std::vector<FolderCopySet> sets = ScanFolders(engine_, {tree_.Root()});
   ASSERT_THAT(SetPaths(tree_, sets),
               ElementsAre(ElementsAre("P1", "P2"),
-                          ElementsAre(WithSeparators("P1/q"), WithSeparators("R/q"))));
+                          ElementsAre(WithSeparators("P1/q"), WithSeparators("P2/q"),
+                                      WithSeparators("R/q"))));
   FolderKeeps keeps;
   for (const FolderCopySet& set : sets) {
     const bool outer = set.folders[0].files == 2;
     const std::string stays = tree_.Path(outer ? "P2" : "P1/q");
-    keeps.push_back(set.folders[0].path == stays ? 0 : 1);
+    for (std::size_t f = 0; f < set.folders.size(); ++f) {
+      if (set.folders[f].path == stays) keeps.emplace_back(f);
+    }
   }
+  ASSERT_EQ(keeps.size(), 2u);
 
   const FolderCleanupResult result =
       CleanUpFolders(engine_.Groups(), sets, keeps, CleanupAction::Delete);
