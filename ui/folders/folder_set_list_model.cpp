@@ -20,6 +20,12 @@ std::string_view LastPart(std::string_view path) {
   return path.substr(slash + 1);
 }
 
+// A set made here rather than by the search has no name of its own: its first folder's.
+std::string_view SetName(const FolderCopySet& set) {
+  if (!set.name.empty() || set.folders.empty()) return set.name;
+  return LastPart(set.folders.front().path);
+}
+
 }  // namespace
 
 std::vector<FolderCopySet> FolderSetsToShow(const DuplicateIndex& groups,
@@ -29,12 +35,6 @@ std::vector<FolderCopySet> FolderSetsToShow(const DuplicateIndex& groups,
     return a.BytesToFree() > b.BytesToFree();
   });
   return sets;
-}
-
-// A set made here rather than by the search has no name of its own: its first folder's.
-std::string_view SetName(const FolderCopySet& set) {
-  if (!set.name.empty() || set.folders.empty()) return set.name;
-  return LastPart(set.folders.front().path);
 }
 
 QString FolderName(const FolderCopySet& set) { return DisplayText(SetName(set)); }

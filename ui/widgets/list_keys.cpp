@@ -19,7 +19,8 @@ bool ListKeys::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   }
   const auto* key = static_cast<QKeyEvent*>(event);
-  const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+  const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier,
+                                static_cast<Qt::Key>(key->key()));
   for (const auto& [combination, command] : commands_) {
     if (combination == pressed) {
       command();
