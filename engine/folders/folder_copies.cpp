@@ -392,6 +392,7 @@ class FolderPass {
   // path, then walk order.
   void OriginalFirst(std::vector<std::uint32_t>& same) const {
     std::vector<std::pair<std::size_t, std::uint32_t>> ranked;
+    ranked.reserve(same.size());
     for (const std::uint32_t m : same) ranked.emplace_back(BackupLikeFolders(nodes_[m].path), m);
     std::stable_sort(ranked.begin(), ranked.end(), [this](const auto& a, const auto& b) {
       return std::tie(a.first, nodes_[a.second].order) < std::tie(b.first, nodes_[b.second].order);
