@@ -286,6 +286,7 @@ void FoldersView::CleanUpSelectedFolders(CleanupAction action) {
   std::vector<std::string> protectedFolders = frame_.setup.recallProtectedFolders();
   const ProtectedFolders protection(protectedFolders);
   FolderCopySet toClean{.folders = {set->folders[static_cast<std::size_t>(kept - chosen.begin())]},
+                        .name = set->name,
                         .sameNames = set->sameNames};
   QStringList held;
   for (std::size_t folder = 0; folder < chosen.size(); ++folder) {
