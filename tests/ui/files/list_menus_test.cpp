@@ -394,9 +394,15 @@ class ListMenusTest : public QObject {
     const auto byReturn = WhenModalAppears<FileContentWindow>(closeContent);
     QTest::keyClick(ui.locationList, Qt::Key_Return);
     QVERIFY(*byReturn);
+    // A double click as the desktop delivers it: a press, then the double click on the same row.
+    const QPoint third = RowPlace(*ui.locationList, 2);
+    QTest::mousePress(ui.locationList->viewport(), Qt::LeftButton, {}, third);
     const auto byDoubleClick = WhenModalAppears<FileContentWindow>(closeContent);
-    QTest::mouseDClick(ui.locationList->viewport(), Qt::LeftButton, {},
-                       RowPlace(*ui.locationList, 2));
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, third,
+                            ui.locationList->viewport()->mapToGlobal(third), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui.locationList->viewport(), &doubleClick);
+    QTest::mouseRelease(ui.locationList->viewport(), Qt::LeftButton, {}, third);
     QVERIFY(*byDoubleClick);
     QCOMPARE(captions, (QStringList{"File " + folders[1] + "/three.txt",
                                     "File " + folders[2] + "/three.txt"}));
