@@ -1062,7 +1062,7 @@ class CleanupDialogTest : public QObject {
                                "with the copies that stay?\nEvery copy stays a file of its own "
                                "and keeps its name, owner, permissions and times."));
     QCOMPARE(texts[1], QString("4 copies share their blocks with the copies that stay.\n"
-                               "Already Shared: 0\nBytes Shared: 14"));
+                               "Already Shared: 0\nBytes Shared: 14 bytes"));
     QCOMPARE(GroupNames(*window.Files().parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
     QCOMPARE(InodeOf(root + "/c/three.txt"), before);
@@ -1114,7 +1114,7 @@ class CleanupDialogTest : public QObject {
     QVERIFY(report);
     if (fileSystem == "xfs") {
       QCOMPARE(report->text, QString("2 copies share their blocks with the copies that stay.\n"
-                                     "Already Shared: 0\nBytes Shared: 8"));
+                                     "Already Shared: 0\nBytes Shared: 8 bytes"));
     } else {
       QVERIFY2(report->text.endsWith("\n\nThis file system cannot share blocks between files: " +
                                      root + "/b (2 copies not touched)"),
