@@ -1,13 +1,13 @@
 #include "engine/folders/folder_copies.h"
 
 #include <algorithm>
-#include <iterator>
 #include <limits>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
 
+#include "engine/cleanup/original_likeness.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/path.h"
 
@@ -24,32 +24,6 @@ std::uint64_t Spread(std::uint64_t value) {
   return value ^ (value >> 31U);
 }
 constexpr std::uint64_t kSecondSeed = 0x632BE59BD9B4E019ULL;
-
-// Names that backup tools, file managers and people give to folders of copies.
-constexpr std::string_view kBackupLikeNames[] = {"backup",  "backups", "old", "copy",
-                                                 "archive", "trash",   "tmp", "downloads"};
-
-bool SameLettersIgnoringCase(std::string_view name, std::string_view lower) {
-  return name.size() == lower.size() &&
-         std::equal(name.begin(), name.end(), lower.begin(), [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-         });
-}
-
-// How many folders on the path are named like a folder of copies.
-std::size_t BackupLikeFolders(std::string_view path) {
-  std::size_t count = 0;
-  std::size_t begin = 0;
-  while (begin <= path.size()) {
-    const std::size_t end = std::min(path.find(kPathSeparator, begin), path.size());
-    const std::string_view part = path.substr(begin, end - begin);
-    count += static_cast<std::size_t>(
-        std::any_of(std::begin(kBackupLikeNames), std::end(kBackupLikeNames),
-                    [part](std::string_view name) { return SameLettersIgnoringCase(part, name); }));
-    begin = end + 1;
-  }
-  return count;
-}
 
 // One copy of a group, by its places in the index.
 struct FileRef {
@@ -388,12 +362,14 @@ class FolderPass {
     }
   }
 
-  // The folder a person would call the original first: the fewest backup-like folders on its
-  // path, then walk order.
+  // The folder a person would call the original first: no copy mark on its name, the fewest
+  // backup-like folders on its path, then walk order.
   void OriginalFirst(std::vector<std::uint32_t>& same) const {
-    std::vector<std::pair<std::size_t, std::uint32_t>> ranked;
+    std::vector<std::pair<OriginalLikeness, std::uint32_t>> ranked;
     ranked.reserve(same.size());
-    for (const std::uint32_t m : same) ranked.emplace_back(BackupLikeFolders(nodes_[m].path), m);
+    for (const std::uint32_t m : same) {
+      ranked.emplace_back(LikenessOf(LastPart(nodes_[m].path), nodes_[m].path), m);
+    }
     std::stable_sort(ranked.begin(), ranked.end(), [this](const auto& a, const auto& b) {
       return std::tie(a.first, nodes_[a.second].order) < std::tie(b.first, nodes_[b.second].order);
     });
