@@ -146,8 +146,8 @@ below it, at any depth; a file in no group is a content of its own. Folders with
 make a set; a pair whose parents are copies of each other shows through its parents (unless
 another folder holds the same: then the set names every folder equal to them), and a folder is
 never a copy of one inside itself. A set lists first the folder that looks like the original:
-the one with the fewest backup-like folders in its path (Backup, Old, Copy, Archive, Trash,
-tmp, Downloads, in any letter case). fdupes writes each set as its folders' paths, one
+no copy mark on its name, then the fewest folders where copies pile up (Backup, Old, Trash,
+Downloads, ...) on its path. fdupes writes each set as its folders' paths, one
 per line, followed by an empty line; null as paths ended by NUL, a second NUL after each set;
 json as {"sets":[{"files":N,"bytes":N,"sameNames":B,"folders":[{"path":PATH,"files":N,
 "bytes":N,"modified":TIME,"holdsLeftOut":B},...]},...]}, where "sameNames" is true when the
