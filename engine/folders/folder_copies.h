@@ -33,7 +33,7 @@ struct FolderCopySet {
   std::vector<CopyFolder> folders;
   // How lists name the set: the first folder's path below the folder scanned, such as
   // "Pictures/2019/05"; a folder scanned by its own name.
-  std::string name;
+  std::string name{};
   // The same names in the same layout below each folder, not just the same contents.
   bool sameNames = false;
 
