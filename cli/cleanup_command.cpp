@@ -4,7 +4,9 @@
 #include <string>
 
 #include "cli/console.h"
+#include "cli/summary_size.h"
 #include "engine/cleanup/sharing_probe.h"
+#include "engine/export/readable_size.h"
 #include "engine/folders/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
 
@@ -15,10 +17,12 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// "N copies in M groups (B bytes)", or in M folders when folders are cleaned up.
-std::string WhatGoes(const CleanupSummary& summary, const std::string& where) {
-  return Counted(summary.copies, "copy", "copies") + " in " + where + " (" +
-         std::to_string(summary.bytes) + " bytes)";
+// "N copies in M groups (776.5 MB, 776,497,230 bytes)", or in M folders when folders are cleaned
+// up; with --bytes "N copies in M groups (B bytes)".
+std::string WhatGoes(const CleanupSummary& summary, const std::string& where, bool plainBytes) {
+  const std::string size =
+      plainBytes ? std::to_string(summary.bytes) + " bytes" : ReadableSizeAndBytes(summary.bytes);
+  return Counted(summary.copies, "copy", "copies") + " in " + where + " (" + size + ")";
 }
 
 std::string Question(CleanupAction action, const std::string& what) {
@@ -77,7 +81,9 @@ std::size_t CopiesOn(const std::vector<FileSystemCannotShare>& fileSystems) {
 }
 
 // `notShared` counts the copies on file systems that cannot share blocks, told before.
-void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t notShared) {
+void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t notShared,
+                  bool plainBytes) {
+  const auto size = [plainBytes](std::int64_t bytes) { return SummarySize(bytes, plainBytes); };
   std::size_t changed = 0;
   for (const CopyLeft& copy : result.notCleaned) {
     if (IsChangeSinceScan(copy.because)) ++changed;
@@ -96,12 +102,11 @@ void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t
                result.copiesDone, result.notCleaned.size() - changed + notShared, changed);
   switch (action) {
     case CleanupAction::MoveToTrash:  // nothing is freed until the trash is emptied
-      std::fprintf(stderr, "Bytes Moved to the Trash: %lld\n",
-                   static_cast<long long>(result.bytesFreed));
+      std::fprintf(stderr, "Bytes Moved to the Trash: %s\n", size(result.bytesFreed).c_str());
       break;
     case CleanupAction::ShareSpace:
-      std::fprintf(stderr, "Already Shared: %zu\nBytes Shared: %lld\n", result.alreadyShared,
-                   static_cast<long long>(result.bytesShared));
+      std::fprintf(stderr, "Already Shared: %zu\nBytes Shared: %s\n", result.alreadyShared,
+                   size(result.bytesShared).c_str());
       if (result.sharedCompressed) {
         std::fputs(
             "Some of these copies are stored compressed: the space freed is smaller than the "
@@ -111,7 +116,7 @@ void PrintSummary(CleanupAction action, const CleanupResult& result, std::size_t
       break;
     case CleanupAction::Delete:
     case CleanupAction::HardLink:
-      std::fprintf(stderr, "Bytes Freed: %lld\n", static_cast<long long>(result.bytesFreed));
+      std::fprintf(stderr, "Bytes Freed: %s\n", size(result.bytesFreed).c_str());
       break;
   }
 }
@@ -206,15 +211,16 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
   const CleanupSummary summary = SummarizePlan(groups, plan);
   if (summary.copies > 0) {
     if (const auto declined = RefusedOrDeclined(
-            request, Question(*request.action,
-                              WhatGoes(summary, Counted(summary.groups, "group", "groups"))))) {
+            request,
+            Question(*request.action, WhatGoes(summary, Counted(summary.groups, "group", "groups"),
+                                               request.plainBytes)))) {
       return *declined;
     }
   }
   CleanupHooks hooks;
   hooks.cancel = &cancel;
   const CleanupResult result = CleanUpAsPlanned(groups, plan, *request.action, hooks);
-  PrintSummary(*request.action, result, notShared);
+  PrintSummary(*request.action, result, notShared, request.plainBytes);
   if (result.cancelled) return CleanupExit::Cancelled;
   const bool allDone = result.notCleaned.empty() && result.cannotShare.empty() && notShared == 0;
   return allDone ? CleanupExit::Done : CleanupExit::NotAllDone;
@@ -238,7 +244,8 @@ CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCop
   const CleanupSummary summary =
       SummarizePlan(groups, PlanFolderCleanup(groups, sets, keeps, protectedFolders));
   if (summary.copies > 0) {
-    const std::string what = WhatGoes(summary, Counted(folders, "folder", "folders"));
+    const std::string what =
+        WhatGoes(summary, Counted(folders, "folder", "folders"), request.plainBytes);
     if (const auto declined = RefusedOrDeclined(request, Question(*request.action, what))) {
       return *declined;
     }
@@ -247,7 +254,7 @@ CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCop
   hooks.cancel = &cancel;
   const FolderCleanupResult result =
       CleanUpFolders(groups, sets, keeps, *request.action, protectedFolders, hooks);
-  PrintSummary(*request.action, result.copies, 0);
+  PrintSummary(*request.action, result.copies, 0, request.plainBytes);
   // Links and shared blocks leave every file, so every folder, where it is.
   const bool removesFolders =
       *request.action == CleanupAction::Delete || *request.action == CleanupAction::MoveToTrash;

@@ -19,6 +19,7 @@ struct CleanupRequest {
   std::optional<CleanupAction> action;
   bool yes = false;
   std::vector<std::string> protect;  // --protect FOLDER, as written
+  bool plainBytes = false;           // --bytes: sizes as plain counts, for scripts
 };
 
 // first, oldest, newest, shortest or under:FOLDER; nothing when it is none of them.

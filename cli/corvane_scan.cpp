@@ -15,6 +15,7 @@
 #include "cli/console.h"
 #include "cli/exit_status.h"
 #include "cli/standard_output.h"
+#include "cli/summary_size.h"
 #include "cli/unread_report.h"
 #include "engine/export/group_export.h"
 #include "engine/folders/folder_copies.h"
@@ -88,7 +89,7 @@ Options (--skip-... and --exe-only filter files, never folders):
                   copy stays a file of its own, with its name, owner, permissions and times. A
                   file system that cannot is named once and none of its copies is touched.
                   Then "Already Shared: N" (copies that had nothing new to share) and "Bytes
-                  Shared: N" (the space freed) go to standard error
+                  Shared: SIZE" (the space freed) go to standard error
   --yes           act without asking; otherwise corvane-scan asks once on the terminal, and
                   refuses when standard input is not a terminal
   --folders       list whole folders that are copies of one another in place of the groups:
@@ -97,6 +98,8 @@ Options (--skip-... and --exe-only filter files, never folders):
                   each set the folder RULE names stays and the others are cleaned up
   --format FORMAT
                   write the groups as fdupes (the default), json, csv or null; see Output
+  --bytes         give the sizes on standard error (the summary lines, the question) as
+                  plain byte counts for scripts, in place of 776.5 MB (776,497,230 bytes)
   --no-store      neither take prints from the print store nor keep any there
   --forget-store  empty the print store before the scan
   --volumes       list the volumes the window offers for scanning, one line each: the
@@ -108,7 +111,9 @@ Output: each group of copies as the full paths of its copies, one per line, in t
 which they were found, followed by an empty line; the groups in the order in which they were
 found. Paths are written as their raw bytes. Then "Files Scanned: N" and "Files Found: N"
 (the number of groups), "Prints Reused: N" (the files whose prints came from the print store)
-and "Bytes Read: N" (what the scan read of files to compare them) go to standard error.
+and "Bytes Read: SIZE" (what the scan read of files to compare them) go to standard error. A
+SIZE is given in decimal units with the exact count, as 776.5 MB (776,497,230 bytes), below
+1 kB as 999 bytes, or as the plain count with --bytes; json and csv always give bytes.
 
 The print store, $XDG_CACHE_HOME/Corvane/prints.sqlite (~/.cache/Corvane/prints.sqlite when
 XDG_CACHE_HOME is not set), keeps the prints of the files a scan read, with what the file was
@@ -138,8 +143,11 @@ path, so that names holding newlines stay unambiguous.
 
 Folders: with --folders, a folder's content is the contents of every file the scan accepted
 below it, at any depth; a file in no group is a content of its own. Folders with equal contents
-make a set; a pair whose parents are copies of each other shows through its parents, and a
-folder is never a copy of one inside itself. fdupes writes each set as its folders' paths, one
+make a set; a pair whose parents are copies of each other shows through its parents (unless
+another folder holds the same: then the set names every folder equal to them), and a folder is
+never a copy of one inside itself. A set lists first the folder that looks like the original:
+no copy mark on its name, then the fewest folders where copies pile up (Backup, Old, Trash,
+Downloads, ...) on its path. fdupes writes each set as its folders' paths, one
 per line, followed by an empty line; null as paths ended by NUL, a second NUL after each set;
 json as {"sets":[{"files":N,"bytes":N,"sameNames":B,"folders":[{"path":PATH,"files":N,
 "bytes":N,"modified":TIME,"holdsLeftOut":B},...]},...]}, where "sameNames" is true when the
@@ -167,8 +175,8 @@ A file that changed or went away since it was listed is not counted: nobody refu
 With --keep, a copy is acted on only while it and the copy that stays are still the files the
 scan met, reached without a symbolic link; any other copy is named on standard error with the
 reason and stays. Then "Copies Done: N", "Copies Failed: N", "Changed Since Scan: N" and
-"Bytes Freed: N" go to standard error; with --trash the last is "Bytes Moved to the Trash: N",
-as nothing is freed until the trash is emptied. A file that could not be read is in no group,
+"Bytes Freed: SIZE" go to standard error; with --trash the last is "Bytes Moved to the Trash:
+SIZE", as nothing is freed until the trash is emptied. A file that could not be read is in no group,
 so it is never the copy that stays, and what is acted on was read and compared in full all the
 same.
 
@@ -322,6 +330,8 @@ int Run(int argc, char** argv) {
       if (!SetAction(cleanup, action)) {
         return UsageError("only one of --trash, --delete, --link and --dedupe");
       }
+    } else if (argument == "--bytes") {
+      cleanup.plainBytes = true;
     } else if (argument == "--yes") {
       cleanup.yes = true;
     } else if (argument == "--folders") {
@@ -383,9 +393,9 @@ int Run(int argc, char** argv) {
   std::fprintf(stderr, "Files Scanned: %d\nFiles Found: %d\n", engine.FilesScanned(),
                engine.FilesFound());
   if (folders) std::fprintf(stderr, "Folder Sets: %zu\n", folderSets.size());
-  std::fprintf(stderr, "Prints Reused: %lld\nBytes Read: %lld\n",
+  std::fprintf(stderr, "Prints Reused: %lld\nBytes Read: %s\n",
                static_cast<long long>(engine.PrintsReused()),
-               static_cast<long long>(engine.BytesRead()));
+               corvane::cli::SummarySize(engine.BytesRead(), cleanup.plainBytes).c_str());
   const corvane::UnreadSummary unread = engine.Unread();
   corvane::cli::PrintUnread(unread);
   if (engine.StopRequested()) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/cleanup/original_likeness.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/path.h"
 
@@ -284,9 +285,10 @@ class FolderPass {
   }
 
   // Members whose parents are copies of one another show through their parents: of those, only
-  // the first parent's children stay. Siblings stay together, as their parent is one folder.
-  // Parents are taken for copies by their sums: a false match could only hide a set here, while
-  // every set shown is compared exactly.
+  // the first parent's children count. Siblings count together, as their parent is one folder.
+  // When that leaves a set, it names every member, so that no folder equal to the others is
+  // missing from it. Parents are taken for copies by their sums: a false match could only hide
+  // a set here, while every set shown is compared exactly.
   std::vector<std::uint32_t> ShownMembers(std::vector<std::uint32_t>& members) const {
     std::sort(members.begin(), members.end(), [this](std::uint32_t a, std::uint32_t b) {
       return nodes_[a].order < nodes_[b].order;
@@ -302,7 +304,7 @@ class FolderPass {
       const auto [at, added] = firstParentOfClass.try_emplace(nodes_[parent].copyClass, parent);
       if (added || at->second == parent) shown.push_back(m);
     }
-    return shown;
+    return shown.size() >= 2 ? members : shown;
   }
 
   // Calls `visit` with the group of every file at any depth.
@@ -348,11 +350,30 @@ class FolderPass {
         (SameContent(members.front(), members[i]) ? same : other).push_back(members[i]);
       }
       if (same.size() >= 2) {
-        for (std::uint32_t& m : same) m = HoldingFolder(m);
-        found.emplace_back(nodes_[same.front()].order, SetOf(same));
+        std::uint32_t firstOrder = kNone;
+        for (std::uint32_t& m : same) {
+          firstOrder = std::min(firstOrder, nodes_[m].order);
+          m = HoldingFolder(m);
+        }
+        OriginalFirst(same);
+        found.emplace_back(firstOrder, SetOf(same));
       }
       members = std::move(other);
     }
+  }
+
+  // The folder a person would call the original first: no copy mark on its name, the fewest
+  // backup-like folders on its path, then walk order.
+  void OriginalFirst(std::vector<std::uint32_t>& same) const {
+    std::vector<std::pair<OriginalLikeness, std::uint32_t>> ranked;
+    ranked.reserve(same.size());
+    for (const std::uint32_t m : same) {
+      ranked.emplace_back(LikenessOf(LastPart(nodes_[m].path), nodes_[m].path), m);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [this](const auto& a, const auto& b) {
+      return std::tie(a.first, nodes_[a.second].order) < std::tie(b.first, nodes_[b.second].order);
+    });
+    for (std::size_t i = 0; i < same.size(); ++i) same[i] = ranked[i].second;
   }
 
   // Of a chain of folders that hold the same files, each the only one of its parent, the lowest:
@@ -372,8 +393,22 @@ class FolderPass {
     return n;
   }
 
+  // The folder's path below the deepest root it lies in, so that a set of "05" folders reads
+  // "Pictures/2019/05"; a root by its own last part.
+  std::string NameBelowRoot(std::string_view path) const {
+    std::string_view deepest;
+    for (const std::string& root : scanned_.Roots()) {
+      if (root.size() > deepest.size() && IsAtOrBelow(path, root)) deepest = root;
+    }
+    if (deepest.empty() || deepest.size() >= path.size()) return std::string(LastPart(path));
+    std::string_view below = path.substr(deepest.size());
+    while (!below.empty() && below.front() == kPathSeparator) below.remove_prefix(1);
+    return std::string(below);
+  }
+
   FolderCopySet SetOf(const std::vector<std::uint32_t>& members) const {
     FolderCopySet set;
+    set.name = NameBelowRoot(nodes_[members.front()].path);
     set.sameNames = true;
     for (const std::uint32_t m : members) {
       const Node& node = nodes_[m];

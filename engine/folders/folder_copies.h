@@ -27,9 +27,13 @@ struct CopyFolder {
   friend bool operator==(const CopyFolder&, const CopyFolder&) = default;
 };
 
-// Folders that hold the same contents, first met first; none lies inside another.
+// Folders that hold the same contents, the one that looks like the original first (the fewest
+// backup-like folders such as Backup or Old on its path), then as met; none lies inside another.
 struct FolderCopySet {
   std::vector<CopyFolder> folders;
+  // How lists name the set: the first folder's path below the folder scanned, such as
+  // "Pictures/2019/05"; a folder scanned by its own name.
+  std::string name{};
   // The same names in the same layout below each folder, not just the same contents.
   bool sameNames = false;
 
@@ -44,9 +48,10 @@ struct FolderCopySet {
 // The sets of folders that are copies of one another, by the groups as they stand now and what
 // the run that made them learnt of its folders (`scanned` must be of that run, its strings still
 // held by `groups`). A file in no group is a content of its own, so a folder holding one is no
-// copy. A pair of folders whose parents are copies of each other shows through its parents, and a
-// folder is never a copy of a folder inside itself. Each set's contents are compared exactly, not
-// by their hashes alone. In walk order of each set's first folder.
+// copy. A pair of folders whose parents are copies of each other shows through its parents, unless
+// a folder elsewhere holds the same: then the set names every folder equal to them. A folder is
+// never a copy of a folder inside itself. Each set's contents are compared exactly, not by their
+// hashes alone. In walk order of the first folder met of each set.
 std::vector<FolderCopySet> FindFolderCopies(const DuplicateIndex& groups,
                                             const ScannedFolders& scanned);
 

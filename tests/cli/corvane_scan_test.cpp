@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "cli/exit_status.h"
+#include "engine/export/readable_size.h"
 #include "engine/scan/volume_table.h"
 #ifdef _WIN32
 #include "engine/platform/windows/handle_facts.h"
@@ -58,11 +59,16 @@ struct Outcome {
 
 // The print store's counts follow "Files Found"; most tests compare the other messages alone.
 Outcome WithStoreCountsApart(Outcome outcome) {
-  static const std::regex counts("Prints Reused: ([0-9]+)\nBytes Read: ([0-9]+)\n");
+  // "Bytes Read: 12 bytes", or "Bytes Read: 1.5 kB (1,500 bytes)".
+  static const std::regex counts(
+      "Prints Reused: ([0-9]+)\nBytes Read: (?:[0-9]+\\.[0-9] [kMGTPE]B \\()?([0-9,]+) "
+      "bytes?\\)?\n");
   std::smatch found;
   if (std::regex_search(outcome.err, found, counts)) {
+    std::string bytes = found[2];
+    std::erase(bytes, ',');
     outcome.printsReused = std::stoll(found[1]);
-    outcome.bytesRead = std::stoll(found[2]);
+    outcome.bytesRead = std::stoll(bytes);
     outcome.err.erase(static_cast<std::size_t>(found.position(0)),
                       static_cast<std::size_t>(found.length(0)));
   }
@@ -679,7 +685,7 @@ TEST(CorvaneScanFolders, EachFormatListsTheSetsAndACleanUpLeavesWhatTheScanLeftO
   const Outcome cleaned = scan({"--keep", "first", "--delete", "--yes"});
   EXPECT_EQ(cleaned.status, 1);  // b stays
   EXPECT_THAT(cleaned.err, ::testing::EndsWith("Copies Done: 2\nCopies Failed: 0\n"
-                                               "Changed Since Scan: 0\nBytes Freed: 5\n"
+                                               "Changed Since Scan: 0\nBytes Freed: 5 bytes\n"
                                                "corvane-scan: " +
                                                tree.Path("b") +
                                                ": stays, as it still holds files\n"
@@ -755,11 +761,11 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.out, "ccc/x\nbb/x\na/x\nb/x\n\n");
     // Nothing is freed until the trash is emptied.
-    EXPECT_THAT(
-        outcome.err,
-        ::testing::EndsWith(std::string("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
-                                        "Changed Since Scan: 0\n") +
-                            (c.trashed ? "Bytes Moved to the Trash: 12\n" : "Bytes Freed: 12\n")));
+    EXPECT_THAT(outcome.err,
+                ::testing::EndsWith(std::string("Files Found: 1\nCopies Done: 3\nCopies Failed: 0\n"
+                                                "Changed Since Scan: 0\n") +
+                                    (c.trashed ? "Bytes Moved to the Trash: 12 bytes\n"
+                                               : "Bytes Freed: 12 bytes\n")));
     const std::string kept = tree.Path(std::string(c.kept) + "/x");
     for (const char* folder : {"a", "b", "bb", "ccc"}) {
       const std::string path = tree.Path(std::string(folder) + "/x");
@@ -777,6 +783,29 @@ TEST_F(CorvaneScanCleanup, ActsOnEveryGroupAndSumsUp) {
                   ::testing::HasSubstr("\nPath=" + tree.Path("b/x") + "\n"));
     }
   }
+}
+#endif
+
+#ifndef _WIN32  // POSIX regular expressions
+// Sizes are read by people in decimal units with the exact count beside them; --bytes gives
+// scripts the plain counts.
+TEST_F(CorvaneScanCleanup, SizesAreReadableUnlessBytesAreAskedFor) {
+  TempTree tree;
+  const std::string content(1500, 'x');
+  for (const char* folder : {"a", "b"}) tree.File(std::string(folder) + "/x", content);
+  const Outcome readable = RunScan(
+      {"--no-store", "--keep", "first", "--delete", "--yes", tree.Path("a"), tree.Path("b")});
+  EXPECT_EQ(readable.status, 0) << readable.err;
+  // "Bytes Read: 3.0 kB (3,000 bytes)", read back as bytes: both copies were read whole.
+  EXPECT_GE(readable.bytesRead, 3000);
+  EXPECT_THAT(readable.err, ::testing::EndsWith("\nBytes Freed: 1.5 kB (1,500 bytes)\n"));
+
+  for (const char* folder : {"a", "b"}) tree.File(std::string(folder) + "/x", content);
+  const Outcome plain = RunScan({"--no-store", "--bytes", "--keep", "first", "--delete", "--yes",
+                                 tree.Path("a"), tree.Path("b")});
+  EXPECT_EQ(plain.status, 0) << plain.err;
+  EXPECT_THAT(plain.err, ::testing::ContainsRegex("\nBytes Read: [0-9]+\n"));
+  EXPECT_THAT(plain.err, ::testing::EndsWith("\nBytes Freed: 1500\n"));
 }
 #endif
 
@@ -971,7 +1000,7 @@ TEST_F(CorvaneScanCleanup, ActsOnlyWhenTheTerminalAnswersYes) {
 
     EXPECT_EQ(outcome.status, c.status);
     EXPECT_THAT(outcome.err,
-                ::testing::HasSubstr("Delete 1 copy in 1 group (1 bytes) for good? [y/N] "));
+                ::testing::HasSubstr("Delete 1 copy in 1 group (1 byte) for good? [y/N] "));
     EXPECT_EQ(Exists(tree.Path("b/x")), !c.deleted);
     EXPECT_TRUE(Exists(tree.Path("a/x")));
     EXPECT_EQ(outcome.err.find("Nothing was done.") == std::string::npos, c.deleted);
@@ -1012,7 +1041,7 @@ TEST_F(CorvaneScanCleanup, DedupeSharesBlocksOrSaysOnceThatTheFileSystemCannot) 
   EXPECT_THAT(refused.err,
               ::testing::EndsWith("Files Found: 1\n" + told +
                                   "Copies Done: 0\nCopies Failed: 2\nChanged Since Scan: 0\n"
-                                  "Already Shared: 0\nBytes Shared: 0\n"));
+                                  "Already Shared: 0\nBytes Shared: 0 bytes\n"));
 
   const int status = OnNewFileSystem(FileSystemKind::Xfs, [](const std::string& root) {
     const std::string bytes(5000, 'x');
@@ -1026,12 +1055,12 @@ TEST_F(CorvaneScanCleanup, DedupeSharesBlocksOrSaysOnceThatTheFileSystemCannot) 
     EXPECT_EQ(shared.status, 0) << shared.err;
     EXPECT_THAT(shared.err, ::testing::EndsWith("Copies Done: 1\nCopies Failed: 0\n"
                                                 "Changed Since Scan: 0\nAlready Shared: 0\n"
-                                                "Bytes Shared: 5000\n"));
+                                                "Bytes Shared: 5.0 kB (5,000 bytes)\n"));
     const Outcome again = RunScan(arguments);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_THAT(again.err, ::testing::EndsWith("Copies Done: 1\nCopies Failed: 0\n"
                                                "Changed Since Scan: 0\nAlready Shared: 1\n"
-                                               "Bytes Shared: 0\n"));
+                                               "Bytes Shared: 0 bytes\n"));
     EXPECT_EQ(ReadWhole(root + "/b/x"), bytes);
   });
   if (status == kCannotMount) GTEST_SKIP() << CannotMountReason(FileSystemKind::Xfs);
@@ -1055,10 +1084,11 @@ TEST_F(CorvaneScanCleanup, DedupeOfCompressedCopiesSaysLessIsFreed) {
     const Outcome shared =
         RunScan({"--keep", "first", "--dedupe", "--yes", root + "/a", root + "/b"});
     EXPECT_EQ(shared.status, 0) << shared.err;
-    EXPECT_THAT(shared.err, ::testing::EndsWith(
-                                "Already Shared: 0\nBytes Shared: " + std::to_string(text.size()) +
-                                "\nSome of these copies are stored compressed: the space "
-                                "freed is smaller than the bytes shared.\n"));
+    EXPECT_THAT(shared.err,
+                ::testing::EndsWith("Already Shared: 0\nBytes Shared: " +
+                                    ReadableSizeWithBytes(static_cast<std::int64_t>(text.size())) +
+                                    "\nSome of these copies are stored compressed: the space "
+                                    "freed is smaller than the bytes shared.\n"));
   });
   if (status == kCannotMount) GTEST_SKIP() << CannotMountReason(FileSystemKind::BtrfsCompressed);
   EXPECT_EQ(status, 0) << "the child with the file system failed: see above";

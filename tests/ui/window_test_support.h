@@ -53,12 +53,13 @@ inline Volume MakeVolume(std::string mountPoint, std::string label = {}) {
   return {std::move(mountPoint), std::move(label), "ext4"};
 }
 
-// A shown main window over the given volumes and no folder lines, with the program's own
-// version strings and the default rule, which it keeps nowhere; no folder is protected unless
-// `setup` says.
+// A shown main window over the given volumes (unless `setup` lists its own) and no folder lines,
+// with the program's own version strings and the default rule, which it keeps nowhere, as it
+// keeps its place and selection; it follows no mounts, and no folder is protected unless `setup`
+// says.
 inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
                                               MainWindowSetup setup = {}) {
-  setup.drives = [volumes] { return volumes; };
+  if (!setup.drives) setup.drives = [volumes] { return volumes; };
   setup.recallFolders = [] { return std::vector<std::string>{}; };
   setup.keepFolders = [](const std::vector<std::string>&) {};
   if (!setup.recallProtectedFolders) {
@@ -73,6 +74,9 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
   if (!setup.keepOption) setup.keepOption = [](std::string_view, bool) {};
   if (!setup.recallRule) setup.recallRule = [] { return RememberedRule{}; };
   if (!setup.rememberRule) setup.rememberRule = [](const RememberedRule&) {};
+  if (!setup.recallWindow) setup.recallWindow = [] { return WindowMemory{}; };
+  if (!setup.keepWindow) setup.keepWindow = [](const WindowMemory&) {};
+  if (!setup.watchMounts) setup.watchMounts = [](QObject*, const std::function<void()>&) {};
   auto window = std::make_unique<MainWindow>(std::move(setup));
   window->show();
   if (!QTest::qWaitForWindowExposed(window.get())) return nullptr;

@@ -22,7 +22,8 @@ FolderCleanupChoice FolderCleanupPreviewModel::Choice() const {
   for (const GroupPlan& planned : Plan().groups) {
     const FolderCopySet& set = sets_[planned.group];
     // The folder that stays first: the clean-up acts on the others only.
-    FolderCopySet going{.folders = {set.folders[planned.kept]}, .sameNames = set.sameNames};
+    FolderCopySet going{
+        .folders = {set.folders[planned.kept]}, .name = set.name, .sameNames = set.sameNames};
     for (const std::size_t folder : planned.going) going.folders.push_back(set.folders[folder]);
     choice.sets.push_back(std::move(going));
     choice.keeps.emplace_back(0);
@@ -52,7 +53,7 @@ QString FolderCleanupPreviewModel::SetCountText(std::size_t going, std::size_t f
 QString FolderCleanupPreviewModel::NameTitle() const { return Tr("Folder"); }
 
 QString FolderCleanupPreviewModel::GroupName(std::size_t set) const {
-  return FolderName(sets_[set].folders.front().path);
+  return FolderName(sets_[set]);
 }
 
 QString FolderCleanupPreviewModel::GoingCountText(std::size_t set, std::size_t going) const {

@@ -1,9 +1,9 @@
 #include "ui/cleanup/removal_report.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <algorithm>
 
+#include "engine/export/readable_size.h"
 #include "ui/widgets/display_text.h"
 
 namespace corvane {
@@ -95,13 +95,19 @@ QString LeftReason(const CopyLeft& copy) {
 }
 
 QString BytesText(std::int64_t bytes) {
-  return bytes == 1 ? Tr("1 byte") : Tr("%1 bytes").arg(bytes);
+  return QString::fromStdString(ReadableSizeWithBytes(bytes));
 }
 
-QString SizeText(std::int64_t bytes) {
-  if (bytes < 1024) return BytesText(bytes);
-  return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeIecFormat);
+QString SizeText(std::int64_t bytes) { return QString::fromStdString(ReadableSize(bytes)); }
+
+namespace {
+
+// For a sentence that gives the size in parentheses: "(776.5 MB, 776,497,230 bytes)".
+QString BytesInParentheses(std::int64_t bytes) {
+  return QString::fromStdString(ReadableSizeAndBytes(bytes));
 }
+
+}  // namespace
 
 // Nothing is freed until the trash is emptied.
 QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) {
@@ -111,7 +117,8 @@ QString CleanupSummaryText(const CleanupSummary& summary, CleanupAction action) 
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("%1 in %2 (%3) will be moved to the trash").arg(copies, groups, bytes);
+      text = Tr("%1 in %2 (%3) will be moved to the trash")
+                 .arg(copies, groups, BytesInParentheses(summary.bytes));
       break;
     case CleanupAction::Delete:
       text = Tr("%1 in %2 will be deleted, freeing %3").arg(copies, groups, bytes);
@@ -139,7 +146,8 @@ QString FolderCleanupSummaryText(const CleanupSummary& summary, CleanupAction ac
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("The copies in %1 of %2 (%3) will be moved to the trash").arg(folders, sets, bytes);
+      text = Tr("The copies in %1 of %2 (%3) will be moved to the trash")
+                 .arg(folders, sets, BytesInParentheses(summary.bytes));
       break;
     case CleanupAction::Delete:
       text =
@@ -168,7 +176,7 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
   QString text;
   switch (action) {
     case CleanupAction::MoveToTrash:
-      text = Tr("%1 (%2) moved to the trash.").arg(copies, bytes);
+      text = Tr("%1 (%2) moved to the trash.").arg(copies, BytesInParentheses(result.bytesFreed));
       break;
     case CleanupAction::Delete:
       text = Tr("%1 deleted, %2 freed.").arg(copies, bytes);
@@ -181,7 +189,7 @@ QString CleanupDoneText(CleanupAction action, const CleanupResult& result) {
                 "Bytes Shared: %3")
                  .arg(copies)
                  .arg(result.alreadyShared)
-                 .arg(result.bytesShared);
+                 .arg(BytesText(result.bytesShared));
       if (result.sharedCompressed) {
         text += u'\n' + Tr("Some of these copies are stored compressed: the space freed is "
                            "smaller than the bytes shared.");

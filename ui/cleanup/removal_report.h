@@ -23,10 +23,10 @@ QString NotTrashedText(const std::vector<CopyLeft>& copies, int shown = 10);
 // Why a copy was left, by a removal or a clean-up, as the user is told.
 QString LeftReason(const CopyLeft& copy);
 
-// A byte count as the lists show sizes: "1 byte", "4096 bytes".
+// A size a sentence is trusted with to the byte: "999 bytes", "776.5 MB (776,497,230 bytes)".
 QString BytesText(std::int64_t bytes);
 
-// A size as a reader takes it in at a glance: "1 byte", "1000 bytes", "196.1 KiB".
+// A size as a reader takes it in at a glance: "1 byte", "999 bytes", "196.1 kB".
 QString SizeText(std::int64_t bytes);
 
 // What a clean-up will do: "N copies in M groups (X) will be moved to the trash", "... will be

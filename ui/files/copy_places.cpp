@@ -1,6 +1,7 @@
 #include "ui/files/copy_places.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QStringList>
 
 #include "ui/widgets/display_text.h"
@@ -50,6 +51,19 @@ QByteArray PathUriList(const std::vector<std::string>& paths) {
 
 QUrl FolderPathUrl(const std::string& path) {
   return QUrl::fromEncoded(FileUrlOf(path), QUrl::StrictMode);
+}
+
+// The desktop opens a folder with the program set for inode/directory; where none is set (a
+// desktop without its file manager, a bare window manager) opening fails without a word.
+QString FolderNotOpenedText(const std::string& path) {
+  return QCoreApplication::translate("CopyPlaces",
+                                     "The folder \"%1\" could not be opened: no file manager is "
+                                     "set to open folders, or it did not start.\n\n"
+                                     "Choose one in the desktop's settings (Default "
+                                     "Applications), or set one with a command such as\n"
+                                     "xdg-mime default org.gnome.Nautilus.desktop inode/directory\n"
+                                     "(for GNOME Files; with KDE: org.kde.dolphin.desktop)")
+      .arg(DisplayText(path));
 }
 
 }  // namespace corvane

@@ -27,4 +27,7 @@ QString PathLines(const std::vector<std::string>& paths);
 QByteArray PathUriList(const std::vector<std::string>& paths);
 QUrl FolderPathUrl(const std::string& path);
 
+// Why a folder could not be shown in the file manager, and how to set one up.
+QString FolderNotOpenedText(const std::string& path);
+
 }  // namespace corvane

@@ -24,6 +24,7 @@
 #include "ui/widgets/display_text.h"
 #include "ui/widgets/error_report.h"
 #include "ui/widgets/keyboard_menu.h"
+#include "ui/widgets/list_keys.h"
 #include "ui/widgets/report_list.h"
 
 namespace corvane {
@@ -62,6 +63,20 @@ void FilesView::BuildMenus() {
   connect(parts_.locationList, &QWidget::customContextMenuRequested, this,
           &FilesView::OpenLocationMenu);
   new KeyboardMenu(parts_.locationList, [this](const QPoint& place) { OpenLocationMenu(place); });
+  // Delete asks to move the selected copies to the trash, Shift+Delete to delete them, as a file
+  // manager does; Return and a double click show a copy's content.
+  auto* keys = new ListKeys(parts_.locationList);
+  keys->On(QKeyCombination(Qt::Key_Delete), [this] {
+    if (RemovalAllowed()) MoveSelectedCopiesToTrash();
+  });
+  keys->On(QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete), [this] {
+    if (RemovalAllowed()) DeleteSelected();
+  });
+  const auto showCurrent = [this] { ShowCopyContent(parts_.locationList->currentIndex().row()); };
+  keys->On(QKeyCombination(Qt::Key_Return), showCurrent);
+  keys->On(QKeyCombination(Qt::Key_Enter), showCurrent);
+  connect(parts_.locationList, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& copy) { ShowCopyContent(copy.row()); });
 
   const auto openListMenu = [this](const QPoint& place) {
     emit ListMenuRequested(parts_.groupList->viewport()->mapToGlobal(place));
@@ -85,6 +100,10 @@ QString FilesView::CleanUpHint() const {
   return tr(
       "Keeps one copy in every group, by a rule of your choice,\n"
       "and moves the others to the trash, deletes them or replaces them by hard links.");
+}
+
+QString FilesView::StoppedNote() const {
+  return tr("Scan stopped: the groups found so far. Start a new scan to find them all.");
 }
 
 QString FilesView::DeleteHint() const { return tr("Delete the selected files"); }
@@ -222,9 +241,7 @@ void FilesView::OpenContainingFolder(int row) {
   const std::size_t location = locationRows_->LocationAt(row);
   const QUrl folder = FolderUrl(*group, static_cast<int>(location));
   if (!frame_.setup.openFolder(folder)) {
-    ShowErrorReport(
-        frame_.window,
-        tr("The folder \"%1\" could not be opened").arg(DisplayText(group->Folder(location))));
+    ShowErrorReport(frame_.window, FolderNotOpenedText(std::string(group->Folder(location))));
   }
 }
 

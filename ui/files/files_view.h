@@ -44,6 +44,7 @@ class FilesView : public ResultView {
   QString SwitchHint() const override;
   QString CleanUpHint() const override;
   QString DeleteHint() const override;
+  QString StoppedNote() const override;
   void SetShown(bool shown) override;
   bool IsShown() const override { return shown_; }
   ViewSelection Selection() const override;

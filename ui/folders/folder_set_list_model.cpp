@@ -20,6 +20,12 @@ std::string_view LastPart(std::string_view path) {
   return path.substr(slash + 1);
 }
 
+// A set made here rather than by the search has no name of its own: its first folder's.
+std::string_view SetName(const FolderCopySet& set) {
+  if (!set.name.empty() || set.folders.empty()) return set.name;
+  return LastPart(set.folders.front().path);
+}
+
 }  // namespace
 
 std::vector<FolderCopySet> FolderSetsToShow(const DuplicateIndex& groups,
@@ -31,7 +37,7 @@ std::vector<FolderCopySet> FolderSetsToShow(const DuplicateIndex& groups,
   return sets;
 }
 
-QString FolderName(const std::string& path) { return DisplayText(LastPart(path)); }
+QString FolderName(const FolderCopySet& set) { return DisplayText(SetName(set)); }
 
 FolderSetListModel::FolderSetListModel(QObject* parent) : SortableTableModel(parent) {}
 
@@ -70,7 +76,7 @@ QVariant FolderSetListModel::data(const QModelIndex& index, int role) const {
   if (role == Qt::DisplayRole) {
     switch (index.column()) {
       case kFolderName:
-        return FolderName(set->folders.front().path);
+        return FolderName(*set);
       case kFiles:
         return QString::number(set->Files());
       case kSize:
@@ -129,7 +135,7 @@ void FolderSetListModel::SortBy(RowOrder& order, int column, bool descending) co
     case kFolderName: {
       std::vector<std::string> keys(static_cast<std::size_t>(count));
       for (int set = 0; set < count; ++set) {
-        FoldName(LastPart(at(set).folders.front().path), keys[static_cast<std::size_t>(set)]);
+        FoldName(SetName(at(set)), keys[static_cast<std::size_t>(set)]);
       }
       order.Sort(
           count,

@@ -39,7 +39,7 @@ class FolderSetListModel : public SortableTableModel {
 std::vector<FolderCopySet> FolderSetsToShow(const DuplicateIndex& groups,
                                             const ScannedFolders& scanned);
 
-// The last part of a folder's path, as a list shows its name.
-QString FolderName(const std::string& path);
+// A set's name as a list shows it: its first folder below the folder scanned ("Pictures/2019").
+QString FolderName(const FolderCopySet& set);
 
 }  // namespace corvane

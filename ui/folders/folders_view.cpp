@@ -25,10 +25,18 @@
 #include "ui/widgets/display_text.h"
 #include "ui/widgets/error_report.h"
 #include "ui/widgets/keyboard_menu.h"
+#include "ui/widgets/list_keys.h"
 #include "ui/widgets/report_list.h"
 #include "ui/window/list_file.h"
 
 namespace corvane {
+
+namespace {
+
+// Room in a cell beside its text, for the style's margins and the grid.
+constexpr int kNoteMargins = 16;
+
+}  // namespace
 
 FoldersView::FoldersView(ResultViewFrame frame, QObject* parent)
     : ResultView(parent), frame_(std::move(frame)) {
@@ -48,6 +56,12 @@ void FoldersView::BuildLists() {
   parts_.folderList = MakeReportList(folderRows_, {200, 130, 130}, frame_.listArea);
   parts_.folderList->setFixedHeight(kLowerListHeight);
   parts_.folderList->setTextElideMode(Qt::ElideMiddle);
+  // The note is read whole: its column is as wide as its text.
+  QHeaderView* header = parts_.folderList->horizontalHeader();
+  const int noteWidth =
+      parts_.folderList->fontMetrics().horizontalAdvance(LeftOutNote()) + kNoteMargins;
+  header->resizeSection(FolderListModel::kNote,
+                        std::max(header->sectionSize(FolderListModel::kNote), noteWidth));
   parts_.folderList->hide();
   connect(parts_.folderList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &FoldersView::SelectionChanged);
@@ -68,6 +82,19 @@ void FoldersView::BuildMenus() {
   connect(parts_.folderList, &QWidget::customContextMenuRequested, this,
           &FoldersView::OpenFolderMenu);
   new KeyboardMenu(parts_.folderList, [this](const QPoint& place) { OpenFolderMenu(place); });
+  // As for copies: Delete to the trash, Shift+Delete for good; Return opens the folder.
+  auto* keys = new ListKeys(parts_.folderList);
+  keys->On(QKeyCombination(Qt::Key_Delete), [this] {
+    if (RemovalAllowed()) CleanUpSelectedFolders(CleanupAction::MoveToTrash);
+  });
+  keys->On(QKeyCombination(Qt::ShiftModifier, Qt::Key_Delete), [this] {
+    if (RemovalAllowed()) DeleteSelected();
+  });
+  const auto openCurrent = [this] { OpenFolderOfRow(parts_.folderList->currentIndex().row()); };
+  keys->On(QKeyCombination(Qt::Key_Return), openCurrent);
+  keys->On(QKeyCombination(Qt::Key_Enter), openCurrent);
+  connect(parts_.folderList, &QAbstractItemView::doubleClicked, this,
+          [this](const QModelIndex& folder) { OpenFolderOfRow(folder.row()); });
 
   const auto openListMenu = [this](const QPoint& place) {
     emit ListMenuRequested(parts_.folderSetList->viewport()->mapToGlobal(place));
@@ -93,6 +120,10 @@ QString FoldersView::CleanUpHint() const {
   return tr(
       "Keeps one folder in every set, by a rule of your choice, and moves the copies\n"
       "in the others to the trash, deletes them or replaces them by hard links.");
+}
+
+QString FoldersView::StoppedNote() const {
+  return tr("Scan stopped: folders are compared only once a scan runs to its end.");
 }
 
 QString FoldersView::DeleteHint() const {
@@ -204,8 +235,7 @@ void FoldersView::OpenFolderOfRow(int row) {
   }
   const std::string& path = folderRows_->FolderAt(row).path;
   if (!frame_.setup.openFolder(FolderPathUrl(path))) {
-    ShowErrorReport(frame_.window,
-                    tr("The folder \"%1\" could not be opened").arg(DisplayText(path)));
+    ShowErrorReport(frame_.window, FolderNotOpenedText(path));
   }
 }
 
@@ -256,6 +286,7 @@ void FoldersView::CleanUpSelectedFolders(CleanupAction action) {
   std::vector<std::string> protectedFolders = frame_.setup.recallProtectedFolders();
   const ProtectedFolders protection(protectedFolders);
   FolderCopySet toClean{.folders = {set->folders[static_cast<std::size_t>(kept - chosen.begin())]},
+                        .name = set->name,
                         .sameNames = set->sameNames};
   QStringList held;
   for (std::size_t folder = 0; folder < chosen.size(); ++folder) {

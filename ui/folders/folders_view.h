@@ -42,6 +42,7 @@ class FoldersView : public ResultView {
   QString SwitchHint() const override;
   QString CleanUpHint() const override;
   QString DeleteHint() const override;
+  QString StoppedNote() const override;
   // Shown, the sets are found again when a removal left them stale.
   void SetShown(bool shown) override;
   bool IsShown() const override { return shown_; }

@@ -1,10 +1,13 @@
 #include "ui/widgets/group_bar.h"
 
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -102,6 +105,8 @@ void GroupBarItem::SetImage(const QIcon& image) {
 
 void GroupBarItem::OnClick(std::function<void()> action) {
   action_ = std::move(action);
+  // Tab reaches it; a click leaves the focus where it was, as on a link.
+  setFocusPolicy(action_ ? Qt::TabFocus : Qt::NoFocus);
   UpdateCursor();
   update();
 }
@@ -123,7 +128,7 @@ void GroupBarItem::paintEvent(QPaintEvent*) {
 
   QFont captionFont = font();
   captionFont.setBold(style_ == Style::Bold);
-  const bool highlighted = Reacts() && hovered_;
+  const bool highlighted = Reacts() && (hovered_ || hasFocus());
   captionFont.setUnderline(highlighted);
   painter.setFont(captionFont);
   QColor colour =
@@ -133,6 +138,32 @@ void GroupBarItem::paintEvent(QPaintEvent*) {
   const QRect textArea = rect().adjusted(textLeft, 0, -2, 0);
   painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                    painter.fontMetrics().elidedText(caption_, Qt::ElideRight, textArea.width()));
+  if (hasFocus()) {
+    QStyleOptionFocusRect frame;
+    frame.initFrom(this);
+    frame.rect = rect().adjusted(2, 1, -2, -1);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
+  }
+}
+
+void GroupBarItem::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+    if (Reacts()) action_();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void GroupBarItem::focusInEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusInEvent(event);
+}
+
+void GroupBarItem::focusOutEvent(QFocusEvent* event) {
+  update();
+  QWidget::focusOutEvent(event);
 }
 
 void GroupBarItem::enterEvent(QEnterEvent* event) {

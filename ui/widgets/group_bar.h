@@ -9,7 +9,8 @@
 namespace corvane {
 
 // One row of a group: an image, a caption, a hint, and an optional click action. A row without
-// an action is a heading, a label or a spacer and does not react to the mouse.
+// an action is a heading, a label or a spacer and does not react to the mouse. A row with one is
+// reached with Tab, shows that it has the focus, and runs its action on Space or Return.
 class GroupBarItem : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +32,9 @@ class GroupBarItem : public QWidget {
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
   void changeEvent(QEvent* event) override;
 
  private:

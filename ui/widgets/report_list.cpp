@@ -22,6 +22,8 @@ QTableView* MakeReportList(QAbstractItemModel* model, const std::vector<int>& co
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
   list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // Tab goes on to the next control, as in a file manager; the arrows move between rows.
+  list->setTabKeyNavigation(false);
   list->setShowGrid(true);
   list->setWordWrap(false);
   list->setCornerButtonEnabled(false);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -103,6 +104,34 @@ std::vector<std::string> DriveLines::SelectedScanRoots() const {
     }
   }
   return roots;
+}
+
+void DriveLines::FollowVolumes() {
+  const std::vector<std::string> selected = SelectedPaths();
+  ScanRootList roots(setup_.drives());
+  for (const std::string& folder : roots_.Folders()) roots.AddFolder(folder);
+  roots_ = std::move(roots);
+  const QSignalBlocker quiet(list_);
+  list_.clear();
+  for (std::size_t line = 0; line < roots_.Size(); ++line) AppendLine(roots_.At(line));
+  SelectPaths(selected);
+}
+
+std::vector<std::string> DriveLines::SelectedPaths() const {
+  std::vector<std::string> paths;
+  for (int line = 0; line < list_.count(); ++line) {
+    if (list_.item(line)->isSelected())
+      paths.push_back(roots_.At(static_cast<std::size_t>(line)).path);
+  }
+  return paths;
+}
+
+void DriveLines::SelectPaths(const std::vector<std::string>& paths) {
+  const QSignalBlocker quiet(list_);
+  for (int line = 0; line < list_.count(); ++line) {
+    const std::string& path = roots_.At(static_cast<std::size_t>(line)).path;
+    list_.item(line)->setSelected(std::find(paths.begin(), paths.end(), path) != paths.end());
+  }
 }
 
 }  // namespace corvane

@@ -32,6 +32,13 @@ class DriveLines {
   bool RemoveSelectedFolders();
   bool FolderLineSelected() const;
   std::vector<std::string> SelectedScanRoots() const;
+  // The volumes read again after a mount or an unmount; the folder lines and the selection of
+  // the lines still there stay.
+  void FollowVolumes();
+  // The selected lines' volumes and folders, as bytes, and the lines of such paths selected
+  // alone; a path no longer listed is passed over.
+  std::vector<std::string> SelectedPaths() const;
+  void SelectPaths(const std::vector<std::string>& paths);
 
  private:
   void AppendLine(const ScanRoot& root);

@@ -110,6 +110,8 @@ MainWindow::MainWindow(MainWindowSetup setup, QWidget* parent)
     ApplyHintTiming(*application);
   }
   driveLines_->Fill();
+  RestoreWindowMemory();
+  setup_.watchMounts(this, [this] { FollowMounts(); });
   UpdateGui();
 }
 
@@ -168,6 +170,12 @@ void MainWindow::BuildResultArea() {
   auto* column = new QVBoxLayout(parts_.resultArea);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
+  parts_.stoppedNote = new QLabel(parts_.resultArea);
+  parts_.stoppedNote->setFont(ArialOfPixelSize(12, true));
+  parts_.stoppedNote->setContentsMargins(6, 3, 6, 3);
+  parts_.stoppedNote->setWordWrap(true);  // never widens the window
+  parts_.stoppedNote->hide();
+  column->addWidget(parts_.stoppedNote);
   for (const ResultView* view : Views()) column->addWidget(view->UpperList(), 1);
   column->addWidget(parts_.groupStrip);
   for (const ResultView* view : Views()) column->addWidget(view->LowerList());
@@ -250,8 +258,29 @@ void MainWindow::ShowView(ResultView& view) {
   shown_->SetShown(true);
   parts_.cleanUpButton->setToolTip(shown_->CleanUpHint());
   parts_.deleteButton->setToolTip(shown_->DeleteHint());
+  ShowStoppedNote();
   FitFirstColumns();
   UpdateGui();
+}
+
+void MainWindow::ShowStoppedNote() {
+  parts_.stoppedNote->setText(shown_->StoppedNote());
+  parts_.stoppedNote->setVisible(stopped_);
+}
+
+void MainWindow::FollowMounts() {
+  driveLines_->FollowVolumes();
+  UpdateGui();
+}
+
+void MainWindow::RestoreWindowMemory() {
+  const WindowMemory memory = setup_.recallWindow();
+  if (!memory.geometry.isEmpty()) restoreGeometry(memory.geometry);
+  if (!memory.selected.empty()) driveLines_->SelectPaths(memory.selected);
+}
+
+void MainWindow::KeepWindowMemory() {
+  setup_.keepWindow({.geometry = saveGeometry(), .selected = driveLines_->SelectedPaths()});
 }
 
 void MainWindow::ShowContent() { shown_->ShowContent(); }
@@ -464,6 +493,8 @@ void MainWindow::StartScanning() {
     view->ShowFoundOrder();
   }
   engine_.BeginRun();
+  stopped_ = false;
+  ShowStoppedNote();
   storeWarning_.clear();
   ShowStoreWarning();
   ShowProgress(0, 0);
@@ -481,6 +512,8 @@ void MainWindow::ScanFinished() {
   ShowUnread();
   FoundResults found{.folderSets = scan_.TakeFolderSets()};
   for (ResultView* view : Views()) view->ShowResults(found);
+  stopped_ = engine_.StopRequested();
+  ShowStoppedNote();
   scanning_ = false;
   UpdateGui();
   QGuiApplication::restoreOverrideCursor();
@@ -587,6 +620,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   if (PrepareToClose()) {
+    KeepWindowMemory();
     event->accept();
   } else {
     event->ignore();

@@ -60,6 +60,7 @@ class MainWindow : public QWidget {
     QLabel* titleLabel = nullptr;
 
     QWidget* resultArea = nullptr;        // the views' lists and the strips under them
+    QLabel* stoppedNote = nullptr;        // over the lists from a stopped run until the next run
     GradientPanel* groupStrip = nullptr;  // under the upper list
     QToolButton* showContentButton = nullptr;
     QToolButton* cleanUpButton = nullptr;
@@ -161,6 +162,12 @@ class MainWindow : public QWidget {
   void BuildOptionsGroup();
   void BuildMiscGroup();
   void ScanFinished();
+  // Over the lists while they hold what a stopped run found: the shown view's words for it.
+  void ShowStoppedNote();
+  // A volume was mounted or unmounted: the drive list follows.
+  void FollowMounts();
+  void RestoreWindowMemory();
+  void KeepWindowMemory();
   // The Scanner group's note of what the last run could not read; blank when it read everything.
   void ShowUnread();
   void ShowUnreadDetails();
@@ -186,6 +193,7 @@ class MainWindow : public QWidget {
   std::unique_ptr<DriveLines> driveLines_;
   std::unique_ptr<ScanOptionRows> optionRows_;
   bool scanning_ = false;
+  bool stopped_ = false;  // the last run was stopped: its results are partial
   bool reminderShown_ = false;
   // Why the print store could not be used by the last run; empty when it could.
   QString storeWarning_;

@@ -5,6 +5,7 @@
 
 #include "resources/version_info.h"
 #include "ui/window/folder_chooser.h"
+#include "ui/window/mount_watcher.h"
 
 namespace corvane {
 
@@ -39,6 +40,9 @@ MainWindowSetup WithDesktopDefaults(MainWindowSetup setup, QString& addFolderSta
   }
   if (!setup.recallOption) setup.recallOption = RecallOption;
   if (!setup.keepOption) setup.keepOption = KeepOption;
+  if (!setup.recallWindow) setup.recallWindow = RecallWindow;
+  if (!setup.keepWindow) setup.keepWindow = KeepWindow;
+  if (!setup.watchMounts) setup.watchMounts = WatchMounts;
   return setup;
 }
 

@@ -12,7 +12,9 @@
 #include "ui/cleanup/cleanup_memory.h"
 #include "ui/window/folder_memory.h"
 #include "ui/window/list_file.h"
+#include "ui/window/window_memory.h"
 
+class QObject;
 class QWidget;
 
 namespace corvane {
@@ -45,6 +47,13 @@ struct MainWindowSetup {
   // A box never changed is as `unset`.
   std::function<bool(std::string_view name, bool unset)> recallOption;
   std::function<void(std::string_view name, bool checked)> keepOption;
+  // The window's place, size and selected drive lines kept from the last run, and where they go
+  // when it closes.
+  std::function<WindowMemory()> recallWindow;
+  std::function<void(const WindowMemory&)> keepWindow;
+  // Calls `changed` whenever a volume is mounted or unmounted, while `owner` lives: the drive
+  // list then reads `drives` again.
+  std::function<void(QObject* owner, std::function<void()> changed)> watchMounts;
 };
 
 // `setup` with the desktop's own for what it leaves unset. The folder chooser and the save

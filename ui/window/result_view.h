@@ -58,6 +58,8 @@ class ResultView : public QObject {
   // The hints of Clean Up and Delete Selected while the view is shown.
   virtual QString CleanUpHint() const = 0;
   virtual QString DeleteHint() const = 0;
+  // Over the lists after a stopped run, until the next: what they hold then.
+  virtual QString StoppedNote() const = 0;
 
   // Shows the lists, brought up to date, or hides them.
   virtual void SetShown(bool shown) = 0;

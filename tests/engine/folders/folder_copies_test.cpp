@@ -37,7 +37,7 @@ std::vector<FolderCopySet> ScanFolders(ScanEngine& engine, const std::vector<std
   return FindFolderCopies(engine.Groups(), engine.Folders());
 }
 
-TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowOnlyTheirTopPair) {
+TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowAtTheTopAndWithEveryOtherEqualFolder) {
   TempTree tree;
   for (const char* top : {"A", "B"}) {
     const std::string folder(top);
@@ -45,18 +45,17 @@ TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowOnlyTheirTopPair) {
     tree.File(folder + "/s/y.jpg", "yy");
     tree.File(folder + "/s/t/z.jpg", "zzz");
   }
-  // A copy of A/s/t beside a file of its own: its pair shows once, by the copy in A or in B
-  // (the one walked first), as the other shows through its parents.
+  // A copy of A/s/t beside a file of its own: A/s/t and B/s/t show through A and B alone, but
+  // beside C/t both are named, as each is equal to it.
   tree.File("C/t/z.jpg", "zzz");
   tree.File("C/own.txt", "own");
   ScanEngine engine;
   const std::vector<FolderCopySet> sets = ScanFolders(engine, {tree.Root()});
 
-  EXPECT_THAT(
-      SetPaths(tree, sets),
-      ElementsAre(ElementsAre(WithSeparators("A"), WithSeparators("B")),
-                  ElementsAre(::testing::AnyOf(WithSeparators("A/s/t"), WithSeparators("B/s/t")),
-                              WithSeparators("C/t"))));
+  EXPECT_THAT(SetPaths(tree, sets),
+              ElementsAre(ElementsAre(WithSeparators("A"), WithSeparators("B")),
+                          ElementsAre(WithSeparators("A/s/t"), WithSeparators("B/s/t"),
+                                      WithSeparators("C/t"))));
   for (const FolderCopySet& set : sets) {
     EXPECT_TRUE(set.sameNames);
     if (set.folders.front().path.ends_with(WithSeparators("t"))) continue;
@@ -64,6 +63,40 @@ TEST(FolderCopies, EqualFoldersAtSeveralDepthsShowOnlyTheirTopPair) {
     EXPECT_EQ(set.Bytes(), 6);
     EXPECT_EQ(set.BytesToFree(), 6);
   }
+}
+
+// A backup of the whole Pictures folder, and a renamed backup of one year: the year's set names
+// the year in Pictures too, and each set lists the original first, whatever the walk met first.
+TEST(FolderCopies, ASetNamesEveryEqualFolderWithTheOriginalFirst) {
+  TempTree tree;
+  for (const char* top : {"Pictures", "Backup/old/Pictures"}) {
+    const std::string folder(top);
+    tree.File(folder + "/2019/a.jpg", "a");
+    tree.File(folder + "/2019/05/b.jpg", "bb");
+    tree.File(folder + "/2020/c.jpg", "ccc");
+  }
+  tree.File("Backup/renamed/y2019/a.jpg", "a");
+  tree.File("Backup/renamed/y2019/05/b.jpg", "bb");
+  tree.File("own.txt", "own");
+  ScanEngine engine;
+  std::vector<FolderCopySet> sets = ScanFolders(engine, {tree.Root()});
+
+  ASSERT_EQ(sets.size(), 2u);
+  std::sort(sets.begin(), sets.end(), [](const FolderCopySet& a, const FolderCopySet& b) {
+    return a.folders.size() < b.folders.size();
+  });
+  const auto inOrder = [&tree](const FolderCopySet& set) {
+    std::vector<std::string> folders;
+    for (const CopyFolder& folder : set.folders) {
+      folders.push_back(folder.path.substr(tree.Root().size() + 1));
+    }
+    return folders;
+  };
+  EXPECT_THAT(inOrder(sets[0]),
+              ElementsAre(WithSeparators("Pictures"), WithSeparators("Backup/old/Pictures")));
+  EXPECT_THAT(inOrder(sets[1]),
+              ElementsAre(WithSeparators("Pictures/2019"), WithSeparators("Backup/renamed/y2019"),
+                          WithSeparators("Backup/old/Pictures/2019")));
 }
 
 TEST(FolderCopies, SameContentUnderOtherNamesIsASetWithOtherNames) {
@@ -257,13 +290,17 @@ TEST_F(FolderCleanup, ACopyKeptByOneSetNeverGoesByAnother) {
   const std::vector<FolderCopySet> sets = ScanFolders(engine_, {tree_.Root()});
   ASSERT_THAT(SetPaths(tree_, sets),
               ElementsAre(ElementsAre("P1", "P2"),
-                          ElementsAre(WithSeparators("P1/q"), WithSeparators("R/q"))));
+                          ElementsAre(WithSeparators("P1/q"), WithSeparators("P2/q"),
+                                      WithSeparators("R/q"))));
   FolderKeeps keeps;
   for (const FolderCopySet& set : sets) {
     const bool outer = set.folders[0].files == 2;
     const std::string stays = tree_.Path(outer ? "P2" : "P1/q");
-    keeps.push_back(set.folders[0].path == stays ? 0 : 1);
+    for (std::size_t f = 0; f < set.folders.size(); ++f) {
+      if (set.folders[f].path == stays) keeps.emplace_back(f);
+    }
   }
+  ASSERT_EQ(keeps.size(), 2u);
 
   const FolderCleanupResult result =
       CleanUpFolders(engine_.Groups(), sets, keeps, CleanupAction::Delete);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/platform/linux/volumes.h"
+#include "engine/platform/mount_watch.h"
+#include "tests/engine/private_mounts.h"
 #include "tests/engine/test_tree.h"
 
 namespace corvane::testing {
@@ -169,6 +171,30 @@ TEST(LinuxVolumes, ListVolumesReadsTheMountListAndTheLabelFolder) {
   EXPECT_EQ(unlabelled[0].label, "");
   EXPECT_THAT(platform::ListVolumes({tree.Path("no-mount-list"), tree.Path("dev/disk/by-label")}),
               IsEmpty());
+}
+
+// A disk plugged in and taken out, as a file system mounted and unmounted in a mount namespace of
+// the test's own: the watch tells each change once.
+TEST(LinuxVolumes, TheMountWatchTellsOfAMountAndAnUnmountOnce) {
+  TempTree tree;
+  tree.Folder("stick");
+  const int status = WithPrivateMounts([&] {
+    platform::MountWatch watch;
+    if (watch.Descriptor() < 0 || watch.Changed()) return 1;
+    if (::mount("/dev/null", tree.Path("stick").c_str(), "tmpfs", 0, nullptr) != 0) {
+      return kCannotMount;
+    }
+    const bool mountTold = watch.Changed() && !watch.Changed();
+    ::umount(tree.Path("stick").c_str());
+    const bool unmountTold = watch.Changed() && !watch.Changed();
+    return mountTold && unmountTold ? 0 : 2;
+  });
+  if (status == kCannotMount) GTEST_SKIP() << "mounting is not allowed here";
+  EXPECT_EQ(status, 0);
+  // Without a list to watch there is nothing to tell.
+  platform::MountWatch none(tree.Path("no-mount-list"));
+  EXPECT_EQ(none.Descriptor(), -1);
+  EXPECT_FALSE(none.Changed());
 }
 
 }  // namespace

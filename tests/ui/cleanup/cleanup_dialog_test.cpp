@@ -705,7 +705,7 @@ class CleanupDialogTest : public QObject {
 
     // Oldest, shortest path or newest: the kept copies differ per group.
     const QStringList byShortestPath{
-        "keep.bin [x] 2 of 3 copies go, 2.0 KiB each",
+        "keep.bin [x] 2 of 3 copies go, 2.0 kB each",
         "  a/keep.bin [x] goes",
         "  bb/keep.bin [x] goes",
         "  ccc/keep.bin     stays",
@@ -719,9 +719,9 @@ class CleanupDialogTest : public QObject {
         "two.txt [ ] 0 of 2 copies go, 2 bytes each",
         "  a/two.txt     stays",
         "  bb/two.txt [ ] left alone",
-        "4 copies in 3 groups (4104 bytes) will be moved to the trash"};
+        "4 copies in 3 groups (4.1 kB, 4,104 bytes) will be moved to the trash"};
     const QStringList cccProtected{
-        "keep.bin [x] 2 of 3 copies go, 2.0 KiB each",
+        "keep.bin [x] 2 of 3 copies go, 2.0 kB each",
         "  a/keep.bin [x] goes",
         "  bb/keep.bin [x] goes",
         "  ccc/keep.bin     stays",
@@ -735,36 +735,37 @@ class CleanupDialogTest : public QObject {
         "two.txt [ ] 0 of 2 copies go, 2 bytes each",
         "  a/two.txt     stays",
         "  bb/two.txt [ ] left alone",
-        QString("3 copies in 2 groups (4100 bytes) will be moved to the trash") +
+        QString("3 copies in 2 groups (4.1 kB, 4,100 bytes) will be moved to the trash") +
             "; 1 group left alone (protected)"};
     const std::vector<std::pair<QString, QStringList>> expected{
         {"opened, oldest copy",
-         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 kB each", "  a/keep.bin [x] goes",
           "  bb/keep.bin     stays", "  ccc/keep.bin [x] goes",
           "pic.jpg [x] 1 of 2 copies go, 4 bytes each", "  a/pic.jpg     stays",
           "  ccc/pic.jpg [x] goes", "three.txt [x] 2 of 3 copies go, 4 bytes each",
           "  a/three.txt [x] goes", "  bb/three.txt     stays", "  ccc/three.txt [x] goes",
           "two.txt [x] 1 of 2 copies go, 2 bytes each", "  a/two.txt     stays",
-          "  bb/two.txt [x] goes", "6 copies in 4 groups (4110 bytes) will be moved to the trash"}},
+          "  bb/two.txt [x] goes",
+          "6 copies in 4 groups (4.1 kB, 4,110 bytes) will be moved to the trash"}},
         {"a copy and a group unticked, another copy kept",
-         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 kB each", "  a/keep.bin [x] goes",
           "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
           "pic.jpg [x] 1 of 2 copies go, 4 bytes each", "  a/pic.jpg     stays",
           "  ccc/pic.jpg [x] goes", "three.txt [-] 1 of 3 copies go, 4 bytes each",
           "  a/three.txt [x] goes", "  bb/three.txt     stays", "  ccc/three.txt [ ] left alone",
           "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt     stays",
           "  bb/two.txt [ ] left alone",
-          "4 copies in 3 groups (4104 bytes) will be moved to the trash"}},
+          "4 copies in 3 groups (4.1 kB, 4,104 bytes) will be moved to the trash"}},
         // The unticked copy is the one the rule keeps now.
         {"newest copy",
-         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 kB each", "  a/keep.bin [x] goes",
           "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
           "pic.jpg [x] 1 of 2 copies go, 4 bytes each", "  a/pic.jpg [x] goes",
           "  ccc/pic.jpg     stays", "three.txt [x] 2 of 3 copies go, 4 bytes each",
           "  a/three.txt [x] goes", "  bb/three.txt [x] goes", "  ccc/three.txt     stays",
           "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt [ ] left alone",
           "  bb/two.txt     stays",
-          "5 copies in 3 groups (4108 bytes) will be moved to the trash"}},
+          "5 copies in 3 groups (4.1 kB, 4,108 bytes) will be moved to the trash"}},
         {"shortest path", byShortestPath},
         // The unticked copy is protected now; the copy kept stays though protected.
         {"ccc protected", cccProtected},
@@ -772,13 +773,13 @@ class CleanupDialogTest : public QObject {
         {"ccc no longer protected", byShortestPath},
         // The copy kept stays though not below the folder; pic.jpg has no copy there.
         {"first copy below bb",
-         {"keep.bin [x] 2 of 3 copies go, 2.0 KiB each", "  a/keep.bin [x] goes",
+         {"keep.bin [x] 2 of 3 copies go, 2.0 kB each", "  a/keep.bin [x] goes",
           "  bb/keep.bin [x] goes", "  ccc/keep.bin     stays",
           "three.txt [-] 1 of 3 copies go, 4 bytes each", "  a/three.txt [x] goes",
           "  bb/three.txt     stays", "  ccc/three.txt [ ] left alone",
           "two.txt [ ] 0 of 2 copies go, 2 bytes each", "  a/two.txt [ ] left alone",
           "  bb/two.txt     stays",
-          "3 copies in 2 groups (4100 bytes) will be moved to the trash"}},
+          "3 copies in 2 groups (4.1 kB, 4,100 bytes) will be moved to the trash"}},
         {"shortest path again", byShortestPath},
     };
 
@@ -836,7 +837,7 @@ class CleanupDialogTest : public QObject {
       if (seen[step] != rows) qWarning() << what << "\n" << seen[step].join("\n");
       QCOMPARE(seen[step], rows);
     }
-    QCOMPARE(cleanup.report->text, QString("4 copies deleted, 4104 bytes freed."));
+    QCOMPARE(cleanup.report->text, QString("4 copies deleted, 4.1 kB (4,104 bytes) freed."));
     for (const char* gone : {"bb/three.txt", "a/keep.bin", "bb/keep.bin", "ccc/pic.jpg"}) {
       QVERIFY2(!QFile::exists(root + "/" + gone), gone);
     }
@@ -987,7 +988,7 @@ class CleanupDialogTest : public QObject {
              (QStringList{freesNothing, freesNothing,
                           "2 copies in 2 groups (5 bytes) will be moved to the trash",
                           "2 copies in 2 groups will be deleted, freeing 5 bytes", "goes,stays",
-                          "2 copies in 2 groups will be deleted, freeing 1005 bytes"}));
+                          "2 copies in 2 groups will be deleted, freeing 1.0 kB (1,005 bytes)"}));
   }
 
   // The oldest copy stays; of copies modified together and alike in name and folders, the
@@ -1074,7 +1075,7 @@ class CleanupDialogTest : public QObject {
                                "with the copies that stay?\nEvery copy stays a file of its own "
                                "and keeps its name, owner, permissions and times."));
     QCOMPARE(texts[1], QString("4 copies share their blocks with the copies that stay.\n"
-                               "Already Shared: 0\nBytes Shared: 14"));
+                               "Already Shared: 0\nBytes Shared: 14 bytes"));
     QCOMPARE(GroupNames(*window.Files().parts().groupList),
              (QStringList{"last.dat", "three.txt", "two.txt"}));
     QCOMPARE(InodeOf(root + "/c/three.txt"), before);
@@ -1126,7 +1127,7 @@ class CleanupDialogTest : public QObject {
     QVERIFY(report);
     if (fileSystem == "xfs") {
       QCOMPARE(report->text, QString("2 copies share their blocks with the copies that stay.\n"
-                                     "Already Shared: 0\nBytes Shared: 8"));
+                                     "Already Shared: 0\nBytes Shared: 8 bytes"));
     } else {
       QVERIFY2(report->text.endsWith("\n\nThis file system cannot share blocks between files: " +
                                      root + "/b (2 copies not touched)"),

@@ -264,7 +264,12 @@ class ListMenusTest : public QObject {
     RightClickRow(*ui.locationList, plain);
     QVERIFY(Pick(*ui.locationMenu, ui.openFolderAction));
     QCOMPARE(report->icon, QMessageBox::Critical);
-    QCOMPARE(report->text, "The folder \"" + scanned->tree.Root() + "/b\" could not be opened.");
+    // It says why, and how to set a file manager up.
+    QVERIFY2(report->text.startsWith("The folder \"" + scanned->tree.Root() +
+                                     "/b\" could not be opened: no file manager is set to open "
+                                     "folders"),
+             qPrintable(report->text));
+    QVERIFY(report->text.contains("xdg-mime default org.gnome.Nautilus.desktop inode/directory"));
 
     RemoveOddFolder(scanned->tree);
   }
@@ -363,6 +368,64 @@ class ListMenusTest : public QObject {
     QCOMPARE(ColumnTexts(*ui.groupList, 0), names);
     QCOMPARE(ui.locationList->model()->rowCount(), 0);
     QCOMPARE(ui.filesFoundItem->Caption(), QString("Files Found: 2"));
+  }
+
+  // The copy list from the keyboard, as in a file manager: Return and a double click show a
+  // copy's content, Delete asks to move the selected copy to the trash, Shift+Delete to delete
+  // it, and Tab leaves the list rather than moving from cell to cell.
+  void KeysActOnTheSelectedCopies() {
+    const auto scanned = ScanTree();
+    QVERIFY(scanned);
+    const QTemporaryDir data;
+    const DataHome dataHome(data.path());
+    scanned->window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(scanned->window.get()));
+    const auto& ui = AllParts(*scanned->window);
+    ClickRow(*ui.groupList, RowOf(*ui.groupList, "three.txt"));
+    const QStringList folders = ColumnTexts(*ui.locationList, 0);
+    ClickRow(*ui.locationList, 1);
+    ui.locationList->setFocus();
+
+    QStringList captions;
+    const auto closeContent = [&captions](FileContentWindow& window) {
+      captions << window.windowTitle();
+      window.close();
+    };
+    const auto byReturn = WhenModalAppears<FileContentWindow>(closeContent);
+    QTest::keyClick(ui.locationList, Qt::Key_Return);
+    QVERIFY(*byReturn);
+    // A double click as the desktop delivers it: a press, then the double click on the same row.
+    const QPoint third = RowPlace(*ui.locationList, 2);
+    QTest::mousePress(ui.locationList->viewport(), Qt::LeftButton, {}, third);
+    const auto byDoubleClick = WhenModalAppears<FileContentWindow>(closeContent);
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, third,
+                            ui.locationList->viewport()->mapToGlobal(third), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(ui.locationList->viewport(), &doubleClick);
+    QTest::mouseRelease(ui.locationList->viewport(), Qt::LeftButton, {}, third);
+    QVERIFY(*byDoubleClick);
+    QCOMPARE(captions, (QStringList{"File " + folders[1] + "/three.txt",
+                                    "File " + folders[2] + "/three.txt"}));
+
+    ClickRow(*ui.locationList, 1);
+    const auto trashQuestion = AnswerNextBox(QMessageBox::Yes);
+    QTest::keyClick(ui.locationList, Qt::Key_Delete);
+    QCOMPARE(trashQuestion->text, kTrashQuestion);
+    QVERIFY(!QFile::exists(folders[1] + "/three.txt"));
+    QCOMPARE(ReadAll(data.filePath("Trash/files/three.txt")), QByteArray("3333"));
+
+    ClickRow(*ui.locationList, 0);
+    const auto deleteQuestion = AnswerNextBox(QMessageBox::No);
+    QTest::keyClick(ui.locationList, Qt::Key_Delete, Qt::ShiftModifier);
+    QVERIFY2(deleteQuestion->text.startsWith("Are you sure you want to delete the selected files?"),
+             qPrintable(deleteQuestion->text));
+    QVERIFY(QFile::exists(folders[0] + "/three.txt"));
+
+    ui.locationList->setFocus();
+    const QModelIndex current = ui.locationList->currentIndex();
+    QTest::keyClick(ui.locationList, Qt::Key_Tab);
+    QVERIFY(!ui.locationList->hasFocus());
+    QCOMPARE(ui.locationList->currentIndex(), current);
   }
 
   void MoveToTrashAnsweredNoChangesNothing() {

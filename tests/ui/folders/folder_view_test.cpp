@@ -6,6 +6,7 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -195,7 +196,8 @@ class FolderViewTest : public QObject {
     QVERIFY(ui.folderSetList->isVisible() && ui.folderList->isVisible());
     QVERIFY(!ui.groupList->isVisible() && !ui.locationList->isVisible());
     QCOMPARE(scanned->window->size(), size);
-    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"2019"});
+    // A set below the folder scanned is named with its parent folders, not a bare "2019".
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"Pictures/2019"});
     QCOMPARE(ColumnTexts(*ui.folderSetList, 1), QStringList{"2"});
     QCOMPARE(ColumnTexts(*ui.folderSetList, 3), QStringList{"2"});
     // Show Content has no file to show here; the sets can be cleaned up and their list saved.
@@ -206,11 +208,13 @@ class FolderViewTest : public QObject {
 
     ClickRow(*ui.folderSetList, 0);
     const QString root = scanned->tree.Root();
-    QStringList paths = ColumnTexts(*ui.folderList, 0);
-    paths.sort();
-    QCOMPARE(paths, (QStringList{root + "/Backup/2019", root + "/Pictures/2019"}));
-    // Only the backup holds the dot file the scan left out.
+    // The original first, whatever the walk met first.
+    QCOMPARE(ColumnTexts(*ui.folderList, 0),
+             (QStringList{root + "/Pictures/2019", root + "/Backup/2019"}));
+    // Only the backup holds the dot file the scan left out, and its note is read whole.
     const QStringList notes = ColumnTexts(*ui.folderList, 2);
+    QVERIFY(ui.folderList->horizontalHeader()->sectionSize(2) >
+            ui.folderList->fontMetrics().horizontalAdvance("Also holds files not scanned"));
     for (int row = 0; row < 2; ++row) {
       const bool backup = ColumnTexts(*ui.folderList, 0)[row].endsWith("/Backup/2019");
       QCOMPARE(notes[row], backup ? QString("Also holds files not scanned") : QString());
@@ -305,7 +309,7 @@ class FolderViewTest : public QObject {
     // The sets are found again from what is left: the backup is no longer a copy, the two june
     // folders still are.
     QVERIFY(scanned->window->Folders().IsShown());
-    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"june"});
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"Pictures/2019/june"});
   }
 
   // From the folder list's menu: the copies go to the trash, the emptied june folder is removed,
@@ -472,7 +476,8 @@ class FolderViewTest : public QObject {
     QVERIFY(QFile::exists(root + "/Backup/2019/june/cake.jpg"));
 
     // Shared or not, the copies are still files of their own: the folders are still copies.
-    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"2019"});
+    // A set below the folder scanned is named with its parent folders, not a bare "2019".
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"Pictures/2019"});
     ClickRow(*ui.folderSetList, 0);
     const int backup = ClickFolder(*ui.folderList, root + "/Backup/2019");
     QVERIFY(backup >= 0);

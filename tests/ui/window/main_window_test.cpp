@@ -210,6 +210,74 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.driveList->item(2)->text(), QString("Data (/mnt/b)"));
   }
 
+  // A disk plugged in while the window is open appears, one taken out goes; the lines selected
+  // stay selected, and the folder lines stay.
+  void TheDriveListFollowsMounts() {
+    FileTree tree;
+    auto volumes = std::make_shared<std::vector<Volume>>(
+        std::vector<Volume>{MakeVolume("/", "System"), MakeVolume("/home")});
+    std::function<void()> mountsChanged;
+    MainWindowSetup setup;
+    setup.drives = [volumes] { return *volumes; };
+    setup.watchMounts = [&mountsChanged](QObject*, std::function<void()> changed) {
+      mountsChanged = std::move(changed);
+    };
+    const auto window = MakeWindow({}, std::move(setup));
+    QVERIFY(window);
+    QVERIFY(mountsChanged);
+    const auto& ui = AllParts(*window);
+    window->AddFolders({tree.RootBytes()});
+    const QString folderLine = ui.driveList->item(2)->text();
+    ui.driveList->item(0)->setSelected(true);
+
+    volumes->insert(volumes->begin() + 1, MakeVolume("/media/stick", "Stick"));
+    mountsChanged();
+    const auto lines = [&ui] {
+      QStringList texts;
+      for (int line = 0; line < ui.driveList->count(); ++line) {
+        texts << ui.driveList->item(line)->text() +
+                     (ui.driveList->item(line)->isSelected() ? " *" : "");
+      }
+      return texts;
+    };
+    QCOMPARE(lines(),
+             (QStringList{"System (/) *", "Stick (/media/stick)", " (/home)", folderLine + " *"}));
+    QVERIFY(ui.startItem->isEnabled());
+
+    volumes->erase(volumes->begin());
+    mountsChanged();
+    QCOMPARE(lines(), (QStringList{"Stick (/media/stick)", " (/home)", folderLine + " *"}));
+  }
+
+  // Its size and the selected lines come back in the next run of the program.
+  void TheWindowRemembersItsSizeAndSelection() {
+    FileTree tree;
+    auto kept = std::make_shared<WindowMemory>();
+    MainWindowSetup setup;
+    setup.keepWindow = [kept](const WindowMemory& memory) { *kept = memory; };
+    auto first = MakeWindow({MakeVolume("/"), MakeVolume("/home")}, setup);
+    QVERIFY(first);
+    first->AddFolders({tree.RootBytes()});
+    first->parts().driveList->item(1)->setSelected(true);
+    const QSize size = first->size() + QSize(60, 40);
+    first->resize(size);
+    const auto reminded = WhenModalAppears<DonationReminder>(CountDownAndClose);
+    QVERIFY(first->close());
+    QVERIFY(*reminded);
+    QCOMPARE(kept->selected, (std::vector<std::string>{"/home", tree.RootBytes()}));
+
+    setup.keepWindow = {};
+    setup.recallWindow = [kept] { return *kept; };
+    const auto second = MakeWindow({MakeVolume("/"), MakeVolume("/home")}, setup);
+    QVERIFY(second);
+    QTRY_COMPARE(second->size(), size);
+    const QListWidget& list = *second->parts().driveList;
+    QCOMPARE(list.count(), 2);  // the folder line is kept apart, by the settings
+    QVERIFY(!list.item(0)->isSelected());
+    QVERIFY(list.item(1)->isSelected());
+    QVERIFY(second->parts().startItem->isEnabled());
+  }
+
   void IdleStateAfterStartUp() {
     const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
     QVERIFY(window);
@@ -265,6 +333,27 @@ class MainWindowTest : public QObject {
     QCOMPARE(ui.filesScannedItem->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(ui.startItem->cursor().shape(), Qt::ArrowCursor);
     QCOMPARE(ui.exitItem->cursor().shape(), Qt::PointingHandCursor);
+  }
+
+  // From the keyboard: Tab reaches the items that act, never a caption, and Space runs the item
+  // that has the focus.
+  void TabReachesTheCommandBarsItemsAndSpaceRunsThem() {
+    const auto window = MakeWindow({MakeVolume("/"), MakeVolume("/home")});
+    QVERIFY(window);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const auto& ui = AllParts(*window);
+    ui.driveList->setFocus();
+    QList<QWidget*> reached;
+    for (int tab = 0; tab < 60 && !ui.selectAllItem->hasFocus(); ++tab) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      reached << QApplication::focusWidget();
+    }
+    QVERIFY(ui.selectAllItem->hasFocus());
+    QVERIFY(!reached.contains(ui.filesScannedItem));
+    QVERIFY(!reached.contains(ui.drivesGroup->Item(0)));
+    QTest::keyClick(ui.selectAllItem, Qt::Key_Space);
+    QCOMPARE(ui.driveList->selectedItems().size(), 2);
   }
 
   void OptionBoxesExcludeEachOther_data() {
@@ -521,6 +610,17 @@ class MainWindowTest : public QObject {
              static_cast<int>(window->Engine().Groups().Count()));
     QVERIFY(!window->IsScanning());
     QVERIFY(ui.startItem->isEnabled());
+
+    // Until the next run, the lists say that they hold only part of the results.
+    QVERIFY(ui.stoppedNote->isVisible());
+    QVERIFY(ui.stoppedNote->text().startsWith("Scan stopped: the groups found so far"));
+    window->ShowView(window->Folders());
+    QVERIFY(ui.stoppedNote->text().startsWith("Scan stopped: folders are compared only once"));
+    window->ShowView(window->Files());
+    ui.driveList->clearSelection();
+    ui.driveList->item(1)->setSelected(true);
+    QVERIFY(ScanAndWait(*window));
+    QVERIFY(!ui.stoppedNote->isVisible());
   }
 
   void CloseIsRefusedDuringARun() {
