@@ -121,6 +121,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   index_.RecordPrintsIn(nullptr);
   if (remembered) {
     remembered->Finish(!state_.stopRequested.load() && state_.unread.Summary().folders == 0);
+    if (!writeStoreBehind_) store_->Flush();
   }
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));

@@ -45,6 +45,10 @@ class ScanEngine {
   // The print store the runs take prints from and keep them in; none when null. The engine does
   // not own it. Set between runs.
   void UsePrintStore(PrintStore* store) { store_ = store; }
+  // Whether a run returns before the store has written what the run handed it last, so that its
+  // results can be shown meanwhile; whoever owns the store then waits for the write (closing the
+  // store does). Set between runs.
+  void WriteStoreBehind(bool behind) { writeStoreBehind_ = behind; }
 
   // Marks a run as started: stop flag cleared, index emptied, counters zeroed. A front end that
   // runs the scan on another thread calls this first on its own, so that no Stop is lost.
@@ -61,6 +65,7 @@ class ScanEngine {
   DuplicateIndex index_;
   ScanState state_;
   PrintStore* store_ = nullptr;
+  bool writeStoreBehind_ = false;
 };
 
 }  // namespace corvane

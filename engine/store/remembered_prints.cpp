@@ -1,6 +1,7 @@
 #include "engine/store/remembered_prints.h"
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 
 #include "engine/platform/wall_clock.h"
@@ -20,28 +21,69 @@ FileTime SettledBefore() {
   return now;
 }
 
+std::uint64_t PathHash(std::string_view path) {
+  return static_cast<std::uint64_t>(std::hash<std::string_view>{}(path));
+}
+
+// Whether `path` is `folder` or lies below it.
+bool WithinFolder(std::string_view path, std::string_view folder) {
+  if (!path.starts_with(folder)) return false;
+  return path.size() == folder.size() || folder.ends_with('/') || path[folder.size()] == '/';
+}
+
 }  // namespace
 
 RememberedPrints::RememberedPrints(PrintStore& store, std::atomic<std::int64_t>& reused,
                                    const std::vector<std::string>& roots)
-    : store_(store), reused_(reused), settled_(SettledBefore()) {
-  for (const std::string& root : roots) {
-    for (std::string& folder : store_.FoldersBelow(root)) stored_.insert(std::move(folder));
+    : store_(store), reused_(reused), settled_(SettledBefore()), roots_(roots) {
+  for (const std::string& root : roots_) {
+    for (const std::string& folder : store_.FoldersBelow(root)) {
+      stored_.push_back(PathHash(folder));
+    }
   }
+  std::sort(stored_.begin(), stored_.end());
+  stored_.erase(std::unique(stored_.begin(), stored_.end()), stored_.end());
+  stored_.shrink_to_fit();
+  storedMet_.assign(stored_.size(), false);
 }
 
-RememberedPrints::Folder& RememberedPrints::FolderOf(std::string_view path) {
-  if (last_ != nullptr && lastPath_ == path) return *last_;
-  lastPath_ = path;
-  auto [found, added] = folders_.try_emplace(lastPath_);
-  if (added && stored_.contains(lastPath_)) {
-    found->second.files = store_.FilesIn(path);
-    std::sort(found->second.files.begin(), found->second.files.end(),
-              [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });
-    found->second.met.assign(found->second.files.size(), false);
+std::vector<std::uint64_t>::const_iterator RememberedPrints::StoredEntry(
+    std::string_view path) const {
+  const std::uint64_t hash = PathHash(path);
+  const auto found = std::lower_bound(stored_.begin(), stored_.end(), hash);
+  return found != stored_.end() && *found == hash ? found : stored_.end();
+}
+
+RememberedPrints::OpenFolder& RememberedPrints::FolderOf(std::string_view path) {
+  if (!open_.empty() && open_.back().path == path) return open_.back();
+  while (!open_.empty() && !WithinFolder(path, open_.back().path)) {
+    Close(open_.back());
+    open_.pop_back();
   }
-  last_ = &found->second;
-  return *last_;
+  if (!open_.empty() && open_.back().path == path) return open_.back();
+  OpenFolder& folder = open_.emplace_back();
+  folder.path = path;
+  const auto entry = StoredEntry(path);
+  if (entry == stored_.end()) return folder;
+  const auto position = static_cast<std::size_t>(entry - stored_.begin());
+  // A folder met again after the walk left it is not recalled a second time, and what it did not
+  // meet the first time may be met now: none of it is forgotten.
+  if (storedMet_[position]) {
+    metAgain_.push_back(*entry);
+    return folder;
+  }
+  storedMet_[position] = true;
+  folder.files = store_.FilesIn(path);
+  std::sort(folder.files.begin(), folder.files.end(),
+            [](const StoredFile& a, const StoredFile& b) { return a.name < b.name; });
+  folder.met.assign(folder.files.size(), false);
+  return folder;
+}
+
+void RememberedPrints::Close(OpenFolder& folder) {
+  for (std::size_t i = 0; i < folder.files.size(); ++i) {
+    if (!folder.met[i]) unmet_.emplace_back(folder.path, std::move(folder.files[i].name));
+  }
 }
 
 void RememberedPrints::Recall(std::vector<AcceptedFile>& batch) {
@@ -52,7 +94,7 @@ void RememberedPrints::Recall(std::vector<AcceptedFile>& batch) {
   }
 }
 
-void RememberedPrints::Recall(Folder& folder, std::string_view path, AcceptedFile& file) {
+void RememberedPrints::Recall(OpenFolder& folder, std::string_view path, AcceptedFile& file) {
   const std::string_view name = file.name.View();
   const auto found = std::lower_bound(
       folder.files.begin(), folder.files.end(), name,
@@ -87,19 +129,33 @@ void RememberedPrints::Learnt(std::span<const LearntFile> files) {
 }
 
 void RememberedPrints::Finish(bool everyFolderRead) {
+  while (!open_.empty()) {
+    Close(open_.back());
+    open_.pop_back();
+  }
   if (everyFolderRead) {
-    for (auto& [path, folder] : folders_) {
-      for (std::size_t i = 0; i < folder.files.size(); ++i) {
-        if (!folder.met[i]) store_.Forget(path, folder.files[i].name);
+    std::sort(metAgain_.begin(), metAgain_.end());
+    for (const auto& [folder, name] : unmet_) {
+      if (!std::binary_search(metAgain_.begin(), metAgain_.end(), PathHash(folder))) {
+        store_.Forget(folder, name);
       }
     }
     std::vector<std::string> gone;
-    for (const std::string& folder : stored_) {
-      if (!folders_.contains(folder)) gone.push_back(folder);
+    if (std::find(storedMet_.begin(), storedMet_.end(), false) != storedMet_.end()) {
+      for (const std::string& root : roots_) {
+        for (std::string& folder : store_.FoldersBelow(root)) {
+          const auto entry = StoredEntry(folder);
+          if (entry == stored_.end()) continue;  // remembered by this run or another since
+          if (!storedMet_[static_cast<std::size_t>(entry - stored_.begin())]) {
+            gone.push_back(std::move(folder));
+          }
+        }
+      }
     }
     if (!gone.empty()) store_.ForgetFolders(gone);
   }
-  store_.Flush();
+  unmet_.clear();
+  metAgain_.clear();
 }
 
 }  // namespace corvane

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/scan/accepted_file_queue.h"
@@ -16,6 +15,10 @@ namespace corvane {
 
 // One run's use of the print store: it gives the files the walk meets the prints kept for them,
 // keeps what the run reads, and afterwards forgets the files the run no longer found.
+//
+// Its memory does not grow with the files remembered: a folder's rows are read when the walk
+// reaches the folder and dropped when the walk has left it, keeping only the names it did not
+// meet there; the folders the store holds are known by an eight-byte hash of their paths.
 class RememberedPrints : public PrintSink {
  public:
   // Below this size a file is read again rather than remembered: its row would cost more than
@@ -33,30 +36,43 @@ class RememberedPrints : public PrintSink {
                    const std::vector<std::string>& roots);
 
   // Gives each file of the batch the prints kept for it, where its identity is still the one
-  // they were kept with. On one thread, in walk order.
+  // they were kept with. On one thread, in walk order: the walk goes depth first, so a folder
+  // not on the way down to the folder of the file met is done with.
   void Recall(std::vector<AcceptedFile>& batch);
   void Learnt(std::span<const LearntFile> files) override;
   // After a run that met every folder below its roots it could: forgets the files and folders
-  // remembered there when it started that it did not meet. Then writes what is pending.
+  // remembered there when it started that it did not meet. What is pending is then the store's
+  // to write.
   void Finish(bool everyFolderRead);
 
  private:
-  struct Folder {
-    std::vector<StoredFile> files;  // by name
+  // A folder the walk is in or below, with the files the store keeps of it, by name.
+  struct OpenFolder {
+    std::string path;
+    std::vector<StoredFile> files;
     std::vector<bool> met;
   };
 
-  Folder& FolderOf(std::string_view path);
+  OpenFolder& FolderOf(std::string_view path);
+  // Sets aside the names of `folder` that the walk did not meet, then drops its rows.
+  void Close(OpenFolder& folder);
+  // The entry of a folder the store held when the run began; none when it held none.
+  std::vector<std::uint64_t>::const_iterator StoredEntry(std::string_view path) const;
   bool WorthKeeping(const LearntFile& file) const;
-  void Recall(Folder& folder, std::string_view path, AcceptedFile& file);
+  void Recall(OpenFolder& folder, std::string_view path, AcceptedFile& file);
 
   PrintStore& store_;
   std::atomic<std::int64_t>& reused_;
-  FileTime settled_;                        // files last changed before this are settled
-  std::unordered_set<std::string> stored_;  // the folders below the roots the store holds
-  std::unordered_map<std::string, Folder> folders_;
-  std::string lastPath_;
-  Folder* last_ = nullptr;
+  FileTime settled_;  // files last changed before this are settled
+  std::vector<std::string> roots_;
+  // Hashes of the paths of the folders below the roots the store held, sorted, and whether the
+  // walk reached each. Two paths of one hash only cost reading again: the first met is recalled.
+  std::vector<std::uint64_t> stored_;
+  std::vector<bool> storedMet_;
+  std::vector<OpenFolder> open_;  // outermost first
+  // Files remembered that the walk did not meet in their folders, by folder path and name.
+  std::vector<std::pair<std::string, std::string>> unmet_;
+  std::vector<std::uint64_t> metAgain_;  // hashes of folders the walk came back to
 };
 
 }  // namespace corvane

@@ -32,6 +32,7 @@ void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& op
       });
     }
     engine_.UsePrintStore(store.get());
+    engine_.WriteStoreBehind(store != nullptr);
     ScanHooks hooks;
     hooks.showProgress = [this](const ScanProgress& progress) {
       QMetaObject::invokeMethod(
@@ -40,7 +41,7 @@ void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& op
     };
     engine_.Run(roots, options, hooks);
     engine_.UsePrintStore(nullptr);
-    store.reset();  // what is pending is written before the run is reported over
+    engine_.WriteStoreBehind(false);
     // A small share of the run's time, so it is done here rather than on the window's thread.
     // A stopped run has folders half walked, which could look like copies of smaller ones.
     folderSets_.clear();
@@ -49,6 +50,9 @@ void BackgroundScan::Start(std::vector<std::string> roots, const ScanOptions& op
     }
     QMetaObject::invokeMethod(
         this, [this] { emit Finished(); }, Qt::QueuedConnection);
+    // The results are shown while the store writes what the run learnt last; the next run and
+    // the window's closing wait for the worker, and so for the write.
+    store.reset();
   });
 }
 

@@ -480,6 +480,7 @@ void MainWindow::NoteStoreWarning(const QString& warning) {
 
 void MainWindow::ForgetRememberedPrints() {
   if (scanning_ || !PrintStore::Available()) return;
+  scan_.Wait();  // the last run's write, which would otherwise land after the forgetting
   AskToForgetPrints(this);
 }
 
@@ -507,7 +508,6 @@ void MainWindow::StartScanning() {
 void MainWindow::StopScanning() { engine_.StopScanning(); }
 
 void MainWindow::ScanFinished() {
-  scan_.Wait();
   ShowProgress(engine_.FilesScanned(), engine_.FilesFound());
   ShowUnread();
   FoundResults found{.folderSets = scan_.TakeFolderSets()};

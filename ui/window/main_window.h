@@ -106,6 +106,8 @@ class MainWindow : public QWidget {
   const FoldersView& Folders() const { return *folders_; }
   bool IsScanning() const { return scanning_; }
   const ScanEngine& Engine() const { return engine_; }
+  // Waits for the print store's last write of the last run: its results are shown before it ends.
+  void WaitForStoreWrite() { scan_.Wait(); }
   bool IsCleaningUp() const { return cleanup_.Running(); }
   BackgroundCleanup& Cleanup() { return cleanup_.Worker(); }
 

@@ -66,7 +66,9 @@ std::unique_ptr<MainWindow> WindowOver(const FileTree& tree) {
   return window;
 }
 
-std::int64_t StoredFiles() {
+// The store's rows once the window's last run has written them.
+std::int64_t StoredFiles(MainWindow& window) {
+  window.WaitForStoreWrite();
   const std::unique_ptr<PrintStore> store = PrintStore::OpenDefault({});
   return store ? store->FileCount() : -1;
 }
@@ -107,7 +109,7 @@ class RememberedPrintsWindowTest : public QObject {
     QCOMPARE(ui.printsReusedItem->Caption(), QString("Prints Reused: 0"));
     QCOMPARE(ui.filesReadItem->Caption(), QString("Files Read: 5"));
     QVERIFY(window->Engine().BytesRead() > 0);
-    QCOMPARE(StoredFiles(), 5);
+    QCOMPARE(StoredFiles(*window), 5);
     const QStringList names = ColumnTexts(*ui.groupList, 0);
     const QStringList copies = ColumnTexts(*ui.groupList, 2);
 
@@ -152,7 +154,7 @@ class RememberedPrintsWindowTest : public QObject {
     QVERIFY(window);
     const auto& ui = AllParts(*window);
     QVERIFY(ScanAndWait(*window));
-    QCOMPARE(StoredFiles(), 5);
+    QCOMPARE(StoredFiles(*window), 5);
 
     const auto answer = [&](QMessageBox::StandardButton button) {
       QString question;
@@ -165,9 +167,9 @@ class RememberedPrintsWindowTest : public QObject {
     };
     QCOMPARE(answer(QMessageBox::No), QString("Forget the prints of all the files read by earlier "
                                               "scans?\nThe next scan reads every file again."));
-    QCOMPARE(StoredFiles(), 5);
+    QCOMPARE(StoredFiles(*window), 5);
     QVERIFY(!answer(QMessageBox::Yes).isEmpty());
-    QCOMPARE(StoredFiles(), 0);
+    QCOMPARE(StoredFiles(*window), 0);
 
     // The run writes to the store: forgetting waits until it is over.
     QSignalSpy ended(window.get(), &MainWindow::RunEnded);
@@ -178,7 +180,7 @@ class RememberedPrintsWindowTest : public QObject {
     QVERIFY(ended.wait(20000));
     QVERIFY(ui.forgetPrintsItem->isEnabled());
     QCOMPARE(window->Engine().PrintsReused(), 0);
-    QCOMPARE(StoredFiles(), 5);
+    QCOMPARE(StoredFiles(*window), 5);
   }
 
   void AStoreThatCannotBeUsedIsNamedOnceAndTheScanGoesOn() {
