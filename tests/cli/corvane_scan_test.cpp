@@ -1203,3 +1203,37 @@ TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing
 
 }  // namespace
 }  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// A look-alike is not a copy: what would change a picture's content is refused before any scan.
+TEST(CorvaneScanPictures, OptionsThatCannotActOnLookAlikesAreUsageErrors) {
+  TempTree tree;
+  tree.File("a/photo.jpg", "p");
+  tree.File("b/photo.jpg", "p");
+  const std::string root = tree.Root();
+  const std::string changesContent = "a link or shared blocks would change a picture's content";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } refused[] = {
+      {{"--similar-pictures", "--keep", "largest-picture", "--link", "--yes", root},
+       changesContent},
+      {{"--similar-pictures", "--dedupe", "--yes", root}, changesContent},
+      {{"--keep", "largest-picture", "--trash", "--yes", root},
+       "--keep largest-picture goes with --similar-pictures"},
+      {{"--similar-pictures", "--likeness", "low", root}, "--likeness takes exact, high or medium"},
+      {{"--similar-pictures", "--folders", root}, "cannot be combined with --folders"},
+  };
+  for (const auto& each : refused) {
+    const Outcome outcome = RunScan(each.arguments);
+    EXPECT_EQ(outcome.status, 2) << each.said;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr(each.said));
+  }
+  EXPECT_EQ(std::filesystem::hard_link_count(NativePath(tree.Path("b/photo.jpg"))), 1u);
+}
+
+}  // namespace
+}  // namespace corvane::testing

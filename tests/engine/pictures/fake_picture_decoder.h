@@ -56,7 +56,9 @@ class FakePictureDecoder : public PictureDecoder {
         sample.grey[static_cast<std::size_t>(y * kPictureSampleSide + x)] = FakePixel(pattern, x, y);
       }
     }
-    if (request.wantPixelHash) sample.pixelHash = 1000003ULL * static_cast<std::uint64_t>(pattern) + 1;
+    if (request.wantPixelHash) {
+      sample.pixelHash = std::uint64_t{1000003} * static_cast<std::uint64_t>(pattern) + 1;
+    }
     return {sample, {}};
   }
 

@@ -22,6 +22,7 @@ namespace corvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using ::testing::AnyOf;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -103,8 +104,10 @@ TEST_F(PictureScan, GroupsLookAlikesBesideExactCopiesAndNamesWhatItCouldNotDecod
   ScanEngine engine;
   Scan(engine);
 
+  // The photo under whichever of its names the walk met first.
   EXPECT_THAT(PicturePaths(engine.PictureGroups()),
-              ElementsAre(ElementsAre(tree_.Path("a/photo.jpg"), tree_.Path("b/photo-small.JPG"))));
+              ElementsAre(ElementsAre(AnyOf(tree_.Path("a/photo.jpg"), tree_.Path("a/second-name.jpg")),
+                                      tree_.Path("b/photo-small.JPG"))));
   const SimilarPicture& small = engine.PictureGroups().at(0).pictures.at(1);
   EXPECT_EQ(small.width, 320u);
   EXPECT_EQ(small.height, 240u);
