@@ -499,8 +499,8 @@ int Run(int argc, char** argv) {
       recheck->Know(engine.PictureGroups());
     }
     const corvane::cli::CleanupExit cleaned =
-        folders ? corvane::cli::RunFolderCleanup(engine.Groups(), folderSets, cleanup,
-                                                 cleanupCancelled)
+        folders
+            ? corvane::cli::RunFolderCleanup(engine.Groups(), folderSets, cleanup, cleanupCancelled)
         : options.similarPictures
             ? corvane::cli::RunPictureCleanup(engine.PictureGroups(), *recheck, cleanup,
                                               cleanupCancelled)

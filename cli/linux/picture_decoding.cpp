@@ -2,8 +2,6 @@
 
 namespace corvane::cli {
 
-PictureDecoding OpenPictureDecoder() {
-  return {nullptr, "this build has no picture decoder"};
-}
+PictureDecoding OpenPictureDecoder() { return {nullptr, "this build has no picture decoder"}; }
 
 }  // namespace corvane::cli

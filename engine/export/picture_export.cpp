@@ -42,8 +42,8 @@ std::string CsvGroup(const SimilarPictureGroup& group, std::size_t number) {
     out += ',' + std::to_string(picture.identity.size) + ',' + std::to_string(picture.width) + ',' +
            std::to_string(picture.height) + ',';
     AppendCsvField(out, picture.format);
-    out += ',' + std::to_string(picture.likenessPercent) + ',' +
-           IsoUtc(picture.identity.modified) + (text ? ",utf-8\r\n" : ",percent\r\n");
+    out += ',' + std::to_string(picture.likenessPercent) + ',' + IsoUtc(picture.identity.modified) +
+           (text ? ",utf-8\r\n" : ",percent\r\n");
   }
   return out;
 }

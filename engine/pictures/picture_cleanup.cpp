@@ -103,8 +103,7 @@ CleanupSummary SummarizePictureCleanup(const std::vector<SimilarPictureGroup>& g
 
 CleanupResult CleanUpPictures(std::vector<SimilarPictureGroup>& groups, const PictureKeepRule& rule,
                               CleanupAction action, const PictureRecheck& recheck,
-                              const ProtectedFolders& protectedFolders,
-                              const CleanupHooks& hooks) {
+                              const ProtectedFolders& protectedFolders, const CleanupHooks& hooks) {
   CleanupResult result;
   if (!ActsOnLookAlikes(action)) return result;
   CleanupProgress progress{0, SummarizePictureCleanup(groups, rule, protectedFolders).copies};

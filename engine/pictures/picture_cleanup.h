@@ -25,7 +25,8 @@ using PictureKeepRule = std::optional<KeepRule>;
 bool ActsOnLookAlikes(CleanupAction action);
 
 // The picture that stays; nothing when the rule names none.
-std::optional<std::size_t> KeptPicture(const SimilarPictureGroup& group, const PictureKeepRule& rule);
+std::optional<std::size_t> KeptPicture(const SimilarPictureGroup& group,
+                                       const PictureKeepRule& rule);
 
 CleanupSummary SummarizePictureCleanup(const std::vector<SimilarPictureGroup>& groups,
                                        const PictureKeepRule& rule,

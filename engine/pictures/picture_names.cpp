@@ -10,8 +10,8 @@ namespace {
 
 // The one list of the extensions pictures are looked for by; lower case.
 constexpr std::array<std::string_view, 21> kPictureExtensions = {
-    "jpg",  "jpeg", "jpe", "png", "webp", "gif", "tif", "tiff", "bmp", "heic", "heif", "avif",
-    "jxl",  "dng",  "cr2", "cr3", "nef",  "arw", "orf", "rw2",  "raf"};
+    "jpg",  "jpeg", "jpe", "png", "webp", "gif", "tif", "tiff", "bmp", "heic", "heif",
+    "avif", "jxl",  "dng", "cr2", "cr3",  "nef", "arw", "orf",  "rw2", "raf"};
 
 }  // namespace
 

@@ -33,13 +33,14 @@ void PicturePass::Add(std::string_view folder, std::string_view name,
   met_.push_back({std::string(folder), std::string(name), identity});
 }
 
-void PicturePass::DecodeOne(const Met& met, SimilarPicture& picture, bool& read,
-                            bool wantPixelHash, RememberedPictures* remembered) {
+void PicturePass::DecodeOne(const Met& met, SimilarPicture& picture, bool& read, bool wantPixelHash,
+                            RememberedPictures* remembered) {
   const std::string path = JoinPath(met.folder, met.name);
   // Opened as the scan opens a file to compare it, and checked on the descriptor to be the file
   // walked; a file that changed since is no longer the one met, and nobody refused it.
   std::error_code error;
-  const platform::ReadOnlyFile file = platform::ReadOnlyFile::OpenExpected(path, met.identity, error);
+  const platform::ReadOnlyFile file =
+      platform::ReadOnlyFile::OpenExpected(path, met.identity, error);
   if (!file.IsOpen()) {
     if (error) unread_.AddFile(path, met.identity, error);
     return;
@@ -52,9 +53,11 @@ void PicturePass::DecodeOne(const Met& met, SimilarPicture& picture, bool& read,
   decoded_.fetch_add(1, std::memory_order_relaxed);
   read = true;
   if (remembered != nullptr) {
-    remembered->Learnt({met.folder, met.name, met.identity,
-                        {picture.width, picture.height, picture.format, picture.features,
-                         picture.pixelHash}});
+    remembered->Learnt(
+        {met.folder,
+         met.name,
+         met.identity,
+         {picture.width, picture.height, picture.format, picture.features, picture.pixelHash}});
   }
 }
 

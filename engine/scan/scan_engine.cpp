@@ -144,13 +144,13 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
     // After the exact search: the two would share the disk, and most pictures are never read
     // by it (a picture with no same-sized twin is never opened).
     RememberedPictures* const recallPictures = rememberedPictures ? &*rememberedPictures : nullptr;
-    if (!state_.stopRequested.load()) pictureGroups_ = pictures->Run(options.likeness, recallPictures);
+    if (!state_.stopRequested.load())
+      pictureGroups_ = pictures->Run(options.likeness, recallPictures);
     picturesMet_ = static_cast<std::int64_t>(pictures->Count());
     picturesDecoded_ = pictures->Decoded();
     picturesFromStore_ = pictures->FromStore();
     if (recallPictures != nullptr) {
-      recallPictures->Finish(!state_.stopRequested.load() &&
-                             state_.unread.Summary().folders == 0);
+      recallPictures->Finish(!state_.stopRequested.load() && state_.unread.Summary().folders == 0);
     }
   }
 

@@ -70,8 +70,7 @@ class ScanEngine {
   void StopScanning() { state_.stopRequested.store(true); }
 
  private:
-  void GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall,
-                     PicturePass* pictures);
+  void GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall, PicturePass* pictures);
 
   DuplicateIndex index_;
   ScanState state_;

@@ -96,7 +96,8 @@ int PictureRows::Open(sqlite3* connection) {
   };
   for (const auto& [statement, text] : all) {
     sqlite3_stmt* prepared = nullptr;
-    result = sqlite3_prepare_v3(connection, text, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
+    result =
+        sqlite3_prepare_v3(connection, text, -1, SQLITE_PREPARE_PERSISTENT, &prepared, nullptr);
     statement->reset(prepared);
     if (result != SQLITE_OK) return result;
   }

@@ -30,9 +30,7 @@ void PrintStore::Forget(std::string_view /*folder*/, std::string_view /*name*/) 
 void PrintStore::ForgetFolders(const std::vector<std::string>& /*folders*/) {}
 void PrintStore::Flush() {}
 std::vector<StoredPicture> PrintStore::PicturesIn(std::string_view /*folder*/) { return {}; }
-std::vector<std::string> PrintStore::PictureFoldersBelow(std::string_view /*folder*/) {
-  return {};
-}
+std::vector<std::string> PrintStore::PictureFoldersBelow(std::string_view /*folder*/) { return {}; }
 void PrintStore::RememberPictures(std::span<const LearntPicture> /*pictures*/) {}
 void PrintStore::ForgetPicture(std::string_view /*folder*/, std::string_view /*name*/) {}
 void PrintStore::ForgetPictureFolders(const std::vector<std::string>& /*folders*/) {}

@@ -23,10 +23,10 @@
 
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/path.h"
+#include "engine/store/picture_rows.h"
 #include "engine/store/print_store.h"
 #include "engine/store/print_store_changes.h"
 #include "engine/store/print_store_folder.h"
-#include "engine/store/picture_rows.h"
 
 namespace corvane {
 namespace {
@@ -254,8 +254,9 @@ class SqliteStore {
   void RememberPictures(std::span<const LearntPicture> pictures) {
     if (!Usable() || pictures.empty()) return;
     InTransaction([&] {
-      return std::all_of(pictures.begin(), pictures.end(),
-                         [&](const LearntPicture& picture) { return Checked(pictures_.Put(picture)); });
+      return std::all_of(pictures.begin(), pictures.end(), [&](const LearntPicture& picture) {
+        return Checked(pictures_.Put(picture));
+      });
     });
   }
 
@@ -812,7 +813,8 @@ std::vector<StoredPicture> PrintStore::PicturesIn(std::string_view folder) {
 
 std::vector<std::string> PrintStore::PictureFoldersBelow(std::string_view folder) {
   if (!database_->Usable()) return {};
-  return database_->WithStore([&](SqliteStore& store) { return store.PictureFoldersBelow(folder); });
+  return database_->WithStore(
+      [&](SqliteStore& store) { return store.PictureFoldersBelow(folder); });
 }
 
 void PrintStore::RememberPictures(std::span<const LearntPicture> pictures) {

@@ -53,7 +53,8 @@ class FakePictureDecoder : public PictureDecoder {
     sample.format = "jpeg";
     for (int y = 0; y < kPictureSampleSide; ++y) {
       for (int x = 0; x < kPictureSampleSide; ++x) {
-        sample.grey[static_cast<std::size_t>(y * kPictureSampleSide + x)] = FakePixel(pattern, x, y);
+        sample.grey[static_cast<std::size_t>(y * kPictureSampleSide + x)] =
+            FakePixel(pattern, x, y);
       }
     }
     if (request.wantPixelHash) {

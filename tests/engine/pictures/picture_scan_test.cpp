@@ -105,9 +105,10 @@ TEST_F(PictureScan, GroupsLookAlikesBesideExactCopiesAndNamesWhatItCouldNotDecod
   Scan(engine);
 
   // The photo under whichever of its names the walk met first.
-  EXPECT_THAT(PicturePaths(engine.PictureGroups()),
-              ElementsAre(ElementsAre(AnyOf(tree_.Path("a/photo.jpg"), tree_.Path("a/second-name.jpg")),
-                                      tree_.Path("b/photo-small.JPG"))));
+  EXPECT_THAT(
+      PicturePaths(engine.PictureGroups()),
+      ElementsAre(ElementsAre(AnyOf(tree_.Path("a/photo.jpg"), tree_.Path("a/second-name.jpg")),
+                              tree_.Path("b/photo-small.JPG"))));
   const SimilarPicture& small = engine.PictureGroups().at(0).pictures.at(1);
   EXPECT_EQ(small.width, 320u);
   EXPECT_EQ(small.height, 240u);
@@ -153,8 +154,8 @@ TEST_F(PictureScan, TrashWithTheLargestPictureKeepsTheReference) {
   Scan(engine);
   PictureRecheck recheck(decoder_, Likeness::High);
   recheck.Know(engine.PictureGroups());
-  const CleanupResult result = CleanUpPictures(engine.PictureGroups(), std::nullopt,
-                                               CleanupAction::MoveToTrash, recheck);
+  const CleanupResult result =
+      CleanUpPictures(engine.PictureGroups(), std::nullopt, CleanupAction::MoveToTrash, recheck);
   EXPECT_EQ(result.copiesDone, 1u);
   EXPECT_THAT(result.notCleaned, IsEmpty());
   EXPECT_TRUE(fs::exists(tree_.Path("a/photo.jpg")));
@@ -238,7 +239,9 @@ TEST_F(PictureScan, AStoredLikenessThatNoLongerHoldsRemovesNothing) {
     ASSERT_EQ(stored.size(), 1u);
     struct stat other {};
     ASSERT_EQ(::stat(tree_.Path("c/other.png").c_str(), &other), 0);
-    FileIdentity identity{other.st_dev, other.st_ino, other.st_size,
+    FileIdentity identity{other.st_dev,
+                          other.st_ino,
+                          other.st_size,
                           {other.st_mtim.tv_sec, static_cast<std::int32_t>(other.st_mtim.tv_nsec)},
                           {other.st_ctim.tv_sec, static_cast<std::int32_t>(other.st_ctim.tv_nsec)}};
     const LearntPicture forged{tree_.Folder("c"), "other.png", identity, stored[0].facts};
@@ -250,8 +253,8 @@ TEST_F(PictureScan, AStoredLikenessThatNoLongerHoldsRemovesNothing) {
   ASSERT_EQ(engine.PictureGroups()[0].pictures.size(), 3u);  // the store's word alone
   PictureRecheck recheck(decoder_, Likeness::High);
   recheck.Know(engine.PictureGroups());
-  const CleanupResult result = CleanUpPictures(engine.PictureGroups(), std::nullopt,
-                                               CleanupAction::Delete, recheck);
+  const CleanupResult result =
+      CleanUpPictures(engine.PictureGroups(), std::nullopt, CleanupAction::Delete, recheck);
   EXPECT_EQ(result.copiesDone, 1u);  // the small photo, which still looks like the reference
   ASSERT_EQ(result.notCleaned.size(), 1u);
   EXPECT_EQ(result.notCleaned[0].path, tree_.Path("c/other.png"));

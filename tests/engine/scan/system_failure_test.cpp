@@ -170,9 +170,10 @@ TEST(SystemFailure, AFileWhoseReadFailsJoinsNoGroupIsNamedAndTheOthersStillGroup
       const UnreadSummary unread = engine.Unread();
       EXPECT_EQ(unread.folders, 0);
       EXPECT_EQ(unread.files, 1);
-      EXPECT_EQ(unread.examples,
-                (std::vector<UnreadItem>{{tree.Path(names[failing]),
-                                          std::make_error_code(std::errc::io_error), false, {}}}));
+      EXPECT_EQ(
+          unread.examples,
+          (std::vector<UnreadItem>{
+              {tree.Path(names[failing]), std::make_error_code(std::errc::io_error), false, {}}}));
     }
   }
 }
