@@ -74,14 +74,18 @@ Options (--skip-... and --exe-only filter files, never folders):
                                   with --similar-pictures, and its default: the group's
                                   reference
                     first         the copy found first
-                    oldest        the copy modified first; of copies modified at the same
-                                  time, the one with the shortest path, then the one found
-                                  first
+                    oldest        the copy modified first
                     newest        the copy modified last
                     shortest      the copy with the shortest path
-                    under:FOLDER  the first copy in FOLDER or below it; groups with no copy
-                                  there are left alone. FOLDER is matched against the paths
-                                  as printed, so write it as the folders to scan were written
+                    under:FOLDER  a copy in FOLDER or below it; groups with no copy there
+                                  are left alone. FOLDER is matched against the paths as
+                                  printed, so write it as the folders to scan were written
+                  Of copies alike by the rule (modified at the same time, paths as long,
+                  several in FOLDER), the one without a copy mark in its name stays (as in
+                  IMG (1).jpg, a - Copy.txt, Copy of a.txt, a (copy).txt, a_copy.txt, a.txt~,
+                  a.txt.bak, a.txt.orig), then the one outside folders named Backup, Backups,
+                  Old, Copy, Archive, Trash, tmp or Downloads (letter case aside); with
+                  oldest, next comes the one with the shortest path; last the one found first
   --protect FOLDER
                   never act on a copy in FOLDER or below it, whatever the rule; such a copy
                   may still be the one that stays, and a group whose every copy is protected

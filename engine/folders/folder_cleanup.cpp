@@ -1,28 +1,36 @@
 #include "engine/folders/folder_cleanup.h"
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 
+#include "engine/cleanup/original_likeness.h"
 #include "engine/folders/emptied_folders.h"
 #include "engine/platform/path.h"
 
 namespace corvane {
 namespace {
 
-bool Earlier(const FileTime& a, const FileTime& b) {
-  return a.seconds != b.seconds ? a.seconds < b.seconds : a.nanoseconds < b.nanoseconds;
+int CompareTimes(const FileTime& a, const FileTime& b) {
+  if (a.seconds != b.seconds) return a.seconds < b.seconds ? -1 : 1;
+  if (a.nanoseconds != b.nanoseconds) return a.nanoseconds < b.nanoseconds ? -1 : 1;
+  return 0;
 }
 
-template <typename Better>
-std::size_t BestFolder(const FolderCopySet& set, Better better) {
-  std::size_t best = 0;
-  for (std::size_t i = 1; i < set.folders.size(); ++i) {
-    if (better(set.folders[i], set.folders[best])) best = i;
-  }
-  return best;
+int CompareSizes(std::size_t a, std::size_t b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+// A folder's own name carries the copy mark ("Pictures (copy)"); its whole path, itself
+// included, the backup-like folders.
+int CompareFolderLikeness(const CopyFolder& a, const CopyFolder& b) {
+  const auto likeness = [](const CopyFolder& folder) {
+    const std::vector<std::string_view> parts = PathParts(folder.path);
+    return LikenessOf(parts.empty() ? std::string_view{} : parts.back(), folder.path);
+  };
+  const std::strong_ordering order = likeness(a) <=> likeness(b);
+  return order < 0 ? -1 : order > 0 ? 1 : 0;
 }
 
 // A folder of a set that a copy lies in, at any depth.
@@ -120,33 +128,58 @@ std::vector<std::string> FoldersThatGo(const std::vector<FolderCopySet>& sets,
 
 }  // namespace
 
-std::optional<std::size_t> KeptFolder(const FolderCopySet& set, const KeepRule& rule) {
-  if (set.folders.empty()) return std::nullopt;
+std::optional<KeptByRule> KeepFolderByRule(const FolderCopySet& set, const KeepRule& rule) {
+  const std::size_t count = set.folders.size();
+  if (count == 0) return std::nullopt;
+  const auto folder = [&](std::size_t i) -> const CopyFolder& { return set.folders[i]; };
+  const auto likeness = [&](std::size_t i, std::size_t best) {
+    return CompareFolderLikeness(folder(i), folder(best));
+  };
   switch (rule.kind) {
     case KeepRule::Kind::FirstFound:
-      return 0;
+      return KeptByRule{0, false};
     case KeepRule::Kind::Oldest:
-      return BestFolder(set, [](const CopyFolder& a, const CopyFolder& best) {
-        if (a.modified != best.modified) return Earlier(a.modified, best.modified);
-        return a.path.size() < best.path.size();
-      });
+      return PickKept(
+          count,
+          [&](std::size_t i, std::size_t best) {
+            return CompareTimes(folder(i).modified, folder(best).modified);
+          },
+          [&](std::size_t i, std::size_t best) {
+            const int order = likeness(i, best);
+            return order != 0 ? order
+                              : CompareSizes(folder(i).path.size(), folder(best).path.size());
+          });
     case KeepRule::Kind::Newest:
-      return BestFolder(set, [](const CopyFolder& a, const CopyFolder& best) {
-        return Earlier(best.modified, a.modified);
-      });
+      return PickKept(
+          count,
+          [&](std::size_t i, std::size_t best) {
+            return CompareTimes(folder(best).modified, folder(i).modified);
+          },
+          likeness);
     case KeepRule::Kind::Shortest:
-      return BestFolder(set, [](const CopyFolder& a, const CopyFolder& best) {
-        return a.path.size() < best.path.size();
-      });
+      return PickKept(
+          count,
+          [&](std::size_t i, std::size_t best) {
+            return CompareSizes(folder(i).path.size(), folder(best).path.size());
+          },
+          likeness);
     case KeepRule::Kind::Below: {
       const std::string top = ScanRootOf(rule.folder);
-      for (std::size_t i = 0; i < set.folders.size(); ++i) {
-        if (IsAtOrBelow(set.folders[i].path, top)) return i;
-      }
-      return std::nullopt;
+      const auto outside = [&](std::size_t i) { return IsAtOrBelow(folder(i).path, top) ? 0 : 1; };
+      const KeptByRule kept = PickKept(
+          count, [&](std::size_t i, std::size_t best) { return outside(i) - outside(best); },
+          likeness);
+      if (outside(kept.location) != 0) return std::nullopt;
+      return kept;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> KeptFolder(const FolderCopySet& set, const KeepRule& rule) {
+  const std::optional<KeptByRule> kept = KeepFolderByRule(set, rule);
+  if (!kept) return std::nullopt;
+  return kept->location;
 }
 
 CleanupPlan PlanFolderCleanup(const DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,

@@ -34,7 +34,10 @@ struct FolderCleanupResult {
 };
 
 // The folder of a set that stays by the rule, the rule read for folders: the first, the one
-// modified first or last (the folder's own time), the shortest path, the first in a folder.
+// modified first or last (the folder's own time), the shortest path, one in a folder. Ties go as
+// for copies (see KeptByRule): a folder name without a copy mark, then a path outside backup-like
+// folders, the folder's own name included ("Pictures/2020" over "Backup/2020").
+std::optional<KeptByRule> KeepFolderByRule(const FolderCopySet& set, const KeepRule& rule);
 std::optional<std::size_t> KeptFolder(const FolderCopySet& set, const KeepRule& rule);
 
 // For each set, the folder that stays; nothing leaves the set alone.

@@ -67,6 +67,8 @@ inline std::unique_ptr<MainWindow> MakeWindow(std::vector<Volume> volumes = {},
   if (!setup.keepProtectedFolders) {
     setup.keepProtectedFolders = [](const std::vector<std::string>&) {};
   }
+  if (!setup.recallCleanup) setup.recallCleanup = [](bool) { return RememberedCleanup{}; };
+  if (!setup.rememberCleanup) setup.rememberCleanup = [](bool, const RememberedCleanup&) {};
   if (!setup.recallOption) setup.recallOption = [](std::string_view, bool) { return false; };
   if (!setup.keepOption) setup.keepOption = [](std::string_view, bool) {};
   if (!setup.recallRule) setup.recallRule = [] { return RememberedRule{}; };

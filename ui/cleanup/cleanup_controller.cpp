@@ -20,8 +20,11 @@ CleanupController::~CleanupController() = default;
 
 void CleanupController::CleanUpGroups(const std::function<bool()>& stillAtHand) {
   const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
-  CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, protectedFolders, window_);
-  if (dialog.exec() != QDialog::Accepted) return;
+  CleanupDialog dialog(engine_.Groups(), setup_.chooseFolder, protectedFolders, window_,
+                       Recalled(false));
+  const int answer = dialog.exec();
+  Remember(false, dialog);
+  if (answer != QDialog::Accepted) return;
   KeepProtectedFolders(protectedFolders, dialog.ProtectedFolderPaths());
   // The dialog ran the event loop: the session's end, for one, may have freed the groups.
   if (!stillAtHand()) return;
@@ -31,14 +34,25 @@ void CleanupController::CleanUpGroups(const std::function<bool()>& stillAtHand) 
 void CleanupController::CleanUpFolderSets(const std::vector<FolderCopySet>& sets,
                                           const std::function<bool()>& stillAtHand) {
   const std::vector<std::string> protectedFolders = setup_.recallProtectedFolders();
-  CleanupDialog dialog(engine_.Groups(), sets, setup_.chooseFolder, protectedFolders, window_);
-  if (dialog.exec() != QDialog::Accepted) return;
+  CleanupDialog dialog(engine_.Groups(), sets, setup_.chooseFolder, protectedFolders, window_,
+                       Recalled(true));
+  const int answer = dialog.exec();
+  Remember(true, dialog);
+  if (answer != QDialog::Accepted) return;
   KeepProtectedFolders(protectedFolders, dialog.ProtectedFolderPaths());
   // The dialog ran the event loop: the session's end, for one, may have freed the sets.
   if (!stillAtHand()) return;
   FolderCleanupChoice choice = dialog.FolderChoice();
   CleanUpFolders(std::move(choice.sets), std::move(choice.keeps), dialog.Action(),
                  dialog.ProtectedFolderPaths());
+}
+
+RememberedCleanup CleanupController::Recalled(bool folders) const {
+  return setup_.recallCleanup ? setup_.recallCleanup(folders) : RememberedCleanup{};
+}
+
+void CleanupController::Remember(bool folders, const CleanupDialog& dialog) const {
+  if (setup_.rememberCleanup) setup_.rememberCleanup(folders, dialog.ToRemember());
 }
 
 void CleanupController::KeepProtectedFolders(const std::vector<std::string>& before,

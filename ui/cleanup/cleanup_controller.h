@@ -18,6 +18,7 @@ class QWidget;
 
 namespace corvane {
 
+class CleanupDialog;
 class CleanupProgressWindow;
 
 // The clean-ups of every result view: the Clean Up dialog, the work on the worker thread with
@@ -58,6 +59,9 @@ class CleanupController : public QObject {
   // Only a clean-up that goes ahead stores the folders: Cancel leaves them as they were.
   void KeepProtectedFolders(const std::vector<std::string>& before,
                             const std::vector<std::string>& chosen);
+  // What the dialog kept when it last closed, and keeping it anew.
+  RememberedCleanup Recalled(bool folders) const;
+  void Remember(bool folders, const CleanupDialog& dialog) const;
   void Start(CleanupPlan plan, CleanupAction action);
   void Prepare(CleanupAction action, bool folders);
   void Finish();

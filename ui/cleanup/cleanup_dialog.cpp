@@ -1,6 +1,7 @@
 #include "ui/cleanup/cleanup_dialog.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -22,9 +23,11 @@
 #include "engine/cleanup/sharing_probe.h"
 #include "engine/folders/folder_cleanup.h"
 #include "engine/platform/folder_check.h"
+#include "ui/cleanup/cleanup_dialog_wording.h"
 #include "ui/cleanup/cleanup_preview_model.h"
 #include "ui/cleanup/removal_question.h"
 #include "ui/cleanup/removal_report.h"
+#include "ui/cleanup/sharing_check.h"
 #include "ui/widgets/display_text.h"
 
 namespace corvane {
@@ -37,6 +40,8 @@ constexpr std::size_t kGroupsBetweenLooks = 1024;
 // Up to this many groups the preview opens with every group's copies in view; the tree view's
 // cost of opening them all grows with the square of the groups, so more start closed.
 constexpr int kOpenedGroups = 1000;
+// Rows the list of protected folders shows before it scrolls: the preview wants the room.
+constexpr int kProtectedRows = 3;
 
 QRadioButton* AddChoice(const QString& caption, QButtonGroup& choices, QLayout& layout,
                         QWidget* parent) {
@@ -54,89 +59,28 @@ QListWidgetItem* FolderItem(const std::string& path) {
 
 }  // namespace
 
-struct CleanupDialog::Wording {
-  const char* title;
-  const char* ruleBox;
-  const char* firstFound;
-  const char* oldest;
-  const char* oldestHint;
-  const char* newest;
-  const char* shortest;
-  const char* below;
-  const char* belowNote;
-  const char* actionBox;
-  const char* hardLink;
-  const char* shareSpace;
-  const char* actionNote;  // none when empty
-  const char* previewLabel;
-  const char* keepButton;
-  const char* keepHint;
-};
-
-const CleanupDialog::Wording& CleanupDialog::FileWording() {
-  static constexpr Wording kWords{
-      QT_TR_NOOP("Clean Up"),
-      QT_TR_NOOP("In each group, keep"),
-      QT_TR_NOOP("the copy found first"),
-      QT_TR_NOOP("the oldest copy"),
-      QT_TR_NOOP("Of copies modified at the same time: the one with the shortest path, then the "
-                 "one found first."),
-      QT_TR_NOOP("the newest copy"),
-      QT_TR_NOOP("the copy with the shortest path"),
-      QT_TR_NOOP("the first copy below the folder"),
-      QT_TR_NOOP("Groups with no copy below the folder are left alone."),
-      QT_TR_NOOP("and with the other copies"),
-      QT_TR_NOOP("replace them by hard links to the copy kept"),
-      QT_TR_NOOP("keep them, sharing their blocks with the copy kept"),
-      "",
-      QT_TR_NOOP("What will be done (untick a copy or a group to leave it alone):"),
-      QT_TR_NOOP("Keep This Copy"),
-      QT_TR_NOOP("Keeps the selected copy in place of the one that stays now"),
-  };
-  return kWords;
-}
-
-const CleanupDialog::Wording& CleanupDialog::FolderWording() {
-  static constexpr Wording kWords{
-      QT_TR_NOOP("Clean Up Folders"),
-      QT_TR_NOOP("In each set of folders, keep"),
-      QT_TR_NOOP("the folder found first"),
-      QT_TR_NOOP("the oldest folder"),
-      QT_TR_NOOP("Of folders modified at the same time: the one with the shortest path, then the "
-                 "one found first."),
-      QT_TR_NOOP("the newest folder"),
-      QT_TR_NOOP("the folder with the shortest path"),
-      QT_TR_NOOP("the first folder below the folder"),
-      QT_TR_NOOP("Sets with no folder below the folder are left alone."),
-      QT_TR_NOOP("and with the copies in the other folders"),
-      QT_TR_NOOP("replace them by hard links to the copies kept"),
-      QT_TR_NOOP("keep them, sharing their blocks with the copies kept"),
-      QT_TR_NOOP("After a trash or a deletion the folders left empty are removed; files the "
-                 "scan left out stay, and their folders with them."),
-      QT_TR_NOOP("What will be done (untick a folder or a set to leave it alone):"),
-      QT_TR_NOOP("Keep This Folder"),
-      QT_TR_NOOP("Keeps the selected folder in place of the one that stays now"),
-  };
-  return kWords;
-}
-
 CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
                              std::function<std::string(QWidget*)> chooseFolder,
-                             std::vector<std::string> protectedFolders, QWidget* parent)
-    : CleanupDialog(groups, nullptr, std::move(chooseFolder), std::move(protectedFolders), parent) {
-}
+                             std::vector<std::string> protectedFolders, QWidget* parent,
+                             const RememberedCleanup& remembered)
+    : CleanupDialog(groups, nullptr, std::move(chooseFolder), std::move(protectedFolders), parent,
+                    remembered) {}
 
 CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
                              const std::vector<FolderCopySet>& folderSets,
                              std::function<std::string(QWidget*)> chooseFolder,
-                             std::vector<std::string> protectedFolders, QWidget* parent)
+                             std::vector<std::string> protectedFolders, QWidget* parent,
+                             const RememberedCleanup& remembered)
     : CleanupDialog(groups, &folderSets, std::move(chooseFolder), std::move(protectedFolders),
-                    parent) {}
+                    parent, remembered) {}
+
+CleanupDialog::~CleanupDialog() = default;
 
 CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
                              const std::vector<FolderCopySet>* folderSets,
                              std::function<std::string(QWidget*)> chooseFolder,
-                             std::vector<std::string> protectedFolders, QWidget* parent)
+                             std::vector<std::string> protectedFolders, QWidget* parent,
+                             const RememberedCleanup& remembered)
     : QDialog(parent),
       groups_(groups),
       chooseFolder_(std::move(chooseFolder)),
@@ -148,6 +92,11 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
   } else {
     preview_ = new CleanupPreviewModel(groups_, this);
   }
+  sharingCheck_ = new SharingCheck(groups_, this);
+  connect(sharingCheck_, &SharingCheck::Known, this, [this] {
+    ShowSharingNote();
+    UpdateSummary();
+  });
   setWindowTitle(tr(Words().title));
   if (parent != nullptr) setFont(parent->font());
   planTimer_.setSingleShot(true);
@@ -177,14 +126,51 @@ CleanupDialog::CleanupDialog(const DuplicateIndex& groups,
   connect(buttons, &QDialogButtonBox::rejected, this, &CleanupDialog::reject);
   column->addWidget(buttons);
 
+  PickRemembered(remembered);
+  openedRule_ = Rule();
+  openedAction_ = Action();
+  resize(remembered.size.isValid() ? remembered.size : QSize(760, 640));
+}
+
+void CleanupDialog::PickRemembered(const RememberedCleanup& remembered) {
   // The oldest copy is most likely the original; the order found is only the folder listing's.
-  parts_.keepOldest->setChecked(true);
-  parts_.moveToTrash->setChecked(true);
-  resize(760, 640);
+  QRadioButton* rule = parts_.keepOldest;
+  if (remembered.rule) {
+    switch (remembered.rule->kind) {
+      case KeepRule::Kind::FirstFound:
+        rule = parts_.keepFirstFound;
+        break;
+      case KeepRule::Kind::Oldest:
+        break;
+      case KeepRule::Kind::Newest:
+        rule = parts_.keepNewest;
+        break;
+      case KeepRule::Kind::Shortest:
+        rule = parts_.keepShortest;
+        break;
+      case KeepRule::Kind::Below: {
+        // Checked again: the folder may have gone since.
+        std::error_code error;
+        const std::string real = platform::ResolveFolder(remembered.rule->folder, error);
+        if (!error) {
+          folder_ = real;
+          parts_.folderLabel->setText(DisplayText(folder_));
+          rule = parts_.keepBelow;
+        }
+        break;
+      }
+    }
+  }
+  rule->setChecked(true);
+  QRadioButton* action = parts_.moveToTrash;
+  if (remembered.action == CleanupAction::Delete) action = parts_.deleteCopies;
+  if (remembered.action == CleanupAction::HardLink) action = parts_.hardLink;
+  if (remembered.action == CleanupAction::ShareSpace) action = parts_.shareSpace;
+  action->setChecked(true);
 }
 
 void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
-  const Wording& words = Words();
+  const CleanupDialogWording& words = Words();
   auto* box = new QGroupBox(tr(words.ruleBox), this);
   auto* rows = new QVBoxLayout(box);
   auto* choices = new QButtonGroup(box);
@@ -193,11 +179,16 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
   parts_.oldestHint = new QLabel(tr(words.oldestHint), box);
   parts_.oldestHint->setWordWrap(true);
   parts_.oldestHint->setIndent(20);
+  parts_.oldestHint->setToolTip(tr(words.oldestTip));
+  parts_.keepOldest->setToolTip(tr(words.oldestTip));
   rows->addWidget(parts_.oldestHint);
   parts_.keepNewest = AddChoice(tr(words.newest), *choices, *rows, box);
   parts_.keepShortest = AddChoice(tr(words.shortest), *choices, *rows, box);
+  parts_.keepNewest->setToolTip(tr(words.newestTip));
+  parts_.keepShortest->setToolTip(tr(words.shortestTip));
   auto* belowRow = new QHBoxLayout;
   parts_.keepBelow = AddChoice(tr(words.below), *choices, *belowRow, box);
+  parts_.keepBelow->setToolTip(tr(words.belowTip));
   parts_.chooseFolderButton = new QPushButton(tr("Choose..."), box);
   belowRow->addWidget(parts_.chooseFolderButton);
   belowRow->addStretch(1);
@@ -214,7 +205,7 @@ void CleanupDialog::BuildRuleBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildActionBox(QVBoxLayout& column) {
-  const Wording& words = Words();
+  const CleanupDialogWording& words = Words();
   auto* box = new QGroupBox(tr(words.actionBox), this);
   auto* rows = new QVBoxLayout(box);
   auto* choices = new QButtonGroup(box);
@@ -225,13 +216,18 @@ void CleanupDialog::BuildActionBox(QVBoxLayout& column) {
   parts_.shareSpace->setToolTip(
       tr("Every copy stays a file of its own; the file system stores their bytes once "
          "(Btrfs, XFS)"));
+  parts_.sharingNote = new QLabel(box);
+  parts_.sharingNote->setWordWrap(true);
+  parts_.sharingNote->setIndent(20);
+  parts_.sharingNote->hide();
+  rows->addWidget(parts_.sharingNote);
   if (*words.actionNote != '\0') {
     auto* note = new QLabel(tr(words.actionNote), box);
     note->setWordWrap(true);
     rows->addWidget(note);
   }
   connect(choices, &QButtonGroup::buttonToggled, this, [this](QAbstractButton*, bool on) {
-    if (on) UpdateSummary();
+    if (on) OnActionChanged();
   });
   column.addWidget(box);
 }
@@ -241,6 +237,9 @@ void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
   auto* rows = new QVBoxLayout(box);
   parts_.protectedList = new QListWidget(box);
   parts_.protectedList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  parts_.protectedList->setMaximumHeight(kProtectedRows *
+                                             parts_.protectedList->fontMetrics().height() +
+                                         2 * parts_.protectedList->frameWidth() + 8);
   for (const std::string& folder : protectedFolders_) {
     parts_.protectedList->addItem(FolderItem(folder));
   }
@@ -265,7 +264,7 @@ void CleanupDialog::BuildProtectedBox(QVBoxLayout& column) {
 }
 
 void CleanupDialog::BuildPreview(QVBoxLayout& column) {
-  const Wording& words = Words();
+  const CleanupDialogWording& words = Words();
   column.addWidget(new QLabel(tr(words.previewLabel), this));
   parts_.preview = new QTreeView(this);
   // Every row as high as the first: a view of 100,000 groups lays out only what it shows.
@@ -285,8 +284,14 @@ void CleanupDialog::BuildPreview(QVBoxLayout& column) {
   parts_.keepCopyButton = new QPushButton(tr(words.keepButton), this);
   parts_.keepCopyButton->setToolTip(tr(words.keepHint));
   row->addWidget(parts_.keepCopyButton);
+  parts_.tiesFirst = new QCheckBox(tr("Show ties first"), this);
+  parts_.tiesFirst->setToolTip(
+      tr("Puts first the groups where the rule found several copies alike, marked \"tie: kept by "
+         "name\": check which copy stays there"));
+  row->addWidget(parts_.tiesFirst);
   row->addStretch(1);
   column.addLayout(row);
+  connect(parts_.tiesFirst, &QCheckBox::toggled, this, &CleanupDialog::OnTiesFirst);
   connect(parts_.keepCopyButton, &QPushButton::clicked, this, &CleanupDialog::KeepCurrentCopy);
   connect(parts_.preview->selectionModel(), &QItemSelectionModel::currentChanged, this,
           &CleanupDialog::UpdateKeepButton);
@@ -335,6 +340,83 @@ CleanupPlan CleanupDialog::Plan() const {
 
 const std::vector<std::string>& CleanupDialog::ProtectedFolderPaths() const {
   return result() == QDialog::Accepted ? protectedFolders_ : givenFolders_;
+}
+
+TickedPreviewModel& CleanupDialog::Model() const {
+  if (ForFolders()) return *folderPreview_;
+  return *preview_;
+}
+
+bool CleanupDialog::Changed() const {
+  const KeepRule rule = Rule();
+  return rule.kind != openedRule_.kind || rule.folder != openedRule_.folder ||
+         Action() != openedAction_ || protectedFolders_ != givenFolders_ || Model().UserChanged();
+}
+
+RememberedCleanup CleanupDialog::ToRemember() const {
+  RememberedCleanup remembered;
+  remembered.size = size();
+  if (result() == QDialog::Accepted) {
+    remembered.rule = Rule();
+    remembered.action = Action();
+  }
+  return remembered;
+}
+
+void CleanupDialog::reject() {
+  if (Changed() && !AskToConfirm(this, tr("Discard your changes?"))) return;
+  QDialog::reject();
+}
+
+// Once closed, the caller may change the index: the file-system check is done with it first.
+void CleanupDialog::done(int result) {
+  sharingCheck_->Wait();
+  QDialog::done(result);
+}
+
+void CleanupDialog::OnActionChanged() {
+  const bool sharing = Action() == CleanupAction::ShareSpace;
+  Model().SetSharing(sharing);
+  if (sharing) sharingCheck_->Start();
+  ShowSharingNote();
+  UpdateSummary();
+}
+
+void CleanupDialog::ShowSharingNote() {
+  QStringList lines;
+  if (Action() == CleanupAction::ShareSpace) {
+    if (!sharingCheck_->IsKnown()) {
+      lines << tr("Asking the file systems whether they can share blocks...");
+    }
+    for (const FileSystemCannotShare& fileSystem : sharingCheck_->CannotShare()) {
+      lines << tr("The file system of \"%1\" cannot share blocks between files: its copies "
+                  "stay as they are.")
+                   .arg(DisplayText(fileSystem.folder));
+    }
+  }
+  parts_.sharingNote->setText(lines.join(u'\n'));
+  parts_.sharingNote->setVisible(!lines.isEmpty());
+}
+
+// Of files, each copy is known by its file system; of folders, only whether any file system of
+// the scan can share at all.
+CleanupSummary CleanupDialog::SharingSummary() {
+  if (!sharingCheck_->IsKnown() || sharingCheck_->CannotShare().empty()) return summary_;
+  if (ForFolders()) {
+    return sharingCheck_->NoneCan() ? CleanupSummary{} : summary_;
+  }
+  return preview_->SummaryLeavingOut([this](std::size_t group, std::size_t kept, std::size_t copy) {
+    const DuplicateGroup& of = groups_[group];
+    const std::uint64_t device = of.Identity(copy).device;
+    return device == of.Identity(kept).device && sharingCheck_->CannotShareOn(device);
+  });
+}
+
+void CleanupDialog::OnTiesFirst(bool first) {
+  expanded_.Take(*parts_.preview, Model());
+  Model().SetTiesFirst(first);
+  expanded_.Restore(*parts_.preview, Model(), kOpenedGroups);
+  UpdateKeepButton();
 }
 
 // The folder rule needs a folder: picking it without one asks for one at once.
@@ -410,6 +492,7 @@ void CleanupDialog::KeepCurrentCopy() {
 // is planned whole before the dialog shows. The preview keeps what the user changed by hand.
 void CleanupDialog::UpdatePlan() {
   planTimer_.stop();
+  expanded_.Take(*parts_.preview, Model());
   protection_ = ProtectedFolders(protectedFolders_);
   const KeepRule rule = Rule();
   if (ForFolders()) {
@@ -419,7 +502,7 @@ void CleanupDialog::UpdatePlan() {
     } else {
       folderPreview_->Fill(rule, protection_);
     }
-    if (folderPreview_->rowCount() <= kOpenedGroups) parts_.preview->expandAll();
+    expanded_.Restore(*parts_.preview, *folderPreview_, kOpenedGroups);
     UpdateSummary();
     return;
   }
@@ -440,17 +523,25 @@ void CleanupDialog::PlanSlice() {
   }
   // The first slice shows at once, the others when the last is planned.
   if (!Planning() || preview_->rowCount() == 0) preview_->ShowAppended();
-  if (!Planning() && preview_->rowCount() <= kOpenedGroups) parts_.preview->expandAll();
+  if (!Planning()) expanded_.Restore(*parts_.preview, *preview_, kOpenedGroups);
   if (Planning()) planTimer_.start();
   UpdateSummary();
 }
 
 void CleanupDialog::UpdateSummary() {
   summary_ = ForFolders() ? folderPreview_->Summary() : preview_->Summary();
-  parts_.summaryLabel->setText(ForFolders() ? FolderCleanupSummaryText(summary_, Action())
-                                            : CleanupSummaryText(summary_, Action()));
+  // Sharing promises only what the file systems can share.
+  const CleanupSummary shown = Action() == CleanupAction::ShareSpace ? SharingSummary() : summary_;
+  if (shown.copies == 0 && summary_.copies > 0) {
+    parts_.summaryLabel->setText(
+        tr("No copy here can share its blocks: its file system cannot share blocks between "
+           "files"));
+  } else {
+    parts_.summaryLabel->setText(ForFolders() ? FolderCleanupSummaryText(shown, Action())
+                                              : CleanupSummaryText(shown, Action()));
+  }
   // Nothing goes before the user can see all that goes.
-  parts_.cleanUpButton->setEnabled(summary_.copies > 0 && !Planning());
+  parts_.cleanUpButton->setEnabled(shown.copies > 0 && !Planning());
 }
 
 void CleanupDialog::UpdateKeepButton() {

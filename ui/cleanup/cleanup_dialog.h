@@ -11,8 +11,12 @@
 #include "engine/cleanup/cleanup.h"
 #include "engine/cleanup/protected_folders.h"
 #include "engine/folders/folder_copies.h"
+#include "ui/cleanup/cleanup_dialog_wording.h"
+#include "ui/cleanup/cleanup_memory.h"
+#include "ui/cleanup/expanded_groups.h"
 #include "ui/cleanup/folder_cleanup_preview_model.h"
 
+class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -23,13 +27,15 @@ class QVBoxLayout;
 namespace corvane {
 
 class CleanupPreviewModel;
+class SharingCheck;
 
 // Asks how to clean up every group at once: which copy stays, what happens to the others, which
 // folders are never touched; a preview shows every copy that stays and goes, to untick or to keep
 // instead, and the summary follows what is ticked. "Clean Up" asks once more before the dialog is
 // accepted. Made with sets of folders that are copies, it asks the same of every set: which folder
 // stays and what happens to the copies in the others. It only reads the index and the sets, which
-// must not change while it is open.
+// must not change while it is open. It opens with the rule and the action of the last clean-up
+// that went ahead, at the size it last had; Cancel asks before it throws away a change.
 class CleanupDialog : public QDialog {
   Q_OBJECT
  public:
@@ -48,10 +54,12 @@ class CleanupDialog : public QDialog {
     QPushButton* removeProtectedButton = nullptr;
     QTreeView* preview = nullptr;
     QPushButton* keepCopyButton = nullptr;
+    QCheckBox* tiesFirst = nullptr;  // the groups whose kept copy a tie settled come first
     QRadioButton* moveToTrash = nullptr;
     QRadioButton* deleteCopies = nullptr;
     QRadioButton* hardLink = nullptr;
     QRadioButton* shareSpace = nullptr;
+    QLabel* sharingNote = nullptr;  // the file systems that cannot share, once sharing is picked
     QLabel* summaryLabel = nullptr;
     QPushButton* cleanUpButton = nullptr;
     QPushButton* cancelButton = nullptr;
@@ -59,13 +67,17 @@ class CleanupDialog : public QDialog {
 
   // `chooseFolder` is the desktop's folder chooser: an empty path when the user cancels.
   // `protectedFolders` are the folders never touched, as the user gave them and as last kept.
+  // `remembered` is what the dialog kept when it last closed.
   CleanupDialog(const DuplicateIndex& groups,
                 std::function<std::string(QWidget* parent)> chooseFolder,
-                std::vector<std::string> protectedFolders, QWidget* parent);
+                std::vector<std::string> protectedFolders, QWidget* parent,
+                const RememberedCleanup& remembered = {});
   // For the sets of folders, found from `groups` as they are.
   CleanupDialog(const DuplicateIndex& groups, const std::vector<FolderCopySet>& folderSets,
                 std::function<std::string(QWidget* parent)> chooseFolder,
-                std::vector<std::string> protectedFolders, QWidget* parent);
+                std::vector<std::string> protectedFolders, QWidget* parent,
+                const RememberedCleanup& remembered = {});
+  ~CleanupDialog() override;
 
   const Parts& parts() const { return parts_; }
   KeepRule Rule() const;
@@ -93,23 +105,39 @@ class CleanupDialog : public QDialog {
   void KeepCurrentCopy();
   // Asks whether to go ahead; accepts on Yes.
   void accept() override;
+  // Asks whether to throw away what the user changed, if anything; closes on Yes.
+  void reject() override;
+  void done(int result) override;
+  // What to keep for the next opening, once closed: the size, and the rule and the action when
+  // the clean-up went ahead.
+  RememberedCleanup ToRemember() const;
+  // Whether anything differs from how the dialog opened: the rule, the action, the protected
+  // folders, a tick or a copy kept.
+  bool Changed() const;
 
  private:
-  // What the dialog's boxes say, of files or of folders.
-  struct Wording;
-  static const Wording& FileWording();
-  static const Wording& FolderWording();
-
   CleanupDialog(const DuplicateIndex& groups, const std::vector<FolderCopySet>* folderSets,
                 std::function<std::string(QWidget* parent)> chooseFolder,
-                std::vector<std::string> protectedFolders, QWidget* parent);
-  const Wording& Words() const { return ForFolders() ? FolderWording() : FileWording(); }
+                std::vector<std::string> protectedFolders, QWidget* parent,
+                const RememberedCleanup& remembered);
+  TickedPreviewModel& Model() const;
+  // Picks the remembered rule (the oldest when none, or when its folder is gone) and action.
+  void PickRemembered(const RememberedCleanup& remembered);
+  const CleanupDialogWording& Words() const {
+    return ForFolders() ? FolderCleanupWording() : FileCleanupWording();
+  }
   void BuildRuleBox(QVBoxLayout& column);
   void BuildActionBox(QVBoxLayout& column);
   void BuildProtectedBox(QVBoxLayout& column);
   void BuildPreview(QVBoxLayout& column);
   int StateColumnWidth() const;
   void OnRuleChanged();
+  void OnActionChanged();
+  void OnTiesFirst(bool first);
+  // Says which file systems cannot share blocks while sharing is picked.
+  void ShowSharingNote();
+  // The summary less the copies whose file system cannot share.
+  CleanupSummary SharingSummary();
   // Shows the plan of the rule and the protected folders afresh, with the user's choices.
   void UpdatePlan();
   // Plans the next groups for a while; the timer brings it back until every group is planned.
@@ -138,6 +166,10 @@ class CleanupDialog : public QDialog {
   std::size_t nextGroup_ = 0;  // the first group not planned yet
   CleanupSummary summary_;
   std::optional<CleanupPlan> sharingPlan_;  // set once sharing blocks was accepted
+  KeepRule openedRule_;                     // as the dialog opened
+  CleanupAction openedAction_ = CleanupAction::MoveToTrash;
+  ExpandedGroups expanded_;
+  SharingCheck* sharingCheck_ = nullptr;
 };
 
 }  // namespace corvane

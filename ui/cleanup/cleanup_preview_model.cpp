@@ -28,9 +28,9 @@ std::size_t CleanupPreviewModel::CopyCount(std::size_t group) const {
   return groups_[group].LocationCount();
 }
 
-std::optional<std::size_t> CleanupPreviewModel::RuleKeeps(std::size_t group,
-                                                          const KeepRule& rule) const {
-  return KeptLocation(groups_[group], rule);
+std::optional<KeptByRule> CleanupPreviewModel::RuleKeeps(std::size_t group,
+                                                         const KeepRule& rule) const {
+  return KeepByRule(groups_[group], rule);
 }
 
 bool CleanupPreviewModel::InProtectedFolder(std::size_t group, std::size_t copy,
@@ -73,9 +73,12 @@ QString CleanupPreviewModel::ModifiedText(std::size_t group, std::size_t copy) c
   return CreatedText(FileTimeToDateTime(groups_[group].Identity(copy).modified));
 }
 
-QString CleanupPreviewModel::GoesText(std::size_t group, std::size_t copy) const {
-  return NamesOf(group, copy) == Names::Several ? Tr("goes (frees nothing: other names hold it)")
-                                                : Tr("goes");
+QString CleanupPreviewModel::GoesText(std::size_t group, std::size_t copy, bool sharing) const {
+  if (NamesOf(group, copy) == Names::Several) {
+    return sharing ? Tr("shares (frees nothing: other names hold it)")
+                   : Tr("goes (frees nothing: other names hold it)");
+  }
+  return sharing ? Tr("shares") : Tr("goes");
 }
 
 }  // namespace corvane

@@ -32,7 +32,7 @@ class CleanupPreviewModel : public TickedPreviewModel {
 
   std::size_t GroupCount() const override { return groups_.Count(); }
   std::size_t CopyCount(std::size_t group) const override;
-  std::optional<std::size_t> RuleKeeps(std::size_t group, const KeepRule& rule) const override;
+  std::optional<KeptByRule> RuleKeeps(std::size_t group, const KeepRule& rule) const override;
   bool InProtectedFolder(std::size_t group, std::size_t copy,
                          const ProtectedFolders& protectedFolders) const override;
   // None while other names hold the copy's file.
@@ -43,7 +43,7 @@ class CleanupPreviewModel : public TickedPreviewModel {
   QString EveryOtherProtectedText() const override;
   QString CopyPath(std::size_t group, std::size_t copy) const override;
   QString ModifiedText(std::size_t group, std::size_t copy) const override;
-  QString GoesText(std::size_t group, std::size_t copy) const override;
+  QString GoesText(std::size_t group, std::size_t copy, bool sharing) const override;
   Names NamesOf(std::size_t group, std::size_t location) const {
     return names_[firstLocation_[group] + location];
   }

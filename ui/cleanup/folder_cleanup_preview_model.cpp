@@ -30,9 +30,9 @@ FolderCleanupChoice FolderCleanupPreviewModel::Choice() const {
   return choice;
 }
 
-std::optional<std::size_t> FolderCleanupPreviewModel::RuleKeeps(std::size_t set,
-                                                                const KeepRule& rule) const {
-  return KeptFolder(sets_[set], rule);
+std::optional<KeptByRule> FolderCleanupPreviewModel::RuleKeeps(std::size_t set,
+                                                               const KeepRule& rule) const {
+  return KeepFolderByRule(sets_[set], rule);
 }
 
 bool FolderCleanupPreviewModel::InProtectedFolder(std::size_t set, std::size_t folder,
@@ -78,7 +78,10 @@ QString FolderCleanupPreviewModel::ModifiedText(std::size_t set, std::size_t fol
 }
 
 // A clean-up never takes away what the scan did not look at: such a folder keeps it, and stays.
-QString FolderCleanupPreviewModel::GoesText(std::size_t set, std::size_t folder) const {
+// Sharing blocks leaves every folder where it is.
+QString FolderCleanupPreviewModel::GoesText(std::size_t set, std::size_t folder,
+                                            bool sharing) const {
+  if (sharing) return Tr("stays; its copies share");
   return FolderAt(set, folder).holdsLeftOut
              ? Tr("its copies go; it stays with the files not scanned")
              : Tr("goes");

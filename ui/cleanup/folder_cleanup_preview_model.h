@@ -39,7 +39,7 @@ class FolderCleanupPreviewModel : public TickedPreviewModel {
  private:
   std::size_t GroupCount() const override { return sets_.size(); }
   std::size_t CopyCount(std::size_t set) const override { return sets_[set].folders.size(); }
-  std::optional<std::size_t> RuleKeeps(std::size_t set, const KeepRule& rule) const override;
+  std::optional<KeptByRule> RuleKeeps(std::size_t set, const KeepRule& rule) const override;
   bool InProtectedFolder(std::size_t set, std::size_t folder,
                          const ProtectedFolders& protectedFolders) const override;
   std::int64_t BytesFreed(std::size_t set, std::size_t folder) override;
@@ -50,7 +50,7 @@ class FolderCleanupPreviewModel : public TickedPreviewModel {
   QString CopyPath(std::size_t set, std::size_t folder) const override;
   QVariant CopyPathHint(std::size_t set, std::size_t folder) const override;
   QString ModifiedText(std::size_t set, std::size_t folder) const override;
-  QString GoesText(std::size_t set, std::size_t folder) const override;
+  QString GoesText(std::size_t set, std::size_t folder, bool sharing) const override;
   const CopyFolder& FolderAt(std::size_t set, std::size_t folder) const {
     return sets_[set].folders[folder];
   }

@@ -36,6 +36,7 @@ void TickedPreviewModel::Fill(const KeepRule& rule, const ProtectedFolders& prot
     AddGroup(group, rule, protectedFolders);
   }
   shownRows_ = rows_.size();
+  OrderRows();
   endResetModel();
   emit SummaryChanged();
 }
@@ -50,16 +51,53 @@ void TickedPreviewModel::AddGroups(std::size_t first, std::size_t end, const Kee
 
 void TickedPreviewModel::ShowAppended() {
   if (shownRows_ == rows_.size()) return;
+  if (tiesFirst_) {
+    // A tie among the new rows goes before those shown.
+    beginResetModel();
+    shownRows_ = rows_.size();
+    OrderRows();
+    endResetModel();
+    return;
+  }
   beginInsertRows({}, static_cast<int>(shownRows_), static_cast<int>(rows_.size()) - 1);
   shownRows_ = rows_.size();
   endInsertRows();
 }
 
-std::optional<std::size_t> TickedPreviewModel::KeptCopy(std::size_t group, std::size_t count,
-                                                        const GroupChoices* choices,
-                                                        const KeepRule& rule) const {
-  if (choices != nullptr && choices->kept && *choices->kept < count) return choices->kept;
+std::optional<KeptByRule> TickedPreviewModel::KeptCopy(std::size_t group, std::size_t count,
+                                                       const GroupChoices* choices,
+                                                       const KeepRule& rule) const {
+  if (choices != nullptr && choices->kept && *choices->kept < count) {
+    return KeptByRule{*choices->kept, false};
+  }
   return RuleKeeps(group, rule);
+}
+
+void TickedPreviewModel::OrderRows() {
+  const auto shown = rows_.begin() + static_cast<std::ptrdiff_t>(shownRows_);
+  if (tiesFirst_) {
+    std::stable_partition(rows_.begin(), shown, [](const GroupRow& row) { return row.tie; });
+  } else {
+    std::stable_sort(rows_.begin(), shown,
+                     [](const GroupRow& a, const GroupRow& b) { return a.group < b.group; });
+  }
+}
+
+void TickedPreviewModel::SetTiesFirst(bool tiesFirst) {
+  if (tiesFirst_ == tiesFirst) return;
+  tiesFirst_ = tiesFirst;
+  beginResetModel();
+  OrderRows();
+  endResetModel();
+}
+
+void TickedPreviewModel::SetSharing(bool sharing) {
+  if (sharing_ == sharing) return;
+  sharing_ = sharing;
+  // One change for every row: the view repaints what it shows.
+  if (shownRows_ > 0) {
+    emit dataChanged(index(0, 0), index(static_cast<int>(shownRows_) - 1, kColumnCount - 1));
+  }
 }
 
 void TickedPreviewModel::AddGroup(std::size_t group, const KeepRule& rule,
@@ -67,18 +105,19 @@ void TickedPreviewModel::AddGroup(std::size_t group, const KeepRule& rule,
   const std::size_t count = CopyCount(group);
   if (count < 2) return;
   const GroupChoices* choices = choices_.Of(group);
-  const std::optional<std::size_t> kept = KeptCopy(group, count, choices, rule);
+  const std::optional<KeptByRule> kept = KeptCopy(group, count, choices, rule);
   if (!kept) return;
   GroupRow row{static_cast<std::uint32_t>(group),
                static_cast<std::uint32_t>(copies_.size()),
                static_cast<std::uint32_t>(count),
-               static_cast<std::uint32_t>(*kept),
+               static_cast<std::uint32_t>(kept->location),
                0,
-               0};
+               0,
+               kept->tie};
   for (std::size_t i = 0; i < count; ++i) {
     Copy copy;
     copy.inProtectedFolder = InProtectedFolder(group, i, protectedFolders);
-    if (i == *kept) {
+    if (i == kept->location) {
       copy.mark = Mark::Stays;
     } else if (copy.inProtectedFolder) {
       copy.mark = Mark::Protected;
@@ -157,6 +196,8 @@ bool TickedPreviewModel::KeepCopy(const QModelIndex& copy) {
   Copy& chosen = CopyAt(row, copy.row());
   if (chosen.mark == Mark::Stays) return true;
   choices_.Keep(row.group, static_cast<std::size_t>(copy.row()));
+  userChanged_ = true;
+  row.tie = false;  // the user's word now, not the tie-breakers
   CountProtected(row, -1);
   // The copy that stayed goes, unless it is protected or the user unticked it.
   const int left = static_cast<int>(row.kept);
@@ -175,6 +216,26 @@ bool TickedPreviewModel::KeepCopy(const QModelIndex& copy) {
   CountProtected(row, 1);
   GroupChanged(GroupRowOf(copy));
   return true;
+}
+
+CleanupSummary TickedPreviewModel::SummaryLeavingOut(
+    const std::function<bool(std::size_t, std::size_t, std::size_t)>& leftOut) {
+  CleanupSummary summary;
+  summary.protectedGroups = summary_.protectedGroups;
+  for (const GroupRow& row : rows_) {
+    if (row.going == 0) continue;
+    std::size_t going = 0;
+    for (std::uint32_t i = 0; i < row.copyCount; ++i) {
+      if (copies_[row.firstCopy + i].mark != Mark::Goes || leftOut(row.group, row.kept, i)) {
+        continue;
+      }
+      ++going;
+      summary.bytes += BytesFreed(row.group, i);
+    }
+    summary.copies += going;
+    if (going > 0) ++summary.groups;
+  }
+  return summary;
 }
 
 CleanupPlan TickedPreviewModel::Plan() const {
@@ -237,6 +298,13 @@ QVariant TickedPreviewModel::GroupData(const GroupRow& row, int column, int role
         if (row.tickable == 0) return EveryOtherProtectedText();
         return GoingCountText(row.group, row.going);
       }
+      if (column == kModified && row.tie) {
+        if (role == Qt::DisplayRole) return Tr("tie: kept by name");
+        return Tr(
+            "The rule found several copies alike: the one that stays has no copy mark in "
+            "its name (such as \" (1)\" or \" - Copy\") and lies outside folders such as "
+            "Backup or Downloads");
+      }
       if (column != kName) return {};
       if (role == Qt::DisplayRole) return GroupName(row.group);
       return Tr("Stays: %1").arg(CopyPath(row.group, row.kept));
@@ -254,7 +322,7 @@ QString TickedPreviewModel::StateText(const GroupRow& row, int copy) const {
     case Mark::Stays:
       return Tr("stays");
     case Mark::Goes:
-      return GoesText(row.group, static_cast<std::size_t>(copy));
+      return GoesText(row.group, static_cast<std::size_t>(copy), sharing_);
     case Mark::LeftAlone:
       return Tr("left alone");
     case Mark::Protected:
@@ -303,6 +371,7 @@ bool TickedPreviewModel::SetCopyTicked(const QModelIndex& copy, bool going) {
   GroupRow& row = RowOf(copy);
   if (!MayGo(CopyAt(row, copy.row()).mark)) return false;
   choices_.SetCopyGoing(row.group, static_cast<std::size_t>(copy.row()), row.copyCount, going);
+  userChanged_ = true;
   SetGoing(row, copy.row(), going);
   GroupChanged(GroupRowOf(copy));
   return true;
@@ -312,6 +381,7 @@ bool TickedPreviewModel::SetGroupTicked(int groupRow, bool going) {
   GroupRow& row = rows_[static_cast<std::size_t>(groupRow)];
   if (row.tickable == 0) return false;
   choices_.SetGroupGoing(row.group, going);
+  userChanged_ = true;
   for (std::uint32_t i = 0; i < row.copyCount; ++i) {
     if (MayGo(copies_[row.firstCopy + i].mark)) SetGoing(row, static_cast<int>(i), going);
   }

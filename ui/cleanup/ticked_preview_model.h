@@ -3,6 +3,7 @@
 #include <QAbstractItemModel>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -37,10 +38,23 @@ class TickedPreviewModel : public QAbstractItemModel {
   static bool IsCopyRow(const QModelIndex& index);
   // Whether `index` is the row of a copy that does not stay now.
   bool CanKeep(const QModelIndex& index) const;
+  // Whether the user changed anything: an untick, a tick, a copy kept in place of the rule's.
+  bool UserChanged() const { return userChanged_; }
+  // The copies that go stay and share their blocks with the kept copy instead: their Action
+  // column says so.
+  void SetSharing(bool sharing);
+  // The groups whose kept copy was settled by a tie of the rule's measure come first; else every
+  // group in its order. Takes the rows anew: the view's expanded rows are the caller's to restore.
+  void SetTiesFirst(bool tiesFirst);
+  // The group shown at `row` (top-level), as the subclass knows it.
+  std::size_t GroupAt(int row) const { return rows_[static_cast<std::size_t>(row)].group; }
 
   // The ticked copies, as the clean-up takes them.
   CleanupPlan Plan() const;
   CleanupSummary Summary() const { return summary_; }
+  // The summary less the ticked copies that `leftOut(group, kept, copy)` names.
+  CleanupSummary SummaryLeavingOut(
+      const std::function<bool(std::size_t group, std::size_t kept, std::size_t copy)>& leftOut);
 
   QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
   QModelIndex parent(const QModelIndex& child) const override;
@@ -85,12 +99,13 @@ class TickedPreviewModel : public QAbstractItemModel {
     std::uint32_t kept = 0;      // the copy that stays
     std::uint32_t going = 0;     // copies ticked
     std::uint32_t tickable = 0;  // copies that may go: none when every other copy is protected
+    bool tie = false;  // the rule's measure tied, and the user did not choose the kept copy
   };
 
   // What the subclass says of its groups and copies.
   virtual std::size_t GroupCount() const = 0;
   virtual std::size_t CopyCount(std::size_t group) const = 0;
-  virtual std::optional<std::size_t> RuleKeeps(std::size_t group, const KeepRule& rule) const = 0;
+  virtual std::optional<KeptByRule> RuleKeeps(std::size_t group, const KeepRule& rule) const = 0;
   virtual bool InProtectedFolder(std::size_t group, std::size_t copy,
                                  const ProtectedFolders& protectedFolders) const = 0;
   // The bytes removing the copy frees; asked only of copies that go.
@@ -103,13 +118,16 @@ class TickedPreviewModel : public QAbstractItemModel {
   virtual QString CopyPath(std::size_t group, std::size_t copy) const = 0;
   virtual QVariant CopyPathHint(std::size_t /*group*/, std::size_t /*copy*/) const { return {}; }
   virtual QString ModifiedText(std::size_t group, std::size_t copy) const = 0;
-  virtual QString GoesText(std::size_t group, std::size_t copy) const = 0;
+  // Of a copy that goes, or with `sharing`, of one that stays and shares its blocks.
+  virtual QString GoesText(std::size_t group, std::size_t copy, bool sharing) const = 0;
 
   static bool MayGo(Mark mark) { return mark == Mark::Goes || mark == Mark::LeftAlone; }
   void ForgetRows();
   void AddGroup(std::size_t group, const KeepRule& rule, const ProtectedFolders& protectedFolders);
-  std::optional<std::size_t> KeptCopy(std::size_t group, std::size_t count,
-                                      const GroupChoices* choices, const KeepRule& rule) const;
+  std::optional<KeptByRule> KeptCopy(std::size_t group, std::size_t count,
+                                     const GroupChoices* choices, const KeepRule& rule) const;
+  // rows_ in the order shown: ties first when asked, else by group.
+  void OrderRows();
   QVariant GroupData(const GroupRow& row, int column, int role) const;
   QVariant CopyData(const GroupRow& row, int copy, int column, int role) const;
   QString StateText(const GroupRow& row, int copy) const;
@@ -140,6 +158,9 @@ class TickedPreviewModel : public QAbstractItemModel {
   std::size_t shownRows_ = 0;  // rows_[0, shownRows_) are in the view
   std::vector<Copy> copies_;
   CleanupSummary summary_;
+  bool userChanged_ = false;
+  bool sharing_ = false;
+  bool tiesFirst_ = false;
 };
 
 }  // namespace corvane

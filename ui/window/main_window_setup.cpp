@@ -22,6 +22,8 @@ MainWindowSetup WithDesktopDefaults(MainWindowSetup setup, QString& addFolderSta
   if (!setup.keepFolders) setup.keepFolders = KeepFolders;
   if (!setup.recallProtectedFolders) setup.recallProtectedFolders = RecallProtectedFolders;
   if (!setup.keepProtectedFolders) setup.keepProtectedFolders = KeepProtectedFolders;
+  if (!setup.recallCleanup) setup.recallCleanup = RecallCleanup;
+  if (!setup.rememberCleanup) setup.rememberCleanup = RememberCleanup;
   if (!setup.recallRule) setup.recallRule = RecallRule;
   if (!setup.rememberRule) setup.rememberRule = RememberRule;
   if (!setup.chooseFolder) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/scan/volume_table.h"
+#include "ui/cleanup/cleanup_memory.h"
 #include "ui/window/folder_memory.h"
 #include "ui/window/list_file.h"
 
@@ -27,6 +28,10 @@ struct MainWindowSetup {
   // The folders a clean-up never touches, kept with the folder lines.
   std::function<std::vector<std::string>()> recallProtectedFolders;
   std::function<void(const std::vector<std::string>&)> keepProtectedFolders;
+  // What the Clean Up dialog of files or of folders kept when it last closed, and where it keeps
+  // it.
+  std::function<RememberedCleanup(bool folders)> recallCleanup;
+  std::function<void(bool folders, const RememberedCleanup&)> rememberCleanup;
   // The rule kept from the last run, and where a change of the "Any file name:" box is kept.
   std::function<RememberedRule()> recallRule;
   std::function<void(const RememberedRule&)> rememberRule;

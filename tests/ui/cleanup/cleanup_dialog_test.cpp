@@ -77,6 +77,8 @@ struct ScannedWindow {
   // The protected folders as the settings keep them.
   std::shared_ptr<std::vector<std::string>> protectedFolders =
       std::make_shared<std::vector<std::string>>();
+  // What the dialog of files keeps between openings, as the settings keep it.
+  std::shared_ptr<RememberedCleanup> remembered = std::make_shared<RememberedCleanup>();
 };
 
 std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&)>& build,
@@ -96,6 +98,13 @@ std::unique_ptr<ScannedWindow> ScanTree(const std::function<void(const FileTree&
   setup.recallProtectedFolders = [kept = scanned->protectedFolders] { return *kept; };
   setup.keepProtectedFolders = [kept = scanned->protectedFolders](
                                    const std::vector<std::string>& folders) { *kept = folders; };
+  setup.recallCleanup = [kept = scanned->remembered](bool) { return *kept; };
+  // As the settings keep it: what is not given stays as it was.
+  setup.rememberCleanup = [kept = scanned->remembered](bool, const RememberedCleanup& remembered) {
+    if (remembered.rule) kept->rule = remembered.rule;
+    if (remembered.action) kept->action = remembered.action;
+    if (remembered.size.isValid()) kept->size = remembered.size;
+  };
   scanned->window = std::make_unique<MainWindow>(std::move(setup));
   scanned->window->show();
   if (!QTest::qWaitForWindowExposed(scanned->window.get())) return nullptr;
@@ -280,7 +289,7 @@ QStringList ShareSpaceThroughTheDialog(MainWindow& window) {
     });
     QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
     // Still open when no copy was left to share: nothing more to answer.
-    if (dialog.isVisible()) dialog.reject();
+    if (dialog.isVisible()) dialog.done(QDialog::Rejected);
   });
   QSignalSpy ended(&window, &MainWindow::CleanupEnded);
   QObject::connect(
@@ -356,6 +365,7 @@ class CleanupDialogTest : public QObject {
       ui.keepBelow->click();
       ui.chooseFolderButton->click();
       summaries << ui.summaryLabel->text();
+      AnswerNextBox(QMessageBox::Yes);  // discards the changes
       QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
@@ -377,7 +387,7 @@ class CleanupDialogTest : public QObject {
       cleanUpOffWithoutFolder = !dialog.parts().cleanUpButton->isEnabled() &&
                                 dialog.parts().summaryLabel->text() ==
                                     "0 copies in 0 groups (0 bytes) will be moved to the trash";
-      dialog.reject();
+      dialog.done(QDialog::Rejected);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(cleanUpOffWithoutFolder);
@@ -393,7 +403,7 @@ class CleanupDialogTest : public QObject {
       question = AnswerNextBox(QMessageBox::No);
       QTest::mouseClick(dialog.parts().cleanUpButton, Qt::LeftButton);
       stillOpen = dialog.isVisible();
-      dialog.reject();
+      dialog.done(QDialog::Rejected);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     QVERIFY(stillOpen);
@@ -920,6 +930,7 @@ class CleanupDialogTest : public QObject {
           AnswerNextBox(QMessageBox::No);
           QTest::mouseClick(ui.cleanUpButton, Qt::LeftButton);
         }
+        AnswerNextBox(QMessageBox::Yes);  // discards the changes
         QTest::mouseClick(ui.cancelButton, Qt::LeftButton);
       });
       QTest::mouseClick(window.parts().cleanUpButton, Qt::LeftButton);
@@ -968,7 +979,7 @@ class CleanupDialogTest : public QObject {
       QStringList states = CopyTexts(preview, linked, CleanupPreviewModel::kState);
       states.sort();
       seen << states.join(",") << ui.summaryLabel->text();
-      dialog.reject();
+      dialog.done(QDialog::Rejected);
     });
     QTest::mouseClick(scanned->window->parts().cleanUpButton, Qt::LeftButton);
     const QString freesNothing = "goes (frees nothing: other names hold it)";
@@ -979,7 +990,8 @@ class CleanupDialogTest : public QObject {
                           "2 copies in 2 groups will be deleted, freeing 1005 bytes"}));
   }
 
-  // The oldest copy stays; of copies modified together, the shortest path, then the first found.
+  // The oldest copy stays; of copies modified together and alike in name and folders, the
+  // shortest path, then the first found.
   void DefaultRuleSettlesTiesByPathThenOrderFound() {
     const QDateTime now =
         QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch()).addSecs(-60);
@@ -1019,7 +1031,8 @@ class CleanupDialogTest : public QObject {
     QCOMPARE(kept,
              (QStringList{root + "/b/tie.txt", firstFoundEven, root + "/e/long/path/old.txt"}));
     QVERIFY(!firstFoundEven.isEmpty());
-    QCOMPARE(hint, QString("Of copies modified at the same time: the one with the shortest "
+    QCOMPARE(hint, QString("Of copies modified at the same time: the one without a copy mark in "
+                           "its name, then the one outside backup folders, then the shortest "
                            "path, then the one found first."));
   }
   // A file system that cannot share blocks is told once, for all its copies, and none is touched.
