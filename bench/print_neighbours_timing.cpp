@@ -89,7 +89,9 @@ int main(int argc, char** argv) {
                          [](const corvane::PrintPair& a, const corvane::PrintPair& b) {
                            return a.first != b.first ? a.first < b.first : a.second < b.second;
                          });
-    found += at != pairs.end() && at->first == first && at->second == second ? 1 : 0;
+    if (at != pairs.end() && at->first == first && at->second == second) {
+      ++found;
+    }
   }
 
   const std::span<const PicturePrint> part(prints.data(), subset);
@@ -101,7 +103,8 @@ int main(int argc, char** argv) {
       Seconds([&] { subsetIndexPairs = corvane::NearPrintPairs(part, radius); });
 
   const double total = static_cast<double>(prints.size());
-  const double scale = total * (total - 1) / (static_cast<double>(subset) * (subset - 1.0));
+  const double scale =
+      total * (total - 1) / (static_cast<double>(subset) * (static_cast<double>(subset) - 1.0));
   const double allSeconds = subsetAllSeconds * scale;
   std::printf("prints %zu (%zu planted near pairs), radius %d bits\n", prints.size(), planted,
               radius);

@@ -8,6 +8,7 @@
 #include "engine/cleanup/sharing_probe.h"
 #include "engine/export/readable_size.h"
 #include "engine/folders/folder_cleanup.h"
+#include "engine/pictures/picture_cleanup.h"
 #include "engine/platform/folder_check.h"
 
 namespace corvane::cli {
@@ -263,6 +264,34 @@ CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCop
   const bool allDone = result.copies.notCleaned.empty() && result.copies.cannotShare.empty() &&
                        result.foldersLeft.empty();
   return allDone ? CleanupExit::Done : CleanupExit::NotAllDone;
+}
+
+CleanupExit RunPictureCleanup(std::vector<SimilarPictureGroup>& groups,
+                              const PictureRecheck& recheck, const CleanupRequest& request,
+                              const std::atomic<bool>& cancel) {
+  const PictureKeepRule rule = request.largestPicture ? std::nullopt : request.rule;
+  const ProtectedFolders protectedFolders(request.protect);
+  const CleanupSummary summary = SummarizePictureCleanup(groups, rule, protectedFolders);
+  if (rule && rule->kind == KeepRule::Kind::Below && summary.groups == 0) {
+    std::fputs("corvane-scan: no group has a picture in ", stderr);
+    std::fwrite(rule->folder.data(), 1, rule->folder.size(), stderr);
+    std::fputs(" or below it; nothing to do\n", stderr);
+  }
+  if (summary.copies > 0) {
+    const std::string what = Counted(summary.copies, "picture", "pictures") + " in " +
+                             Counted(summary.groups, "group", "groups") + " (" +
+                             std::to_string(summary.bytes) + " bytes)";
+    if (const auto declined = RefusedOrDeclined(request, Question(*request.action, what))) {
+      return *declined;
+    }
+  }
+  CleanupHooks hooks;
+  hooks.cancel = &cancel;
+  const CleanupResult result =
+      CleanUpPictures(groups, rule, *request.action, recheck, protectedFolders, hooks);
+  PrintSummary(*request.action, result, 0);
+  if (result.cancelled) return CleanupExit::Cancelled;
+  return result.notCleaned.empty() ? CleanupExit::Done : CleanupExit::NotAllDone;
 }
 
 }  // namespace corvane::cli

@@ -11,11 +11,16 @@
 
 #include "engine/cleanup/cleanup.h"
 #include "engine/folders/folder_copies.h"
+#include "engine/pictures/picture_recheck.h"
+#include "engine/pictures/similar_pictures.h"
 
 namespace corvane::cli {
 
 struct CleanupRequest {
   std::optional<KeepRule> rule;
+  // --keep largest-picture: in each group of pictures, the reference stays (`rule` is then
+  // FirstFound, the reference leading its group).
+  bool largestPicture = false;
   std::optional<CleanupAction> action;
   bool yes = false;
   std::vector<std::string> protect;  // --protect FOLDER, as written
@@ -41,5 +46,11 @@ CleanupExit RunCleanup(DuplicateIndex& groups, const CleanupRequest& request,
 // others go, then the folders left empty.
 CleanupExit RunFolderCleanup(DuplicateIndex& groups, const std::vector<FolderCopySet>& sets,
                              const CleanupRequest& request, const std::atomic<bool>& cancel);
+
+// The same for groups of pictures that look alike, with --trash or --delete only: each picture
+// whose features came from the store is decoded again by `recheck` before it goes.
+CleanupExit RunPictureCleanup(std::vector<SimilarPictureGroup>& groups,
+                              const PictureRecheck& recheck, const CleanupRequest& request,
+                              const std::atomic<bool>& cancel);
 
 }  // namespace corvane::cli

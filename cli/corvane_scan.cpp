@@ -14,10 +14,12 @@
 #include "cli/cleanup_command.h"
 #include "cli/console.h"
 #include "cli/exit_status.h"
+#include "cli/picture_decoding.h"
 #include "cli/standard_output.h"
 #include "cli/summary_size.h"
 #include "cli/unread_report.h"
 #include "engine/export/group_export.h"
+#include "engine/export/picture_export.h"
 #include "engine/folders/folder_copies.h"
 #include "engine/folders/folder_export.h"
 #include "engine/platform/aside_recovery.h"
@@ -58,8 +60,20 @@ Options (--skip-... and --exe-only filter files, never folders):
                   their names; a file reached by several names (hard links) counts once,
                   under the first name met, and empty files are left out
   --include-empty with --any-name, empty files count too (all of them are one group)
+  --similar-pictures
+                  list groups of pictures that look alike (a re-save, a resize, a
+                  recompression, a turned or mirrored copy, ...) in place of the groups of
+                  copies, each group's reference (the picture with the most pixels, then
+                  the larger file) first; see Pictures. Not in the Windows build
+  --likeness LEVEL
+                  how alike pictures must look with --similar-pictures: exact (the same
+                  pixels once decoded), high (the default) or medium (also light crops and
+                  edits)
   --keep RULE     after the scan, keep one copy of each group and act on the others with
                   --trash, --delete, --link or --dedupe; RULE names the copy that stays:
+                    largest-picture
+                                  with --similar-pictures, and its default: the group's
+                                  reference
                     first         the copy found first
                     oldest        the copy modified first
                     newest        the copy modified last
@@ -163,6 +177,25 @@ file the scan left out, a file added since, a copy that failed its check) stays 
 on standard error. Then "Folders Removed: N" and "Folders Left: N" follow the counts, after
 a trash or a deletion; links and shared blocks leave every folder where it is.
 
+Pictures: with --similar-pictures, files named as pictures (jpg, jpeg, jpe, png, webp, gif, tif,
+tiff, bmp, heic, heif, avif, jxl and the camera formats dng, cr2, cr3, nef, arw, orf, rw2, raf;
+letter case aside) are decoded, at most two at once, after the search for copies, and grouped
+by how they look: every picture of a group looks like its reference at the level asked, and a
+picture is in one group at most. fdupes and null write each group's paths, its reference first;
+json writes {"pictureGroups":[{"pictures":[{"path":PATH,"size":N,"width":N,"height":N,
+"format":FORMAT,"likeness":N,"modified":TIME},...]},...]}, likeness being the per cent to which
+a picture looks like its group's reference (100 for the reference); csv the header
+"group,path,size,width,height,format,likeness,modified,encoding" and a row per picture. Then
+"Picture Groups: N", "Pictures: N" (the pictures met), "Pictures Decoded: N", "Pictures From
+Store: N" and "Pictures Not Read: N" go to standard error after the counts. A file that is not a
+picture, is cut short or cannot be decoded is named with the reason among what could not be
+read. The print store keeps what each decode gave, so that a later scan decodes only what
+changed. With --keep,
+only --trash and --delete act on pictures (a look-alike is not a copy: a link or shared blocks
+would change a picture's content); each picture goes only while it and the picture that stays
+are still the files the scan met, and one whose features came from the print store is decoded
+again first and must still look like its reference.
+
 Ctrl+C stops the scan; the groups found up to then are printed.
 
 A folder that cannot be opened or listed, given or met on the way, a folder given that was
@@ -226,6 +259,35 @@ std::unique_ptr<corvane::PrintStore> OpenPrintStore() {
   });
 }
 
+std::optional<corvane::Likeness> ParseLikeness(std::string_view text) {
+  if (text == "exact") return corvane::Likeness::Exact;
+  if (text == "high") return corvane::Likeness::High;
+  if (text == "medium") return corvane::Likeness::Medium;
+  return std::nullopt;
+}
+
+// What is wrong with the options for pictures, if anything; gives a picture clean-up without
+// --keep its default rule.
+std::optional<std::string> PictureProblem(const corvane::ScanOptions& options,
+                                          corvane::cli::CleanupRequest& cleanup, bool folders,
+                                          bool keepGiven) {
+  if (!options.similarPictures) {
+    if (cleanup.largestPicture) return "--keep largest-picture goes with --similar-pictures";
+    return std::nullopt;
+  }
+  if (folders) return "--similar-pictures cannot be combined with --folders";
+  if (cleanup.action == corvane::CleanupAction::HardLink ||
+      cleanup.action == corvane::CleanupAction::ShareSpace) {
+    return "--link and --dedupe cannot act on pictures that look alike: they are not copies, and "
+           "a link or shared blocks would change a picture's content; use --trash or --delete";
+  }
+  if (cleanup.action && !keepGiven) {
+    cleanup.rule = corvane::KeepRule{corvane::KeepRule::Kind::FirstFound, {}};
+    cleanup.largestPicture = true;
+  }
+  return std::nullopt;
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "corvane-scan: %s\nTry 'corvane-scan --help' for more information.\n",
                message.c_str());
@@ -250,6 +312,17 @@ void PrintVolumes(corvane::cli::StandardOutput& out) {
   }
 }
 
+void PrintPictureCounts(const corvane::ScanEngine& engine) {
+  const std::int64_t read = engine.PicturesDecoded() + engine.PicturesFromStore();
+  std::fprintf(stderr,
+               "Picture Groups: %zu\nPictures: %lld\nPictures Decoded: %lld\n"
+               "Pictures From Store: %lld\nPictures Not Read: %lld\n",
+               engine.PictureGroups().size(), static_cast<long long>(engine.PicturesMet()),
+               static_cast<long long>(engine.PicturesDecoded()),
+               static_cast<long long>(engine.PicturesFromStore()),
+               static_cast<long long>(engine.StopRequested() ? 0 : engine.PicturesMet() - read));
+}
+
 // Everything written to standard output reached it, or the reason it did not is on standard error.
 bool OutputReached(corvane::cli::StandardOutput& out) {
   const std::error_code error = out.Finish();
@@ -271,6 +344,7 @@ int Run(int argc, char** argv) {
   bool useStore = true;
   bool forgetStore = false;
   bool folders = false;
+  bool keepGiven = false;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view argument = arguments[i];
@@ -303,12 +377,24 @@ int Run(int argc, char** argv) {
       options.anyName = true;
     } else if (argument == "--include-empty") {
       options.includeEmpty = true;
+    } else if (argument == "--similar-pictures") {
+      options.similarPictures = true;
+    } else if (argument == "--likeness" || argument.starts_with("--likeness=")) {
+      const std::optional<std::string_view> value = OptionValue("--likeness", arguments, i);
+      const auto level = value ? ParseLikeness(*value) : std::nullopt;
+      if (!level) return UsageError("--likeness takes exact, high or medium");
+      options.likeness = *level;
     } else if (argument == "--keep" || argument.starts_with("--keep=")) {
       const std::optional<std::string_view> value = OptionValue("--keep", arguments, i);
-      cleanup.rule = value ? corvane::cli::ParseKeepRule(*value) : std::nullopt;
+      cleanup.largestPicture = value && *value == "largest-picture";
+      cleanup.rule = cleanup.largestPicture
+                         ? corvane::KeepRule{corvane::KeepRule::Kind::FirstFound, {}}
+                         : (value ? corvane::cli::ParseKeepRule(*value) : std::nullopt);
       if (!cleanup.rule) {
-        return UsageError("--keep takes first, oldest, newest, shortest or under:FOLDER");
+        return UsageError(
+            "--keep takes largest-picture, first, oldest, newest, shortest or under:FOLDER");
       }
+      keepGiven = true;
     } else if (argument == "--protect" || argument.starts_with("--protect=")) {
       const std::optional<std::string_view> value = OptionValue("--protect", arguments, i);
       if (!value || value->empty()) return UsageError("--protect takes a folder");
@@ -344,6 +430,10 @@ int Run(int argc, char** argv) {
       return UsageError("unknown option '" + std::string(argument) + "'");
     }
   }
+  if (const std::optional<std::string> problem =
+          PictureProblem(options, cleanup, folders, keepGiven)) {
+    return UsageError(*problem);
+  }
   if (options.Conflicting()) {
     return UsageError("--exe-only cannot be combined with --skip-exe or --skip-dll");
   }
@@ -371,11 +461,18 @@ int Run(int argc, char** argv) {
     if (!line.empty()) std::fprintf(stderr, "corvane-scan: %s\n", line.c_str());
   }
 
+  corvane::cli::PictureDecoding pictures;
+  if (options.similarPictures) {
+    pictures = corvane::cli::OpenPictureDecoder();
+    if (!pictures.decoder) return UsageError("--similar-pictures: " + pictures.whyNone);
+  }
+
   const std::unique_ptr<corvane::PrintStore> store =
       useStore || forgetStore ? OpenPrintStore() : nullptr;
   if (store && forgetStore) store->ForgetAll();
   corvane::ScanEngine engine;
   if (useStore) engine.UsePrintStore(store.get());
+  engine.UsePictureDecoder(pictures.decoder.get());
   runningEngine = &engine;
   corvane::cli::CallOnInterrupt(StopOnInterrupt);
 
@@ -386,6 +483,8 @@ int Run(int argc, char** argv) {
   if (folders) {
     folderSets = corvane::FindFolderCopies(engine.Groups(), engine.Folders());
     corvane::WriteFolderSets(folderSets, format, write);
+  } else if (options.similarPictures) {
+    corvane::WritePictureGroups(engine.PictureGroups(), format, write);
   } else {
     corvane::WriteGroups(engine.Groups(), format, write);
   }
@@ -396,6 +495,7 @@ int Run(int argc, char** argv) {
   std::fprintf(stderr, "Prints Reused: %lld\nBytes Read: %s\n",
                static_cast<long long>(engine.PrintsReused()),
                corvane::cli::SummarySize(engine.BytesRead(), cleanup.plainBytes).c_str());
+  if (options.similarPictures) PrintPictureCounts(engine);
   const corvane::UnreadSummary unread = engine.Unread();
   corvane::cli::PrintUnread(unread);
   if (engine.StopRequested()) {
@@ -407,9 +507,17 @@ int Run(int argc, char** argv) {
     return kExitFailed;
   }
   if (cleanup.action) {
+    std::optional<corvane::PictureRecheck> recheck;
+    if (options.similarPictures) {
+      recheck.emplace(*pictures.decoder, options.likeness);
+      recheck->Know(engine.PictureGroups());
+    }
     const corvane::cli::CleanupExit cleaned =
         folders
             ? corvane::cli::RunFolderCleanup(engine.Groups(), folderSets, cleanup, cleanupCancelled)
+        : options.similarPictures
+            ? corvane::cli::RunPictureCleanup(engine.PictureGroups(), *recheck, cleanup,
+                                              cleanupCancelled)
             : corvane::cli::RunCleanup(engine.Groups(), cleanup, cleanupCancelled);
     switch (cleaned) {
       case corvane::cli::CleanupExit::Done:

@@ -26,7 +26,7 @@ void PrintUnread(const UnreadSummary& unread) {
   for (const UnreadItem& item : unread.examples) {
     std::fputs("corvane-scan: ", stderr);
     std::fwrite(item.path.data(), 1, item.path.size(), stderr);
-    std::fprintf(stderr, ": %s\n", item.reason.message().c_str());
+    std::fprintf(stderr, ": %s\n", item.Why().c_str());
   }
   if (unread.NotShown() > 0) {
     std::fprintf(stderr, "corvane-scan: %d more could not be read\n", unread.NotShown());

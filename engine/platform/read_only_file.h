@@ -63,6 +63,8 @@ class ReadOnlyFile {
                                      const FileIdentity& expected, std::error_code& error);
 
   bool IsOpen() const { return descriptor_.IsOpen(); }
+  // The open file itself, for a reader that takes a descriptor (a picture decoder); it stays ours.
+  int Descriptor() const { return descriptor_.Get(); }
   // The size when it was opened.
   std::int64_t Size() const { return size_; }
   // Reads `size` bytes from `offset` on, fewer only at the end of the file; -1 when a read fails.

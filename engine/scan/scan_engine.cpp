@@ -3,6 +3,8 @@
 #include <optional>
 #include <thread>
 
+#include "engine/pictures/picture_names.h"
+#include "engine/pictures/picture_pass.h"
 #include "engine/platform/file_system.h"
 #include "engine/platform/folder_check.h"
 #include "engine/platform/path.h"
@@ -11,6 +13,7 @@
 #include "engine/scan/folder_walker.h"
 #include "engine/scan/head_printer.h"
 #include "engine/store/print_store.h"
+#include "engine/store/remembered_pictures.h"
 #include "engine/store/remembered_prints.h"
 
 namespace corvane {
@@ -34,11 +37,15 @@ void NoteRootsGone(const std::vector<FolderWalker::WalkedRoot>& roots, UnreadIte
 
 }  // namespace
 
-void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall) {
+void ScanEngine::GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall,
+                               PicturePass* pictures) {
   std::vector<AcceptedFile> batch;
   while (accepted.Pop(batch)) {
     if (recall != nullptr) recall->Recall(batch);
     for (const AcceptedFile& file : batch) {
+      if (pictures != nullptr && LooksLikePicture(file.name.View())) {
+        pictures->Add(file.folder.View(), file.name.View(), file.facts.identity);
+      }
       state_.folders.CountFile(
           file.folder, index_.AddEntry(file.name, file.folder, file.facts, &state_.stopRequested));
     }
@@ -56,6 +63,10 @@ void ScanEngine::BeginRun(const ScanHooks& hooks) {
   state_.printsReused.store(0);
   state_.unread.Clear();
   state_.folders.Clear();
+  pictureGroups_.clear();
+  picturesMet_ = 0;
+  picturesDecoded_ = 0;
+  picturesFromStore_ = 0;
   index_.NoteUnreadIn(&state_.unread);
   state_.lastProgress = hooks.tickCount ? hooks.tickCount() : platform::GetTickCount();
 }
@@ -70,6 +81,11 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   index_.CountBytesIn(&state_.bytesRead);
   index_.CountFilesIn(&state_.filesRead);
   std::optional<RememberedPrints> remembered;
+  std::optional<PicturePass> pictures;
+  std::optional<RememberedPictures> rememberedPictures;
+  if (options.similarPictures && decoder_ != nullptr) {
+    pictures.emplace(*decoder_, state_.stopRequested, state_.unread);
+  }
   if (store_ != nullptr && store_->Usable()) {
     std::vector<std::string> walkedAs;
     walkedAs.reserve(roots.size());
@@ -77,6 +93,7 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
       walkedAs.push_back(platform::PathWithoutLinks(ScanRootOf(root)));
     }
     remembered.emplace(*store_, state_.printsReused, walkedAs);
+    if (pictures) rememberedPictures.emplace(*store_, walkedAs);
   }
   RememberedPrints* const recall = remembered ? &*remembered : nullptr;
   index_.RecordPrintsIn(recall);
@@ -87,7 +104,8 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   AcceptedFileQueue accepted;
   AcceptedFileQueue printed;
   std::jthread grouping([&] {
-    GroupAccepted(options.anyName ? printed : accepted, options.anyName ? nullptr : recall);
+    GroupAccepted(options.anyName ? printed : accepted, options.anyName ? nullptr : recall,
+                  pictures ? &*pictures : nullptr);
   });
   std::jthread printing;
   if (options.anyName) {
@@ -122,6 +140,19 @@ void ScanEngine::Run(const std::vector<std::string>& roots, const ScanOptions& o
   if (remembered) {
     remembered->Finish(!state_.stopRequested.load() && state_.unread.Summary().folders == 0);
     if (!writeStoreBehind_) store_->Flush();
+  }
+  if (pictures) {
+    // After the exact search: the two would share the disk, and most pictures are never read
+    // by it (a picture with no same-sized twin is never opened).
+    RememberedPictures* const recallPictures = rememberedPictures ? &*rememberedPictures : nullptr;
+    if (!state_.stopRequested.load())
+      pictureGroups_ = pictures->Run(options.likeness, recallPictures);
+    picturesMet_ = static_cast<std::int64_t>(pictures->Count());
+    picturesDecoded_ = pictures->Decoded();
+    picturesFromStore_ = pictures->FromStore();
+    if (recallPictures != nullptr) {
+      recallPictures->Finish(!state_.stopRequested.load() && state_.unread.Summary().folders == 0);
+    }
   }
 
   if (hooks.showProgress) hooks.showProgress(Snapshot(state_, index_));

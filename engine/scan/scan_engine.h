@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "engine/index/duplicate_index.h"
+#include "engine/pictures/similar_pictures.h"
 #include "engine/scan/scan_options.h"
 #include "engine/scan/scan_state.h"
 
 namespace corvane {
 
 class AcceptedFileQueue;
+class PicturePass;
+class PictureDecoder;
 class PrintStore;
 class RememberedPrints;
 
@@ -42,6 +45,17 @@ class ScanEngine {
   std::int64_t FilesRead() const { return state_.filesRead.load(); }
   std::int64_t PrintsReused() const { return state_.printsReused.load(); }
 
+  // The groups of pictures that look alike, from the last run with ScanOptions::similarPictures;
+  // read them between runs. The pictures met, decoded and taken from the print store by it.
+  const std::vector<SimilarPictureGroup>& PictureGroups() const { return pictureGroups_; }
+  std::vector<SimilarPictureGroup>& PictureGroups() { return pictureGroups_; }
+  std::int64_t PicturesMet() const { return picturesMet_; }
+  std::int64_t PicturesDecoded() const { return picturesDecoded_; }
+  std::int64_t PicturesFromStore() const { return picturesFromStore_; }
+  // What decodes pictures for ScanOptions::similarPictures; without one no picture is grouped.
+  // The engine does not own it. Set between runs.
+  void UsePictureDecoder(PictureDecoder* decoder) { decoder_ = decoder; }
+
   // The print store the runs take prints from and keep them in; none when null. The engine does
   // not own it. Set between runs.
   void UsePrintStore(PrintStore* store) { store_ = store; }
@@ -60,12 +74,17 @@ class ScanEngine {
   void StopScanning() { state_.stopRequested.store(true); }
 
  private:
-  void GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall);
+  void GroupAccepted(AcceptedFileQueue& accepted, RememberedPrints* recall, PicturePass* pictures);
 
   DuplicateIndex index_;
   ScanState state_;
   PrintStore* store_ = nullptr;
   bool writeStoreBehind_ = false;
+  PictureDecoder* decoder_ = nullptr;
+  std::vector<SimilarPictureGroup> pictureGroups_;
+  std::int64_t picturesMet_ = 0;
+  std::int64_t picturesDecoded_ = 0;
+  std::int64_t picturesFromStore_ = 0;
 };
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "engine/pictures/picture_grouping.h"
+
 namespace corvane {
 
 // The filters of a run, the five first of which apply to files only, never to folders, and the
@@ -18,6 +20,10 @@ struct ScanOptions {
   bool anyName = false;
   // Empty files count in that rule too; all of them would be one group.
   bool includeEmpty = false;
+  // Also group pictures that look alike, however their bytes differ, at this level; the search
+  // for exact copies goes on beside it. Needs a picture decoder (see ScanEngine).
+  bool similarPictures = false;
+  Likeness likeness = Likeness::High;
 
   // The option boxes never let exeOnly stand with skipExe or skipDll.
   bool Conflicting() const { return exeOnly && (skipExe || skipDll); }

@@ -1,5 +1,7 @@
 #include "engine/scan/unread_items.h"
 
+#include <utility>
+
 namespace corvane {
 
 std::size_t UnreadItems::FileKeyHash::operator()(const FileKey& key) const {
@@ -20,9 +22,17 @@ void UnreadItems::AddFile(std::string_view path, const FileIdentity& identity,
   KeepExample(path, reason, false);
 }
 
-void UnreadItems::KeepExample(std::string_view path, std::error_code reason, bool isFolder) {
+void UnreadItems::AddFile(std::string_view path, const FileIdentity& identity, std::string note) {
+  const std::lock_guard lock(mutex_);
+  if (!filesMet_.insert({identity.device, identity.inode}).second) return;
+  ++summary_.files;
+  KeepExample(path, {}, false, std::move(note));
+}
+
+void UnreadItems::KeepExample(std::string_view path, std::error_code reason, bool isFolder,
+                              std::string note) {
   if (summary_.examples.size() < kExamplesKept) {
-    summary_.examples.push_back({std::string(path), reason, isFolder});
+    summary_.examples.push_back({std::string(path), reason, isFolder, std::move(note)});
   }
 }
 

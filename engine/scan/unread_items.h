@@ -18,6 +18,10 @@ struct UnreadItem {
   std::string path;
   std::error_code reason;
   bool isFolder = false;
+  // Said in words where no system error says it: why a picture could not be decoded.
+  std::string note;
+
+  std::string Why() const { return note.empty() ? reason.message() : note; }
 
   friend bool operator==(const UnreadItem&, const UnreadItem&) = default;
 };
@@ -47,6 +51,8 @@ class UnreadItems {
   // A file counts once, however often it was tried: the first copy of a group meets every
   // candidate of its name and size.
   void AddFile(std::string_view path, const FileIdentity& identity, std::error_code reason);
+  // The same for a file read whole that was not what its name promised, with the reason in words.
+  void AddFile(std::string_view path, const FileIdentity& identity, std::string note);
   void Clear();
   UnreadSummary Summary() const;
 
@@ -60,7 +66,8 @@ class UnreadItems {
     std::size_t operator()(const FileKey& key) const;
   };
 
-  void KeepExample(std::string_view path, std::error_code reason, bool isFolder);
+  void KeepExample(std::string_view path, std::error_code reason, bool isFolder,
+                   std::string note = {});
 
   mutable std::mutex mutex_;
   UnreadSummary summary_;

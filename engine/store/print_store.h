@@ -11,6 +11,7 @@
 
 #include "engine/platform/file_identity.h"
 #include "engine/scan/content_compare.h"
+#include "engine/store/stored_picture.h"
 
 namespace corvane {
 
@@ -63,7 +64,14 @@ class PrintStore {
   void ForgetFolders(const std::vector<std::string>& folders);
   // Writes what is pending; it is also written about once a second.
   void Flush();
-  // Empties the store.
+  // The pictures remembered in `folder`, and the folders at `folder` and below that hold any.
+  std::vector<StoredPicture> PicturesIn(std::string_view folder);
+  std::vector<std::string> PictureFoldersBelow(std::string_view folder);
+  // Remembers decoded pictures, each in place of what was kept under its name; written at once.
+  void RememberPictures(std::span<const LearntPicture> pictures);
+  void ForgetPicture(std::string_view folder, std::string_view name);
+  void ForgetPictureFolders(const std::vector<std::string>& folders);
+  // Empties the store, pictures too.
   void ForgetAll();
   // How many files it remembers.
   std::int64_t FileCount();

@@ -29,6 +29,11 @@ void PrintStore::Remember(std::span<const LearntFile> /*files*/) {}
 void PrintStore::Forget(std::string_view /*folder*/, std::string_view /*name*/) {}
 void PrintStore::ForgetFolders(const std::vector<std::string>& /*folders*/) {}
 void PrintStore::Flush() {}
+std::vector<StoredPicture> PrintStore::PicturesIn(std::string_view /*folder*/) { return {}; }
+std::vector<std::string> PrintStore::PictureFoldersBelow(std::string_view /*folder*/) { return {}; }
+void PrintStore::RememberPictures(std::span<const LearntPicture> /*pictures*/) {}
+void PrintStore::ForgetPicture(std::string_view /*folder*/, std::string_view /*name*/) {}
+void PrintStore::ForgetPictureFolders(const std::vector<std::string>& /*folders*/) {}
 void PrintStore::ForgetAll() {}
 std::int64_t PrintStore::FileCount() { return 0; }
 

@@ -23,6 +23,7 @@
 
 #include "engine/platform/file_descriptor.h"
 #include "engine/platform/path.h"
+#include "engine/store/picture_rows.h"
 #include "engine/store/print_store.h"
 #include "engine/store/print_store_changes.h"
 #include "engine/store/print_store_folder.h"
@@ -235,7 +236,41 @@ class SqliteStore {
     if (!Usable()) return;
     const int result =
         sqlite3_exec(connection_.get(), "DELETE FROM changes;", nullptr, nullptr, nullptr);
-    if (result != SQLITE_OK) Fail(result);
+    if (Checked(result)) Checked(pictures_.ForgetAll());
+  }
+
+  std::vector<StoredPicture> PicturesIn(std::string_view folder) {
+    std::vector<StoredPicture> pictures;
+    if (Usable() && !Checked(pictures_.In(folder, pictures))) pictures.clear();
+    return pictures;
+  }
+
+  std::vector<std::string> PictureFoldersBelow(std::string_view folder) {
+    std::vector<std::string> folders;
+    if (Usable() && !Checked(pictures_.FoldersBelow(folder, folders))) folders.clear();
+    return folders;
+  }
+
+  void RememberPictures(std::span<const LearntPicture> pictures) {
+    if (!Usable() || pictures.empty()) return;
+    InTransaction([&] {
+      return std::all_of(pictures.begin(), pictures.end(), [&](const LearntPicture& picture) {
+        return Checked(pictures_.Put(picture));
+      });
+    });
+  }
+
+  void ForgetPicture(std::string_view folder, std::string_view name) {
+    if (Usable()) Checked(pictures_.Forget(folder, name));
+  }
+
+  void ForgetPictureFolders(const std::vector<std::string>& folders) {
+    if (!Usable() || folders.empty()) return;
+    InTransaction([&] {
+      return std::all_of(folders.begin(), folders.end(), [&](const std::string& folder) {
+        return Checked(pictures_.ForgetFolder(folder));
+      });
+    });
   }
 
   std::int64_t FileCount() {
@@ -314,6 +349,7 @@ class SqliteStore {
   }
 
   void Close() {
+    pictures_.Close();
     filesIn_.reset();
     add_.reset();
     drop_.reset();
@@ -469,7 +505,16 @@ class SqliteStore {
         return false;
       }
     }
-    return true;
+    result = pictures_.Open(connection_.get());
+    if (result != SQLITE_OK) problem = "cannot be read: " + std::string(sqlite3_errstr(result));
+    return result == SQLITE_OK;
+  }
+
+  // Whether a step went well; a failure gives the store up.
+  bool Checked(int result) {
+    if (result == SQLITE_OK) return true;
+    Fail(result);
+    return false;
   }
 
   bool Step(sqlite3_stmt* statement) {
@@ -557,6 +602,7 @@ class SqliteStore {
   Statement drop_;
   Statement below_;
   Statement all_;
+  print_store::PictureRows pictures_;
 };
 
 }  // namespace
@@ -759,6 +805,32 @@ void PrintStore::ForgetFolders(const std::vector<std::string>& folders) {
 }
 
 void PrintStore::Flush() { database_->Flush(); }
+
+std::vector<StoredPicture> PrintStore::PicturesIn(std::string_view folder) {
+  if (!database_->Usable()) return {};
+  return database_->WithStore([&](SqliteStore& store) { return store.PicturesIn(folder); });
+}
+
+std::vector<std::string> PrintStore::PictureFoldersBelow(std::string_view folder) {
+  if (!database_->Usable()) return {};
+  return database_->WithStore(
+      [&](SqliteStore& store) { return store.PictureFoldersBelow(folder); });
+}
+
+void PrintStore::RememberPictures(std::span<const LearntPicture> pictures) {
+  if (!database_->Usable()) return;
+  database_->WithStore([&](SqliteStore& store) { store.RememberPictures(pictures); });
+}
+
+void PrintStore::ForgetPicture(std::string_view folder, std::string_view name) {
+  if (!database_->Usable()) return;
+  database_->WithStore([&](SqliteStore& store) { store.ForgetPicture(folder, name); });
+}
+
+void PrintStore::ForgetPictureFolders(const std::vector<std::string>& folders) {
+  if (!database_->Usable()) return;
+  database_->WithStore([&](SqliteStore& store) { store.ForgetPictureFolders(folders); });
+}
 
 void PrintStore::ForgetAll() {
   database_->Flush();  // what waits goes too

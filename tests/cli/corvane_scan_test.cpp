@@ -1233,3 +1233,113 @@ TEST(CorvaneScanPrintStore, TwoScansAtOnceBothFinishAndARescanOfBothReadsNothing
 
 }  // namespace
 }  // namespace corvane::testing
+
+namespace corvane::testing {
+namespace {
+
+// A look-alike is not a copy: what would change a picture's content is refused before any scan.
+TEST(CorvaneScanPictures, OptionsThatCannotActOnLookAlikesAreUsageErrors) {
+  TempTree tree;
+  tree.File("a/photo.jpg", "p");
+  tree.File("b/photo.jpg", "p");
+  const std::string root = tree.Root();
+  const std::string changesContent = "a link or shared blocks would change a picture's content";
+  const struct {
+    std::vector<std::string> arguments;
+    std::string said;
+  } refused[] = {
+      {{"--similar-pictures", "--keep", "largest-picture", "--link", "--yes", root},
+       changesContent},
+      {{"--similar-pictures", "--dedupe", "--yes", root}, changesContent},
+      {{"--keep", "largest-picture", "--trash", "--yes", root},
+       "--keep largest-picture goes with --similar-pictures"},
+      {{"--similar-pictures", "--likeness", "low", root}, "--likeness takes exact, high or medium"},
+      {{"--similar-pictures", "--folders", root}, "cannot be combined with --folders"},
+  };
+  for (const auto& each : refused) {
+    const Outcome outcome = RunScan(each.arguments);
+    EXPECT_EQ(outcome.status, 2) << each.said;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_THAT(outcome.err, ::testing::HasSubstr(each.said));
+  }
+  EXPECT_EQ(std::filesystem::hard_link_count(NativePath(tree.Path("b/photo.jpg"))), 1u);
+}
+
+#ifndef _WIN32  // the Windows build reads no pictures
+// Draws a picture with ImageMagick; false when it is not at hand.
+bool Draw(const std::vector<std::string>& arguments) {
+  std::string command = "convert";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Waits until files written now are older than the print store's time step, so that what a
+// scan decodes is kept.
+void WaitUntilSettled() {
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(1000 * (RememberedPrints::kSettledSeconds + 1)));
+}
+
+TEST(CorvaneScanPictures, GroupsTurnedAndResizedCopiesDecodesOnceAndKeepsTheReference) {
+  TempTree tree;
+  const std::string photo = tree.Path("a/photo.jpg");
+  tree.Folder("a");
+  tree.Folder("b");
+  if (!Draw({"-size", "320x240", "xc:white", "-fill", "black", "-draw", "circle 90,120 90,60",
+             "-fill", "gray40", "-draw", "rectangle 190,30 300,210", "-fill", "gray75", "-draw",
+             "polygon 20,230 150,200 60,160", photo})) {
+    GTEST_SKIP() << "ImageMagick's convert is not at hand";
+  }
+  ASSERT_TRUE(Draw({photo, "-resize", "50%", tree.Path("b/photo-half.jpg")}));
+  ASSERT_TRUE(Draw({photo, "-resize", "50%", "-rotate", "90", tree.Path("b/photo-turned.png")}));
+  ASSERT_TRUE(Draw({"-size", "320x240", "xc:black", "-fill", "white", "-draw",
+                    "polygon 10,230 160,10 310,230", "-fill", "gray50", "-draw",
+                    "rectangle 20,20 80,200", tree.Path("b/other.jpg")}));
+  tree.File("b/notes.jpg", "a text file under a picture's name");
+  WaitUntilSettled();
+
+  const Outcome first = RunScan({"--similar-pictures", tree.Root()});
+  EXPECT_EQ(first.status, 3) << first.err;  // the text file could not be read as a picture
+  const std::vector<std::string> lines = LinesOf(first.out);
+  ASSERT_EQ(lines.size(), 4u) << first.out;
+  EXPECT_EQ(lines[0], photo);  // the reference: the most pixels
+  EXPECT_THAT(std::vector<std::string>(lines.begin() + 1, lines.begin() + 3),
+              ::testing::UnorderedElementsAre(tree.Path("b/photo-half.jpg"),
+                                              tree.Path("b/photo-turned.png")));
+  EXPECT_EQ(lines[3], "");
+  for (const char* said : {"Picture Groups: 1\n", "Pictures: 5\n", "Pictures Decoded: 4\n",
+                           "Pictures From Store: 0\n", "Pictures Not Read: 1\n"}) {
+    EXPECT_THAT(first.err, ::testing::HasSubstr(said));
+  }
+  EXPECT_THAT(first.err, ::testing::HasSubstr(tree.Path("b/notes.jpg") + ": "));
+
+  const Outcome csv = RunScan({"--similar-pictures", "--format", "csv", tree.Root()});
+  EXPECT_THAT(csv.out, ::testing::StartsWith(
+                           "group,path,size,width,height,format,likeness,modified,encoding\r\n1," +
+                           photo + ","));
+  EXPECT_THAT(csv.out, ::testing::HasSubstr(",320,240,jpeg,100,"));
+  EXPECT_THAT(csv.out, ::testing::HasSubstr(",120,160,png,"));
+  for (const char* said : {"Pictures Decoded: 0\n", "Pictures From Store: 4\n"}) {
+    EXPECT_THAT(csv.err, ::testing::HasSubstr(said));
+  }
+
+  // The pictures from the store are decoded again before they go; the reference stays.
+  const Outcome cleaned = RunScan(
+      {"--similar-pictures", "--keep", "largest-picture", "--delete", "--yes", tree.Root()});
+  EXPECT_THAT(cleaned.err, ::testing::HasSubstr("Copies Done: 2\n"));
+  EXPECT_TRUE(std::filesystem::exists(photo));
+  EXPECT_TRUE(std::filesystem::exists(tree.Path("b/other.jpg")));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("b/photo-half.jpg")));
+  EXPECT_FALSE(std::filesystem::exists(tree.Path("b/photo-turned.png")));
+}
+#endif
+
+}  // namespace
+}  // namespace corvane::testing

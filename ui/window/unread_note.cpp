@@ -33,8 +33,7 @@ QString UnreadDetailsText(const UnreadSummary& unread) {
   QString text = UnreadText(unread) + u'\n';
   for (const UnreadItem& item : unread.examples) {
     text += QStringLiteral("\n%1: %2")
-                .arg(DisplayText(item.path),
-                     SystemReason(QString::fromLocal8Bit(item.reason.message())));
+                .arg(DisplayText(item.path), SystemReason(QString::fromLocal8Bit(item.Why())));
   }
   if (const std::int32_t rest = unread.NotShown(); rest > 0) {
     text += QStringLiteral("\n... and %1 more.").arg(rest);

@@ -70,6 +70,13 @@ CopyCheck SameContentAsKept(int folder, const std::string& aside, const ScannedC
                             const ScannedCopy& kept, const ReadLease& lease, OpenFolders& open) {
   if (!copy.groupedByStoredPrint && !kept.groupedByStoredPrint && !Unguarded(lease)) return {};
   CopyCheck check;
+  if (copy.lookAlike != nullptr) {
+    // A look-alike never has the kept copy's bytes: the node set aside is looked at instead.
+    const FileDescriptor opened = OpenChecked(folder, aside, copy.identity, Match::SameNode, check);
+    if (!opened.IsOpen()) return check;
+    if (!copy.lookAlike->StillLooksLike(opened.Get(), copy, kept)) return {CopyState::Changed, {}};
+    return {};
+  }
   const int keptFolder = OpenFolder(kept.folder, open, check);
   if (keptFolder < 0) return check;
   return CompareContent(folder, aside, copy.identity, keptFolder, kept.name, kept.identity);

@@ -80,7 +80,7 @@ TEST(ScanRun, ARootMovedAwayDuringTheRunIsCountedAsNotRead) {
   EXPECT_EQ(unread.files, 0);
   EXPECT_EQ(unread.examples,
             (std::vector<UnreadItem>{
-                {root, std::make_error_code(std::errc::no_such_file_or_directory), true}}));
+                {root, std::make_error_code(std::errc::no_such_file_or_directory), true, {}}}));
 
   // A run that reads everything says nothing.
   std::filesystem::rename(tree.Path("elsewhere"), root);

@@ -170,9 +170,10 @@ TEST(SystemFailure, AFileWhoseReadFailsJoinsNoGroupIsNamedAndTheOthersStillGroup
       const UnreadSummary unread = engine.Unread();
       EXPECT_EQ(unread.folders, 0);
       EXPECT_EQ(unread.files, 1);
-      EXPECT_EQ(unread.examples,
-                (std::vector<UnreadItem>{{tree.Path(names[failing]),
-                                          std::make_error_code(std::errc::io_error), false}}));
+      EXPECT_EQ(
+          unread.examples,
+          (std::vector<UnreadItem>{
+              {tree.Path(names[failing]), std::make_error_code(std::errc::io_error), false, {}}}));
     }
   }
 }
@@ -254,7 +255,7 @@ TEST(SystemFailure, WhatCouldNotBeReadIsCountedOnceAndNamedWithTheSystemsReason)
 
   const auto denied = std::make_error_code(std::errc::permission_denied);
   const auto ioError = std::make_error_code(std::errc::io_error);
-  const UnreadItem closed = {tree.Path("a/closed"), denied, true};
+  const UnreadItem closed = {tree.Path("a/closed"), denied, true, {}};
   struct Case {
     const char* what;
     bool refuseOpening;
@@ -271,14 +272,14 @@ TEST(SystemFailure, WhatCouldNotBeReadIsCountedOnceAndNamedWithTheSystemsReason)
        {1,
         3,
         {closed,
-         {tree.Path("a/locked.dat"), denied, false},
-         {tree.Path("b/locked.dat"), denied, false},
-         {tree.Path("c/locked.dat"), denied, false}}}},
+         {tree.Path("a/locked.dat"), denied, false, {}},
+         {tree.Path("b/locked.dat"), denied, false, {}},
+         {tree.Path("c/locked.dat"), denied, false, {}}}}},
       {"a listing that fails",
        false,
        true,
        {freeGroup, lockedGroup},
-       {1, 0, {{tree.Path("a/closed"), ioError, true}}}},
+       {1, 0, {{tree.Path("a/closed"), ioError, true, {}}}}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.what);
