@@ -278,9 +278,10 @@ CleanupExit RunPictureCleanup(std::vector<SimilarPictureGroup>& groups,
     std::fputs(" or below it; nothing to do\n", stderr);
   }
   if (summary.copies > 0) {
+    const std::string size = request.plainBytes ? std::to_string(summary.bytes) + " bytes"
+                                                : ReadableSizeAndBytes(summary.bytes);
     const std::string what = Counted(summary.copies, "picture", "pictures") + " in " +
-                             Counted(summary.groups, "group", "groups") + " (" +
-                             std::to_string(summary.bytes) + " bytes)";
+                             Counted(summary.groups, "group", "groups") + " (" + size + ")";
     if (const auto declined = RefusedOrDeclined(request, Question(*request.action, what))) {
       return *declined;
     }
@@ -289,7 +290,7 @@ CleanupExit RunPictureCleanup(std::vector<SimilarPictureGroup>& groups,
   hooks.cancel = &cancel;
   const CleanupResult result =
       CleanUpPictures(groups, rule, *request.action, recheck, protectedFolders, hooks);
-  PrintSummary(*request.action, result, 0);
+  PrintSummary(*request.action, result, 0, request.plainBytes);
   if (result.cancelled) return CleanupExit::Cancelled;
   return result.notCleaned.empty() ? CleanupExit::Done : CleanupExit::NotAllDone;
 }

@@ -43,7 +43,7 @@ class RememberedPrintsTest : public ::testing::Test {
   }
 
   AcceptedFile Met(const std::string& folder, const std::string& name, std::uint64_t inode) {
-    return {strings_.Store(name), strings_.Store(folder), FileFacts{IdentityOf(inode)}};
+    return {strings_.Store(name), strings_.Store(folder), FileFacts{IdentityOf(inode), {}}};
   }
 
   std::vector<std::string> NamesIn(const std::string& folder) const {
