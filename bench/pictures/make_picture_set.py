@@ -20,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import zlib
 
 import numpy
 from PIL import Image, ImageDraw, ImageFont
@@ -104,6 +105,26 @@ def first_page(path):
     return path + "[0]" if path.endswith((".tif", ".tiff")) else path
 
 
+def deviation(grey):
+    return float(numpy.asarray(grey, dtype=numpy.float64).std())
+
+
+def flattened_grey(picture):
+    """The picture in grey as it is saved: a transparent one on white, or on black when that
+    shows more of it (a light drawing meant for a dark screen). Returns it and the background
+    (None for an opaque picture)."""
+    if picture.mode not in ("RGBA", "LA", "PA") and "transparency" not in picture.info:
+        return picture.convert("L"), None
+    rgba = picture.convert("RGBA")
+    best = None
+    for background in (255, 0):
+        grey = Image.alpha_composite(Image.new("RGBA", rgba.size, (background,) * 3 + (255,)),
+                                     rgba).convert("L")
+        if best is None or deviation(grey) > deviation(best[0]):
+            best = (grey, background)
+    return best
+
+
 def probe(candidate, work):
     """Size and a cheap look of a candidate (32x32 grey, whole and middle square), or None when
     vips cannot read it."""
@@ -115,7 +136,7 @@ def probe(candidate, work):
     except subprocess.CalledProcessError:
         return None
     with Image.open(out) as picture:
-        grey = picture.convert("L")
+        grey, background = flattened_grey(picture)
     side = min(grey.width, grey.height)
     left, top = (grey.width - side) // 2, (grey.height - side) // 2
     # The middle square too, so that one wallpaper drawn for 16:9 and for 4:3 is seen as one.
@@ -125,7 +146,7 @@ def probe(candidate, work):
         return numpy.asarray(image.resize((32, 32), Image.BILINEAR), dtype=numpy.float64)
 
     return {"width": width, "height": height, "whole": look(grey), "middle": look(middle),
-            "deviation": float(numpy.asarray(grey, dtype=numpy.float64).std())}
+            "deviation": deviation(grey), "background": background}
 
 
 def correlation(first, second):
@@ -170,15 +191,18 @@ def choose_originals(work):
     return chosen, skipped
 
 
-def save_original(source, target, work):
-    """The source downscaled to the long-side limit, flattened on white, as an sRGB JPEG."""
+def save_original(source, background, target, work):
+    """The source downscaled to the long-side limit, flattened on its background, as an sRGB
+    JPEG."""
     page = first_page(source)
     shrunk = os.path.join(work, "shrunk.v")
     run("vips", "thumbnail", page, shrunk, str(LONG_SIDE_LIMIT), "--size", "down")
     flat = os.path.join(work, "flat.v")
     bands = int(vips_header(shrunk, "bands"))
     if bands in (2, 4):
-        run("vips", "flatten", shrunk, flat, "--background", "255")
+        run("vips", "flatten", shrunk, flat, "--background", str(background
+                                                                  if background is not None
+                                                                  else 255))
     else:
         run("vips", "copy", shrunk, flat)
     colour = os.path.join(work, "colour.v")
@@ -223,7 +247,11 @@ def draw_caption(source, target, text):
         picture.save(target, quality=ORIGINAL_QUALITY)
 
 
-def make_variants(original, folder, index, work):
+def caption_text(number):
+    return f"Holiday 2019 - picture {number}"
+
+
+def make_variants(original, folder, caption_number, work):
     """Each variant of one original beside it; returns {variant: file name}."""
     width = int(vips_header(original, "width"))
     height = int(vips_header(original, "height"))
@@ -253,7 +281,7 @@ def make_variants(original, folder, index, work):
         str((height - crop_height) // 2), str(crop_width), str(crop_height))
     run("vips", "gamma", original, jpeg(out("gamma_1_4", "jpg")), "--exponent", "1.4")
     run("vips", "colourspace", original, jpeg(out("greyscale", "jpg")), "b-w")
-    draw_caption(original, out("caption", "jpg"), f"Holiday 2019 - picture {index + 1}")
+    draw_caption(original, out("caption", "jpg"), caption_text(caption_number))
     run("vips", "gaussblur", original, jpeg(out("blur_2", "jpg")), "2")
     run("vips", "linear", original, jpeg(out("brighter_15", "jpg")), "1.15", "0", "--uchar")
     return names
@@ -265,31 +293,71 @@ def parse_arguments():
     parser.add_argument("--out", required=True, help="folder to fill")
     parser.add_argument("--limit", type=int, default=0,
                         help="keep only the first N originals (0: all; for a quick try)")
+    parser.add_argument("--resume", action="store_true",
+                        help="go on with a set made earlier in DIR: keep the files made from "
+                             "the same sources, make the others")
     return parser.parse_args()
+
+
+def stamp_of(candidate, caption_number):
+    """What an original's files were made from, to know them again on --resume."""
+    return {"source": candidate["path"], "background": candidate["look"]["background"],
+            "variants": VARIANTS, "caption": caption_text(caption_number)}
+
+
+def make_original(candidate, out, work, resume):
+    """The original and its variants in pictures/NAME; returns {variant: file name}. With
+    resume, files made earlier from the same source are kept."""
+    folder = os.path.join(out, "pictures", candidate["name"])
+    stamp_path = os.path.join(out, "made", candidate["name"] + ".json")
+    caption_number = zlib.crc32(candidate["name"].encode()) % 900 + 100
+    stamp = stamp_of(candidate, caption_number)
+    earlier = None
+    if resume and os.path.exists(stamp_path):
+        with open(stamp_path, encoding="utf-8") as stream:
+            earlier = json.load(stream)
+    original = os.path.join(folder, "original.jpg")
+    if earlier and all(earlier.get(key) == stamp[key] for key in ("source", "background",
+                                                                  "variants")) \
+            and all(os.path.exists(os.path.join(folder, name))
+                    for name in earlier["names"].values()):
+        if earlier.get("caption") != stamp["caption"]:
+            draw_caption(original, os.path.join(folder, earlier["names"]["caption"]),
+                         stamp["caption"])
+        names = earlier["names"]
+    else:
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        save_original(candidate["path"], candidate["look"]["background"], original, work)
+        names = make_variants(original, folder, caption_number, work)
+    os.makedirs(os.path.dirname(stamp_path), exist_ok=True)
+    with open(stamp_path, "w", encoding="utf-8") as stream:
+        json.dump(dict(stamp, names=names), stream, indent=1, sort_keys=True)
+    return names
 
 
 def main():
     arguments = parse_arguments()
     out = os.path.abspath(arguments.out)
-    if os.path.exists(out) and os.listdir(out):
-        sys.exit(f"{out} is not empty")
-    os.makedirs(out, exist_ok=True)
+    if os.path.exists(out) and os.listdir(out) and not arguments.resume:
+        sys.exit(f"{out} is not empty (--resume to go on with a set made earlier)")
+    os.makedirs(os.path.join(out, "pictures"), exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="picture-set-") as work:
         chosen, skipped = choose_originals(work)
         if arguments.limit:
             chosen = chosen[:arguments.limit]
         truth = {"variants": VARIANTS, "originals": {}, "skipped": dict(skipped), "files": {}}
         for index, candidate in enumerate(chosen):
-            folder = os.path.join(out, "pictures", candidate["name"])
-            os.makedirs(folder)
-            original = os.path.join(folder, "original.jpg")
-            save_original(candidate["path"], original, work)
-            names = make_variants(original, folder, index, work)
+            names = make_original(candidate, out, work, arguments.resume)
             truth["originals"][candidate["name"]] = candidate["path"]
             for variant in VARIANTS:
                 truth["files"][os.path.join(candidate["name"], names[variant])] = {
                     "original": candidate["name"], "variant": variant}
             print(f"{index + 1}/{len(chosen)} {candidate['name']}", flush=True)
+    for name in sorted(os.listdir(os.path.join(out, "pictures"))):
+        if name not in truth["originals"]:  # chosen by an earlier run only
+            shutil.rmtree(os.path.join(out, "pictures", name))
+            os.remove(os.path.join(out, "made", name + ".json"))
     with open(os.path.join(out, "truth.json"), "w", encoding="utf-8") as stream:
         json.dump(truth, stream, indent=1, sort_keys=True)
         stream.write("\n")
