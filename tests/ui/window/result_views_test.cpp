@@ -161,7 +161,7 @@ class ResultViewsTest : public QObject {
     QVERIFY(ui.folderSetList->isVisible() && !ui.groupList->isVisible());
     QCOMPARE(ui.deleteButton->toolTip(),
              "Delete the copies in the selected folders, then the folders left empty");
-    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"2019"});
+    QCOMPARE(ColumnTexts(*ui.folderSetList, 0), QStringList{"Pictures/2019"});
     QVERIFY(!ui.showContentButton->isEnabled());
     ClickRow(*ui.folderSetList, 0);
     QVERIFY(!ui.showContentButton->isEnabled());
