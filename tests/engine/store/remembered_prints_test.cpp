@@ -75,8 +75,8 @@ TEST_F(RememberedPrintsTest, AFolderMetAroundItsSubfolderKeepsItsRowsAndOnlyTheU
     RememberedPrints remembered(*store_, reused, {"/d"});
     // Depth first: p's files on both sides of its subfolders, and a sibling whose name begins
     // with another's.
-    std::vector<AcceptedFile> batch{Met("/d/p", "a", 1), Met("/d/p/q", "b", 4),
-                                    Met("/d/p", "c", 2), Met("/d/p/qq", "e", 5)};
+    std::vector<AcceptedFile> batch{Met("/d/p", "a", 1), Met("/d/p/q", "b", 4), Met("/d/p", "c", 2),
+                                    Met("/d/p/qq", "e", 5)};
     remembered.Recall(batch);
     std::vector<AcceptedFile> later{Met("/d/p", "new", 9)};
     remembered.Recall(later);
