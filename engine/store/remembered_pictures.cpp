@@ -9,7 +9,7 @@
 namespace corvane {
 namespace {
 
-bool Before(const FileTime& time, const FileTime& limit) {
+bool EarlierThan(const FileTime& time, const FileTime& limit) {
   return time.seconds < limit.seconds ||
          (time.seconds == limit.seconds && time.nanoseconds < limit.nanoseconds);
 }
@@ -56,7 +56,8 @@ std::optional<PictureFacts> RememberedPictures::Recall(std::string_view folder,
 }
 
 void RememberedPictures::Learnt(LearntPicture picture) {
-  if (!Before(picture.identity.modified, settled_) || !Before(picture.identity.changed, settled_)) {
+  if (!EarlierThan(picture.identity.modified, settled_) ||
+      !EarlierThan(picture.identity.changed, settled_)) {
     return;
   }
   const std::lock_guard lock(pendingMutex_);
