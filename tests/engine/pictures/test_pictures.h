@@ -76,7 +76,7 @@ inline TestImage MarkedPicture(int width, int height, int bands = 3) {
       const bool centre =
           x > width / 4 && x < width * 3 / 4 && y > height / 4 && y < height * 3 / 4;
       for (int band = 0; band < bands; ++band) {
-        std::uint8_t value = mark ? 235 : static_cast<std::uint8_t>(20 + (x * 20) / width);
+        auto value = static_cast<std::uint8_t>(mark ? 235 : 20 + (x * 20) / width);
         if (band == 3) value = centre ? 255 : 0;
         if (bands == 4 && band < 3) value = 0;  // black where opaque
         values[index(x, y, band)] = value;
