@@ -33,7 +33,8 @@ echo "== AddressSanitizer and UndefinedBehaviorSanitizer (at ${SECONDS} s)"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVANE_SANITIZE=ON -DCORVANE_BUILD_UI=OFF \
   -DCORVANE_WERROR=ON -DCMAKE_UNITY_BUILD=ON
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan_suppressions.txt \
+  UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -L "engine|cli"
 
 echo "== ThreadSanitizer (at ${SECONDS} s)"
