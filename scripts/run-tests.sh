@@ -43,7 +43,10 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON \
   -DCMAKE_UNITY_BUILD=ON
 cmake --build build-tsan -j "$jobs"
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli"
+# The decoding tests run libvips' own worker threads, built without the thread checker, whose
+# every write it reports; the pool of decoder processes is run by the other tests here.
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli" \
+  -E "HelperDecoderTest|InProcessDecodeTest"
 
 echo "== Debian package (at ${SECONDS} s)"
 tests/package/check_package.sh "$deb" build/tests/ui/x11_window_probe
