@@ -43,8 +43,8 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANE_THREAD_SANI
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCORVANE_BUILD_UI=OFF -DCORVANE_WERROR=ON \
   -DCMAKE_UNITY_BUILD=ON
 cmake --build build-tsan -j "$jobs"
-# The decoding tests run libvips' own worker threads, built without the thread checker, whose
-# every write it reports; the pool of decoder processes is run by the other tests here.
+# The decoding tests run libvips' own worker threads, built without the thread checker: it
+# reports their every write.
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli" \
   -E "HelperDecoderTest|InProcessDecodeTest"
 
