@@ -46,7 +46,7 @@ cmake --build build-tsan -j "$jobs"
 # The decoding tests run libvips' own worker threads, built without the thread checker: it
 # reports their every write.
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build-tsan --output-on-failure -j "$jobs" -L "engine|cli" \
-  -E "HelperDecoderTest|InProcessDecodeTest"
+  -E "HelperDecoderTest|InProcessDecodeTest|CorvaneScanPictures"
 
 echo "== Debian package (at ${SECONDS} s)"
 tests/package/check_package.sh "$deb" build/tests/ui/x11_window_probe
